@@ -1,0 +1,29 @@
+include(GoogleTest)
+
+# Every test process runs with HOME and the XDG folders inside the build tree,
+# so that no test ever reads or writes the real home of whoever runs it.
+set(KILVO_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(KILVO_TEST_ENVIRONMENT
+  HOME=${KILVO_TEST_HOME}
+  XDG_CONFIG_HOME=${KILVO_TEST_HOME}/.config
+  XDG_DATA_HOME=${KILVO_TEST_HOME}/.local/share
+  XDG_CACHE_HOME=${KILVO_TEST_HOME}/.cache
+  XDG_RUNTIME_DIR=${KILVO_TEST_HOME}/run)
+
+# kilvo_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#                [PER_TEST_PROCESS])
+# Builds one GoogleTest program and registers each of its test cases with CTest.
+function(kilvo_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props ENVIRONMENT "${KILVO_TEST_ENVIRONMENT}")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+file(MAKE_DIRECTORY ${KILVO_TEST_HOME}/.config ${KILVO_TEST_HOME}/run)

@@ -1,0 +1,5 @@
+# Project-wide warning flags; CI turns them into errors.
+add_compile_options(-Wall -Wextra)
+if(KILVO_WERROR)
+  add_compile_options(-Werror)
+endif()

@@ -1,0 +1,20 @@
+#pragma once
+// Byte-wise conversions that the wire and file formats define, and HTML
+// escaping. For real text encodings see tecore/util/utf.h.
+
+#include <string>
+
+namespace TeCore {
+
+class StringUtil {
+ public:
+  // One UTF-16 unit per byte, each byte widened as a signed 8-bit value:
+  // bytes 0x80..0xFF become units 0xFF80..0xFFFF. No code page is involved.
+  static std::u16string StringToWString(const std::string& text);
+  // One byte per unit: the unit's low eight bits. Reverses StringToWString.
+  static std::string WStringToString(const std::u16string& text);
+
+  StringUtil& operator=(const StringUtil&) { return *this; }
+};
+
+}  // namespace TeCore
