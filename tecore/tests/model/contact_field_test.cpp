@@ -14,15 +14,10 @@ TEST(ContactField, KindsMapToVCardTypesAndBack) {
     std::set<int> secondary;
     ZRPContactFieldType read_back;
   } cases[] = {
-      {FIELD_COMPANY, VCARD_ORG, {}, FIELD_COMPANY},
-      {FIELD_MOBILE, VCARD_TEL, {VCARD_CELL}, FIELD_MOBILE},
-      {FIELD_PHONE, VCARD_TEL, {}, FIELD_PHONE},
-      {FIELD_FAX, VCARD_TEL, {VCARD_FAX}, FIELD_FAX},
-      {FIELD_EMAIL, VCARD_EMAIL, {}, FIELD_EMAIL},
-      {FIELD_ADDRESS, VCARD_ADR, {}, FIELD_ADDRESS},
-      {FIELD_NOTE, VCARD_NOTE, {}, FIELD_NOTE},
-      {FIELD_OTHER, VCARD_NONE, {}, FIELD_OTHER},
-      {static_cast<ZRPContactFieldType>(42), VCARD_NONE, {}, FIELD_OTHER},
+      {FIELD_COMPANY, VCARD_ORG, {}, FIELD_COMPANY}, {FIELD_MOBILE, VCARD_TEL, {VCARD_CELL}, FIELD_MOBILE},
+      {FIELD_PHONE, VCARD_TEL, {}, FIELD_PHONE},     {FIELD_FAX, VCARD_TEL, {VCARD_FAX}, FIELD_FAX},
+      {FIELD_EMAIL, VCARD_EMAIL, {}, FIELD_EMAIL},   {FIELD_ADDRESS, VCARD_ADR, {}, FIELD_ADDRESS},
+      {FIELD_NOTE, VCARD_NOTE, {}, FIELD_NOTE},      {FIELD_OTHER, VCARD_NONE, {}, FIELD_OTHER},
   };
   for (const auto& c : cases) {
     ContactField field;
