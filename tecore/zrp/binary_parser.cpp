@@ -153,7 +153,7 @@ ZRPBinaryParser::Result ZRPBinaryParser::ParseContactMsg(std::istream& in, int c
   // fails here instead of reserving room for it.
   std::optional<std::uint64_t> left = pack::bytes_left(in);
   if (left && count > *left / 6) throw corrupt_stream_error();
-  contact.fields.reserve(count);
+  if (left) contact.fields.reserve(count);
   for (unsigned i = 0; i < count; ++i) contact.fields.push_back(read_contact_field(in));
   return msg;
 }
@@ -200,7 +200,7 @@ ZRPBinaryParser::Result ZRPBinaryParser::ParseReturnPkts(std::istream& in, int c
   const unsigned count = read_uint16(in);
   std::optional<std::uint64_t> left = pack::bytes_left(in);
   if (left && count > *left / 4) throw corrupt_stream_error();
-  msg->ids.reserve(count);
+  if (left) msg->ids.reserve(count);
   for (unsigned i = 0; i < count; ++i) msg->ids.push_back(read_uint32(in));
   return msg;
 }
