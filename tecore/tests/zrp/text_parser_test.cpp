@@ -49,12 +49,14 @@ TEST(TextParser, LoginAndBindRepliesArePlainResponses) {
   for (const wchar_t* text :
        {L"[Cmd]=1001&[Trans]=2&[BodyLen]=1&[Code]=4", L"[Cmd]=1006&[Trans]=2&[BodyLen]=1&[Code]=4"}) {
     auto msg = parse(text);
-    EXPECT_EQ(typeid(*msg).name(), typeid(ZRPResponse).name());
+    const ZRPMsg& read = *msg;
+    EXPECT_EQ(typeid(read).name(), typeid(ZRPResponse).name());
     EXPECT_EQ(dynamic_cast<const ZRPResponse&>(*msg).code, 4);
   }
   // Send acknowledgements have no text reader: a bare message.
   auto bare = parse(L"[Cmd]=34&[Trans]=2&[BodyLen]=8");
-  EXPECT_EQ(typeid(*bare).name(), typeid(ZRPMsg).name());
+  const ZRPMsg& read = *bare;
+  EXPECT_EQ(typeid(read).name(), typeid(ZRPMsg).name());
   EXPECT_EQ(bare->cmd, 0x34);
 }
 
