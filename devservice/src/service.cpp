@@ -108,11 +108,9 @@ class Service::Impl {
 Service::Impl::Impl(ServiceOptions options)
     : options_(std::move(options)),
       address_(loopback_address(options_.address)),
-      io_(std::make_unique<asio::io_context>(1)) {
+      io_(std::make_unique<asio::io_context>()) {
   if (options_.tls) tls_.emplace(make_tls_context(*options_.tls));
-  slots_[0].listener = Listener::zrp;
-  slots_[1].listener = Listener::tls;
-  slots_[2].listener = Listener::query;
+  for (const Listener each : {Listener::zrp, Listener::tls, Listener::query}) slot(each).listener = each;
   open(slot(Listener::zrp), options_.zrp_port);
   open(slot(Listener::query), options_.query_port);
   if (tls_) open(slot(Listener::tls), options_.tls_port);

@@ -58,6 +58,8 @@ TEST(DevServiceScript, RoutesByCommandThenPathThenDefault) {
 
   EXPECT_EQ(post(service, "/zrp/msg/", frame(1, "\x04")).body, "bind");
   EXPECT_EQ(post(service, "/zrp/msg/", frame(9, "")).body, "any frame");
+  // A client that treats the simulator as its proxy sends absolute targets.
+  EXPECT_EQ(post(service, "https://svc.test:8443/zrp/msg/", frame(1, "")).body, "bind");
   // Query string and an absolute (proxied) target do not change the route.
   const auto page = post(service, "http://svc.test:81/loadThreads.php?ssid=abc&page=1", "");
   EXPECT_EQ(page.body, std::string("{\0\"\0d\0a\0t\0a\0\"\0:\0n\0u\0l\0l\0}\0", 26));
