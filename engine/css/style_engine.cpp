@@ -28,6 +28,10 @@ bool inherited(std::string_view name) {
   return std::find(kInherited.begin(), kInherited.end(), name) != kInherited.end();
 }
 
+bool displayed(const ComputedStyle& style) {
+  return style.display() != "none" && style.visibility() != "collapse";
+}
+
 std::vector<std::string> split_names(std::string_view value) {
   std::vector<std::string> names;
   std::size_t i = 0;
@@ -136,7 +140,10 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
   return changes;
 }
 
-void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool parent_shown, bool force,
+// `parent_displayed`: the parent and its ancestors take up room (no
+// "display: none", no "visibility: collapse"); a hidden parent may still hold
+// a visible child.
+void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool parent_displayed, bool force,
                           std::vector<Change>& changes) {
   if (!node.is_element()) return;
   bool redo = force || node.style_dirty || !node.style;
@@ -147,7 +154,7 @@ void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool par
     change.behaviors_changed =
         (node.style ? node.style->behaviors() : std::vector<std::string>{}) != next->behaviors();
     node.style = std::move(next);
-    bool shown = parent_shown && node.style->display() != "none" && node.style->visibility() == "visible";
+    bool shown = parent_displayed && displayed(*node.style) && node.style->visibility() == "visible";
     change.visibility_changed = node.shown_known && shown != node.shown;
     node.shown = shown;
     node.shown_known = true;
@@ -160,7 +167,8 @@ void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool par
   // A restyled element restyles its subtree: children inherit from it and
   // descendant selectors may test its attributes and states.
   auto children = node.children;
-  for (auto& child : children) restyle(*child, node.style.get(), node.shown, redo, changes);
+  bool children_displayed = parent_displayed && displayed(*node.style);
+  for (auto& child : children) restyle(*child, node.style.get(), children_displayed, redo, changes);
 }
 
 ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* parent) const {

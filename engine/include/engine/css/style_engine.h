@@ -41,7 +41,7 @@ class StyleEngine {
   std::size_t restyle_count() const { return restyled_; }
 
  private:
-  void restyle(dom::Node& node, const ComputedStyle* parent, bool parent_shown, bool force,
+  void restyle(dom::Node& node, const ComputedStyle* parent, bool parent_displayed, bool force,
                std::vector<Change>& changes);
   ComputedStyle compute(const dom::Node& node, const ComputedStyle* parent) const;
   bool media_matches(const StyleRule& rule) const;
