@@ -17,6 +17,7 @@ p.note { color: blue }
 #special { color: red }
 p.note.big { color: green }
 .important { color: orange !important }
+#d { context-menu: selector(menu#cm-edit); display: block }
 p:checked { -value: on }
 [collapsed] { visibility: collapse }
 button { behavior: button-like }
@@ -52,29 +53,30 @@ class Cascade : public ::testing::Test {
     ASSERT_TRUE(page_.load(kPage));
   }
   std::string dump() {
-    return testing::dump_style(page_.find("body"), {"behavior", "color", "visibility", "-btnid", "-key",
-                                                    "-linkid", "-page", "-value"});
+    return testing::dump_style(
+        page_.find("body"), {"behavior", "color", "context-menu", "display", "visibility", "-btnid", "-key",
+                             "-linkid", "-page", "-value"});
   }
   testing::TestPage page_;
 };
 
 TEST_F(Cascade, ComputedStyleOfThePage) {
-  EXPECT_EQ(dump(), R"(body
-  p id="a" {color: black; -key: base; -page: 1001}
+  EXPECT_EQ(dump(), R"(body {display: block}
+  p id="a" {color: black; display: block; -key: base; -page: 1001}
     "plain"
-  p id="b" class="note" {color: blue; -key: base; -linkid: 60}
+  p id="b" class="note" {color: blue; display: block; -key: base; -linkid: 60}
     "note"
-  p id="special" class="note big" {color: red; -key: base}
+  p id="special" class="note big" {color: red; display: block; -key: base}
     "special"
-  p id="c" class="note big" {color: green; -key: base}
+  p id="c" class="note big" {color: green; display: block; -key: base}
     "big"
-  p id="d" style="color: purple" {color: purple; -key: base}
+  p id="d" style="color: purple" {color: purple; context-menu: selector(menu#cm-edit); display: block; -key: base}
     "inline"
-  p id="e" class="important" style="color: purple" {color: orange; -key: base}
+  p id="e" class="important" style="color: purple" {color: orange; display: block; -key: base}
     "important"
-  button id="btn" class="res twice" btnid="12" style="-btnid: 7" {behavior: first second resource; -btnid: 7}
+  button id="btn" class="res twice" btnid="12" style="-btnid: 7" {behavior: first second resource; display: inline-block; -btnid: 7}
     "b"
-  div class="inherits" {visibility: hidden}
+  div class="inherits" {display: block; visibility: hidden}
     span id="child" {visibility: hidden}
       "c"
     span id="shown" style="visibility: visible" {visibility: visible}

@@ -2,7 +2,9 @@
 // templates with printf placeholders, entities, includes, lenient recovery.
 #include <gtest/gtest.h>
 
+#include "engine/css/selection.h"
 #include "engine/dom/document.h"
+#include "engine/dom/states.h"
 #include "engine/dom/resources.h"
 #include "engine/testing/test_page.h"
 
@@ -138,3 +140,29 @@ TEST(Resources, ResolvesResNamesWithoutCase) {
 
 }  // namespace
 }  // namespace engine::dom
+
+namespace engine::testing {
+namespace {
+
+TEST(DomDump, ShowsTreeAttributesAndStates) {
+  auto document = dom::Document::parse(R"(<html resource-id=1000><head><p .loading>加载中</p></head>
+<body .login-ctrl><select #text-phone editable template="<option>%s</option>"><caption></caption><popup></popup></select>
+<div #progress collapsed><p .content></p><button btnid=52>取消</button></div></body></html>)");
+  css::select_first(document->root(), "#text-phone").set_state(dom::kStateFocus | dom::kStateOwnsPopup);
+  EXPECT_EQ(dump_dom(document->root()), R"(html resource-id="1000"
+  head
+    p class="loading"
+      "加载中"
+  body class="login-ctrl"
+    select id="text-phone" editable template="<option>%s</option>" :focus :owns-popup
+      caption
+      popup
+    div id="progress" collapsed
+      p class="content"
+      button btnid="52"
+        "取消"
+)");
+}
+
+}  // namespace
+}  // namespace engine::testing
