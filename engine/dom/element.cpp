@@ -199,10 +199,14 @@ bool Element::has_state(unsigned bits) const { return (states() & bits) == bits 
 
 void Element::set_state(unsigned set, unsigned clear) {
   if (!is_valid()) return;
-  unsigned next = (node_->states & ~clear) | set;
-  if (next == node_->states) return;
-  node_->states = next;
-  node_->invalidate_style();
+  unsigned before = node_->states;
+  unsigned next = (before & ~clear) | set;
+  if (next == before) return;
+  NodePtr keep = node_;
+  keep->states = next;
+  keep->invalidate_style();
+  if (auto* observer = observer_of(*keep); observer && connected(*keep))
+    observer->states_changed(*keep, before);
 }
 
 void Element::set_style_attribute(std::string_view name, std::string_view value) {
@@ -308,8 +312,8 @@ void Element::remove() {
   if (!is_valid()) return;
   NodePtr keep = node_;
   if (keep->document && keep->document->root_node() == keep.get()) return;  // the root stays
-  if (auto* observer = observer_of(*keep); observer && connected(*keep))
-    observer->subtree_removing(*keep, true);
+  // Also for an element already out of the tree: its handlers still hear `detached`.
+  if (auto* observer = observer_of(*keep)) observer->subtree_removing(*keep, true);
   if (!keep->alive) return;
   unlink(*keep);
   kill(*keep);

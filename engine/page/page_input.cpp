@@ -114,8 +114,10 @@ void PageView::set_focus(const dom::Element& element, bool by_mouse) {
   ++dispatch_depth_;
   dom::Element old = focus_;
   focus_ = element;
+  changing_focus_ = true;
   dom::Element(old).set_state(0, dom::kStateFocus);
   dom::Element(element).set_state(dom::kStateFocus);
+  changing_focus_ = false;
   auto send = [&](events::FocusCommand command, const dom::Element& target, const dom::Element& other) {
     if (!target) return;
     events::FocusEvent event;
@@ -131,6 +133,18 @@ void PageView::set_focus(const dom::Element& element, bool by_mouse) {
   send(events::kFocusLost, old, element);
   send(events::kFocusGot, element, old);
   end_dispatch();
+}
+
+void PageView::states_changed(dom::Node& node, unsigned before) {
+  bool had = (before & dom::kStateFocus) != 0;
+  bool has = (node.states & dom::kStateFocus) != 0;
+  if (changing_focus_ || had == has) return;
+  dom::Element element(node.shared_from_this());
+  if (has) {
+    set_focus(element);
+  } else if (focus_ == element) {
+    set_focus(dom::Element());
+  }
 }
 
 }  // namespace engine::page

@@ -4,8 +4,8 @@
 
 #include "engine/css/selection.h"
 #include "engine/dom/document.h"
-#include "engine/dom/states.h"
 #include "engine/dom/resources.h"
+#include "engine/dom/states.h"
 #include "engine/testing/test_page.h"
 
 namespace engine::dom {

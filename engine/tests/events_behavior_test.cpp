@@ -126,6 +126,13 @@ TEST_F(Behaviors, DetachedElementsLoseTheirBehaviorsUntilReinserted) {
   EXPECT_EQ(journal_.take(), "-row b");
   page_.find("#c").append(b);
   EXPECT_EQ(journal_.take(), "+row b");
+  // A handler attached by code to an element outside the page still hears
+  // `detached` when that element is deleted.
+  testing::Recorder recorder("code", journal_, kBehaviorGroup);
+  b.detach();
+  page_.view().attach_handler(b, &recorder, kBehaviorGroup);
+  b.remove();
+  EXPECT_EQ(journal_.take(), "-row b, code attached, code detached");
 }
 
 TEST_F(Behaviors, LoadingAnotherPageDetachesEverything) {

@@ -177,6 +177,16 @@ TEST_F(Dispatch, FocusKeysWheelAndMethods) {
       "B lost other other=field, W lost other other=field, O got field other=other, B got field other=other, "
       "W got field other=other, O key0:13/1, B key0:13/1, W key0:13/1, O key1:13/1, B key1:13/1, W "
       "key1:13/1");
+  // Code that sets the focus state moves the focus.
+  other.set_state(dom::kStateFocus);
+  EXPECT_EQ(view().focus(), other);
+  EXPECT_FALSE(field.has_state(dom::kStateFocus));
+  EXPECT_EQ(journal_.take(),
+            "O lost field other=other, B lost field other=other, W lost field other=other, "
+            "B got other other=field, W got other other=field");
+  other.set_state(0, dom::kStateFocus);
+  EXPECT_FALSE(view().focus());
+  EXPECT_EQ(journal_.take(), "B lost other other=, W lost other other=");
   page_.wheel(inner_, -1);
   EXPECT_EQ(journal_.take(), "Wv6, Bv6, Ov6, Iv6, I^6, O^6, B^6, W^6");
   bool negative = false;

@@ -24,6 +24,8 @@ class DocumentObserver {
   virtual void subtree_removing(Node& top, bool deleting) = 0;
   // Computed style is asked for: bring it up to date.
   virtual void style_needed() = 0;
+  // An element's states changed (code set the focus state, for example).
+  virtual void states_changed(Node& /*node*/, unsigned /*before*/) {}
 };
 
 // Gives the markup of a "res:" or other included address, or nothing.

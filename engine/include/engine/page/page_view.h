@@ -84,6 +84,8 @@ class PageView : public dom::DocumentObserver {
   void subtree_inserted(dom::Node& top) override;
   void subtree_removing(dom::Node& top, bool deleting) override;
   void style_needed() override;
+  // Code that gives an element the focus state moves the focus to it.
+  void states_changed(dom::Node& node, unsigned before) override;
 
  private:
   void unload();
@@ -107,6 +109,7 @@ class PageView : public dom::DocumentObserver {
   dom::Element hover_;
   dom::Element pressed_;
   int dispatch_depth_ = 0;
+  bool changing_focus_ = false;
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
