@@ -166,3 +166,49 @@ TEST(DomDump, ShowsTreeAttributesAndStates) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::dom {
+namespace {
+
+// Broken markup: parsing never fails, and what the engine writes reads back
+// to the same markup.
+TEST(HtmlDialect, BrokenMarkupSettlesAfterOneRoundTrip) {
+  const char* corpus[] = {
+      "<",
+      "</",
+      "<a",
+      "<a b=",
+      "<a b='unterminated",
+      "<a b=\"x\"c=d>",
+      "<!--",
+      "<!-- a -- b ->",
+      "<!doctype html><p>x",
+      "<?xml version='1.0'?><p>x",
+      "<p .>x</p><p #>y</p>",
+      "<p .a.b #c#d>z</p>",
+      "&#; &#x; &#xFFFFFFFF; &#0; &amp &lt",
+      "<<<>>> a < b > c",
+      "</p></p></div>text",
+      "<style>unterminated { a: b",
+      "<plaintext>a <b> c",
+      "<script>if (a < b) x()</script>",
+      "<p a=1 a=2 A=3>dup</p>",
+      "<table><tr><td>a<td>b<tr><td>c</table>",
+      "<ul><li>a<li>b</ul><p>x<p>y",
+      "<div/><span/>after",
+      "<a b/c>d</a>",
+      "<p \"q\"=1 'r'>e</p>",
+      "\xff\xfe<p>bytes \x80</p>",
+  };
+  for (const char* input : corpus) {
+    auto document = Document::parse("<html></html>");
+    Element root = document->root();
+    root.set_inner_html(input);
+    std::string once = root.inner_html();
+    root.set_inner_html(once);
+    EXPECT_EQ(root.inner_html(), once) << input;
+  }
+}
+
+}  // namespace
+}  // namespace engine::dom

@@ -47,6 +47,14 @@ TEST_F(Dispatch, SinksThenBubbles) {
   EXPECT_EQ(journal_.take(), "Wv4, Bv4, Ov4, Iv4, I^4, O^4, B^4, W^4");
 }
 
+TEST_F(Dispatch, DoubleClickSequence) {
+  page_.double_click(inner_);
+  std::string log = journal_.take(), seen;
+  for (std::size_t at = log.find("I^"); at != std::string::npos; at = log.find("I^", at + 1))
+    seen += log.substr(at, 3);
+  EXPECT_EQ(seen, "I^2I^4I^3I^5I^3") << "move, down, up, then the double click and its up";
+}
+
 TEST_F(Dispatch, HandledFlagKeepsTravelling) {
   outer_handler_.mouse_reply = [](const dom::Element&, MouseEvent& e) { return e.sinking(); };
   bool bare_down_seen = false;
@@ -196,6 +204,12 @@ TEST_F(Dispatch, FocusKeysWheelAndMethods) {
   page_.wheel(inner_, -1);
   EXPECT_TRUE(negative);
   journal_.take();
+  // Simulated typing: down, char and up per character; no key code for a CJK character.
+  page_.type(field, "a中");
+  EXPECT_EQ(journal_.take(),
+            "O got field other=, B got field other=, W got field other=, "
+            "O key0:65/0, B key0:65/0, W key0:65/0, O key2:97/0, B key2:97/0, W key2:97/0, "
+            "O key1:65/0, B key1:65/0, W key1:65/0, O key2:20013/0, B key2:20013/0, W key2:20013/0");
   MethodCall call{9, "", nullptr};
   EXPECT_TRUE(view().call_method(outer_, call));
   EXPECT_EQ(journal_.take(), "O method 9");
