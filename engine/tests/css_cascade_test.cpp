@@ -6,6 +6,7 @@
 #include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "engine/testing/test_page.h"
+#include "golden.h"
 
 namespace engine::css {
 namespace {
@@ -60,29 +61,7 @@ class Cascade : public ::testing::Test {
   testing::TestPage page_;
 };
 
-TEST_F(Cascade, ComputedStyleOfThePage) {
-  EXPECT_EQ(dump(), R"(body {display: block}
-  p id="a" {color: black; display: block; -key: base; -page: 1001}
-    "plain"
-  p id="b" class="note" {color: blue; display: block; -key: base; -linkid: 60}
-    "note"
-  p id="special" class="note big" {color: red; display: block; -key: base}
-    "special"
-  p id="c" class="note big" {color: green; display: block; -key: base}
-    "big"
-  p id="d" style="color: purple" {color: purple; context-menu: selector(menu#cm-edit); display: block; -key: base}
-    "inline"
-  p id="e" class="important" style="color: purple" {color: orange; display: block; -key: base}
-    "important"
-  button id="btn" class="res twice" btnid="12" style="-btnid: 7" {behavior: first second resource; display: inline-block; -btnid: 7}
-    "b"
-  div class="inherits" {display: block; visibility: hidden}
-    span id="child" {visibility: hidden}
-      "c"
-    span id="shown" style="visibility: visible" {visibility: visible}
-      "v"
-)");
-}
+TEST_F(Cascade, ComputedStyleOfThePage) { testing::expect_golden("cascade_page.txt", dump()); }
 
 TEST_F(Cascade, StateRulesFollowStates) {
   dom::Element a = page_.find("#a");

@@ -7,6 +7,7 @@
 #include "engine/dom/resources.h"
 #include "engine/dom/states.h"
 #include "engine/testing/test_page.h"
+#include "golden.h"
 
 namespace engine::dom {
 namespace {
@@ -149,19 +150,7 @@ TEST(DomDump, ShowsTreeAttributesAndStates) {
 <body .login-ctrl><select #text-phone editable template="<option>%s</option>"><caption></caption><popup></popup></select>
 <div #progress collapsed><p .content></p><button btnid=52>取消</button></div></body></html>)");
   css::select_first(document->root(), "#text-phone").set_state(dom::kStateFocus | dom::kStateOwnsPopup);
-  EXPECT_EQ(dump_dom(document->root()), R"(html resource-id="1000"
-  head
-    p class="loading"
-      "加载中"
-  body class="login-ctrl"
-    select id="text-phone" editable template="<option>%s</option>" :focus :owns-popup
-      caption
-      popup
-    div id="progress" collapsed
-      p class="content"
-      button btnid="52"
-        "取消"
-)");
+  expect_golden("dom_dump.txt", dump_dom(document->root()));
 }
 
 }  // namespace
