@@ -11,6 +11,9 @@
 namespace decoder_test {
 
 struct CraftedItem {
+  CraftedItem(std::u16string item_name, std::string item_data = {}, bool dir = false)
+      : name(std::move(item_name)), data(std::move(item_data)), is_dir(dir) {}
+
   std::u16string name;
   std::string data;
   bool is_dir = false;
@@ -19,6 +22,8 @@ struct CraftedItem {
 };
 
 struct CraftOptions {
+  CraftOptions() = default;
+  explicit CraftOptions(bool solid_archive) : solid(solid_archive) {}
   bool solid = false;  // one folder for all data, else one folder per item
 };
 
