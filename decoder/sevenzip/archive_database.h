@@ -30,7 +30,7 @@ struct Folder {
   std::vector<uint32_t> packed_streams;  // coder in-stream index of each packed stream
   std::vector<uint64_t> unpack_sizes;    // one per coder out-stream
   std::optional<uint32_t> crc;
-  uint64_t num_unpack_streams = 1;       // items with data the folder produces
+  uint64_t num_unpack_streams = 1;  // items with data the folder produces
 
   // Derived.
   size_t first_pack_stream = 0;

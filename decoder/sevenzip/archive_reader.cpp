@@ -58,7 +58,8 @@ std::vector<uint8_t> decode_encoded_header(InStream& input, uint64_t archive_sta
   if (positions.empty()) throw_bad_header("encoded header without packed data");
   HeaderSink sink;
   FolderInput packed{positions[0], info.pack_sizes[0]};
-  if (decode_folder(input, packed, folder, sink, nullptr, 1) != kOk) throw_bad_header("encoded header damaged");
+  if (decode_folder(input, packed, folder, sink, nullptr, 1) != kOk)
+    throw_bad_header("encoded header damaged");
   return std::move(sink.bytes);
 }
 

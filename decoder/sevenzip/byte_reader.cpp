@@ -42,7 +42,8 @@ uint64_t ByteReader::read_number() {
 
 size_t ByteReader::read_count(size_t min_bytes_each) {
   uint64_t count = read_number();
-  if (min_bytes_each > 0 && count > remaining() / min_bytes_each) throw_bad_header("count exceeds the header");
+  if (min_bytes_each > 0 && count > remaining() / min_bytes_each)
+    throw_bad_header("count exceeds the header");
   return static_cast<size_t>(count);
 }
 
@@ -71,6 +72,8 @@ std::vector<bool> ByteReader::read_defined_bits(size_t count) {
   return read_bits(count);
 }
 
-size_t count_set(const std::vector<bool>& bits) { return static_cast<size_t>(std::count(bits.begin(), bits.end(), true)); }
+size_t count_set(const std::vector<bool>& bits) {
+  return static_cast<size_t>(std::count(bits.begin(), bits.end(), true));
+}
 
 }  // namespace sevenzip

@@ -45,8 +45,8 @@ std::vector<std::u16string> read_names(std::span<const uint8_t> data, size_t cou
 }
 
 template <typename T, typename ReadOne>
-void read_optional_values(std::span<const uint8_t> data, std::vector<Item>& items, std::optional<T> Item::*field,
-                          ReadOne read_one) {
+void read_optional_values(std::span<const uint8_t> data, std::vector<Item>& items,
+                          std::optional<T> Item::*field, ReadOne read_one) {
   ByteReader reader(data);
   auto defined = reader.read_defined_bits(items.size());
   if (reader.read_byte() != 0) throw_bad_header("values stored outside the header");
@@ -100,7 +100,8 @@ std::vector<Item> read_files_info(ByteReader& reader) {
   // Each item needs at least a bit of some property; the names check below
   // then ties the count to two bytes per item.
   uint64_t count = reader.read_number();
-  if (count > static_cast<uint64_t>(reader.remaining()) * 8) throw_bad_header("item count exceeds the header");
+  if (count > static_cast<uint64_t>(reader.remaining()) * 8)
+    throw_bad_header("item count exceeds the header");
   auto properties = read_properties(reader);
   if (count == 0) return {};
   auto names_property = properties.find(kName);

@@ -97,7 +97,8 @@ bool is_supported_folder(const Folder& folder) {
   if (folder.coders.size() != 1 || folder.packed_streams.size() != 1) return false;
   const Coder& coder = folder.coders[0];
   return coder.num_in_streams == 1 && coder.num_out_streams == 1 &&
-         std::equal(coder.method_id.begin(), coder.method_id.end(), std::begin(kLzmaMethod), std::end(kLzmaMethod));
+         std::equal(coder.method_id.begin(), coder.method_id.end(), std::begin(kLzmaMethod),
+                    std::end(kLzmaMethod));
 }
 
 Result decode_folder(InStream& input, const FolderInput& packed, const Folder& folder, OutSink& out,

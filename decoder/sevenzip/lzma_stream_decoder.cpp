@@ -12,7 +12,8 @@ LzmaStreamDecoder::~LzmaStreamDecoder() {
 Result LzmaStreamDecoder::init(std::span<const uint8_t> props, uint64_t output_size) {
   if (props.size() != 5) return kNotImplemented;
   lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-  if (lzma_properties_decode(&filters[0], nullptr, props.data(), props.size()) != LZMA_OK) return kNotImplemented;
+  if (lzma_properties_decode(&filters[0], nullptr, props.data(), props.size()) != LZMA_OK)
+    return kNotImplemented;
   auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
   uint64_t needed = std::max<uint64_t>(output_size, LZMA_DICT_SIZE_MIN);
   options->dict_size = static_cast<uint32_t>(std::min<uint64_t>(options->dict_size, needed));

@@ -44,7 +44,8 @@ std::optional<SignatureHeader> find_signature_header(InStream& input, uint64_t l
   for (uint64_t start = 0; start < limit && start + kSignatureHeaderSize <= size; start += kWindow) {
     size_t length = static_cast<size_t>(std::min<uint64_t>(window.size(), size - start));
     if (!read_at(input, start, window.data(), length)) return std::nullopt;
-    size_t last = static_cast<size_t>(std::min<uint64_t>({kWindow, limit - start, length - kSignatureHeaderSize + 1}));
+    size_t last =
+        static_cast<size_t>(std::min<uint64_t>({kWindow, limit - start, length - kSignatureHeaderSize + 1}));
     for (size_t i = 0; i < last; ++i) {
       if (window[i] != kSignature[0]) continue;
       auto header = parse_signature_header(std::span(window).subspan(i, kSignatureHeaderSize));

@@ -13,9 +13,9 @@ class ProgressObject {
   explicit ProgressObject(void* object) : object_(object) {}
   explicit operator bool() const { return object_ != nullptr; }
 
-  void SetTotal(uint64_t total) const;        // entry 8
-  bool SetCompleted(uint64_t count) const;    // entry 9; true stops
-  bool IsCancelled() const;                   // entry 10; true stops
+  void SetTotal(uint64_t total) const;      // entry 8
+  bool SetCompleted(uint64_t count) const;  // entry 9; true stops
+  bool IsCancelled() const;                 // entry 10; true stops
 
  private:
   void* entry(int number) const;

@@ -77,7 +77,8 @@ ExtractResult extract_all(ExtractionState& state, const ExtractRequest& request)
   while (item < db.items.size()) {
     uint32_t folder = db.items[item].folder;
     sevenzip::Result result = decode_one_folder(state, folder, out, adapter, threads);
-    if (result != sevenzip::kOk) return result == sevenzip::kAbort ? ExtractResult::kStopped : ExtractResult::kFailed;
+    if (result != sevenzip::kOk)
+      return result == sevenzip::kAbort ? ExtractResult::kStopped : ExtractResult::kFailed;
     item = out.current_item();
     // The folder ended before its items were complete.
     if (item < db.items.size() && db.items[item].folder == folder) return ExtractResult::kFailed;

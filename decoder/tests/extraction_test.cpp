@@ -76,7 +76,8 @@ TEST_P(RealArchiveTest, ExtractsEveryItemByteExactWithTimes) {
   make_tree(tmp / "src");
   std::vector<std::string> args{"a", "-m0=lzma", "-mtm=on", "-mta=on"};
   args.insert(args.end(), GetParam().switches.begin(), GetParam().switches.end());
-  args.insert(args.end(), {"../a.7z", "docs", "big.txt", "empty.txt", "\xE5\x90\x8D\xE5\xAD\x97.txt", "empty_dir"});
+  args.insert(args.end(),
+              {"../a.7z", "docs", "big.txt", "empty.txt", "\xE5\x90\x8D\xE5\xAD\x97.txt", "empty_dir"});
   ASSERT_EQ(run_7zz(tmp / "src", args), 0);
 
   RecordingProgress progress;
@@ -164,16 +165,15 @@ TEST(ExtractionTest, RangeInsideALargerFileNeedsOnlyItsOwnBytes) {
   std::string first_bytes = read_file(first);
   write_file(tmp / "bundle.bin", head + first_bytes + read_file(second));
 
-  RunResult run = extract_file(tmp / "bundle.bin", tmp / "out",
-                               with_range(head.size(), first_bytes.size()));
+  RunResult run = extract_file(tmp / "bundle.bin", tmp / "out", with_range(head.size(), first_bytes.size()));
   EXPECT_EQ(run.init, 0);
   EXPECT_EQ(run.extract, 0);
   EXPECT_EQ(list_tree(tmp / "out"), std::vector<std::string>{"first.txt"});
   EXPECT_EQ(read_file(tmp / "out" / "first.txt"), read_file(tmp / "src" / "first.txt"));
 
   // A range that stops short of the archive's header cannot be read.
-  RunResult cut = extract_file(tmp / "bundle.bin", tmp / "out2",
-                               with_range(head.size(), first_bytes.size() - 10));
+  RunResult cut =
+      extract_file(tmp / "bundle.bin", tmp / "out2", with_range(head.size(), first_bytes.size() - 10));
   EXPECT_EQ(cut.init, 2);
 }
 

@@ -34,7 +34,8 @@ TEST_P(RefusedArchiveTest, GivesItsResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     SevenZip, RefusedArchiveTest,
-    ::testing::Values(SevenZipCase{"Lzma2", {}, 0, 3}, SevenZipCase{"Lzma2Plain", {"-m0=lzma2", "-mhc=off"}, 0, 3},
+    ::testing::Values(SevenZipCase{"Lzma2", {}, 0, 3},
+                      SevenZipCase{"Lzma2Plain", {"-m0=lzma2", "-mhc=off"}, 0, 3},
                       SevenZipCase{"EncryptedItems", {"-m0=lzma", "-psecret"}, 0, 3},
                       SevenZipCase{"EncryptedHeaders", {"-m0=lzma", "-psecret", "-mhe=on"}, 2, -1},
                       SevenZipCase{"Bzip2", {"-m0=bzip2"}, 0, 3},
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Damage to the tail of a real archive, where 7zz puts the header.
 struct DamageCase {
   const char* name;
-  size_t cut;          // bytes removed from the end
+  size_t cut;            // bytes removed from the end
   size_t flip_from_end;  // 0: none; else the byte at size - n is inverted
   int32_t init;
 };
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Tail, DamagedHeaderTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The archive is written to tmp/root/arc.7z and extracted to tmp/root/out.
-RunResult extract_crafted(const TempDir& tmp, const std::vector<CraftedItem>& items, const CraftOptions& options = {}) {
+RunResult extract_crafted(const TempDir& tmp, const std::vector<CraftedItem>& items,
+                          const CraftOptions& options = {}) {
   write_file(tmp / "root" / "arc.7z", craft_archive(items, options));
   return extract_file(tmp / "root" / "arc.7z", tmp / "root" / "out");
 }
@@ -118,16 +120,16 @@ TEST_P(EscapingNameTest, WritesNothingOutside) {
   EXPECT_EQ(list_tree(tmp / "root"), (std::vector<std::string>{"arc.7z", "out/", "out/inside.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, EscapingNameTest,
-    ::testing::Values(EscapeCase{"Parent", u"../escaped.txt", true}, EscapeCase{"ParentInside", u"a/../../e.txt", true},
-                      EscapeCase{"ParentBackslash", u"..\\escaped.txt", true},
-                      EscapeCase{"Absolute", u"ROOT/escaped.txt", true},
-                      EscapeCase{"AbsoluteBackslash", u"\\tmp\\escaped.txt", true},
-                      EscapeCase{"ParentEmptyFile", u"../empty.txt", false},
-                      EscapeCase{"ParentDirectory", u"../newdir/", false},
-                      EscapeCase{"AbsoluteDirectory", u"ROOT/newdir/", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, EscapingNameTest,
+                         ::testing::Values(EscapeCase{"Parent", u"../escaped.txt", true},
+                                           EscapeCase{"ParentInside", u"a/../../e.txt", true},
+                                           EscapeCase{"ParentBackslash", u"..\\escaped.txt", true},
+                                           EscapeCase{"Absolute", u"ROOT/escaped.txt", true},
+                                           EscapeCase{"AbsoluteBackslash", u"\\tmp\\escaped.txt", true},
+                                           EscapeCase{"ParentEmptyFile", u"../empty.txt", false},
+                                           EscapeCase{"ParentDirectory", u"../newdir/", false},
+                                           EscapeCase{"AbsoluteDirectory", u"ROOT/newdir/", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CraftedArchiveTest, CrcMismatchFailsAndLeavesTheFileAsWritten) {
   TempDir tmp;

@@ -20,9 +20,9 @@ TEST(PathsTest, JoinPathAddsOneSeparatorAndTurnsBackslashes) {
 
 TEST(PathsTest, NamesThatLeadOutside) {
   const std::map<std::u16string, bool> cases{
-      {u"a.txt", false},         {u"a/b/c.txt", false}, {u"a..b", false},       {u"..a/b", false},
-      {u"./a", false},           {u"..", true},         {u"../a", true},        {u"a/../b", true},
-      {u"a/..", true},           {u"a\\..\\b", true},   {u"/etc/passwd", true}, {u"\\etc", true},
+      {u"a.txt", false}, {u"a/b/c.txt", false}, {u"a..b", false},       {u"..a/b", false},
+      {u"./a", false},   {u"..", true},         {u"../a", true},        {u"a/../b", true},
+      {u"a/..", true},   {u"a\\..\\b", true},   {u"/etc/passwd", true}, {u"\\etc", true},
   };
   for (const auto& [name, outside] : cases) {
     EXPECT_EQ(name_leads_outside(name), outside) << std::string(name.begin(), name.end());

@@ -40,15 +40,26 @@ TEST(ByteReaderTest, CountsLargerThanTheRestAreRefused) {
 TEST(ByteReaderTest, BitsAreMostSignificantFirst) {
   std::vector<uint8_t> bytes{0xA0, 0x80};
   sevenzip::ByteReader reader(bytes);
-  EXPECT_EQ(reader.read_bits(9), (std::vector<bool>{true, false, true, false, false, false, false, false, true}));
+  EXPECT_EQ(reader.read_bits(9),
+            (std::vector<bool>{true, false, true, false, false, false, false, false, true}));
 }
 
 TEST(ThreadCountTest, NumberOfProcessorsValues) {
-  const std::map<std::string, uint32_t> cases{{"8", 8},   {"1", 1},   {"32", 32}, {"33", 1}, {"0", 1},
-                                              {"64", 1},  {"abc", 1}, {"", 1},    {"12abc", 12},
-                                              {"-4", 1},  {std::string(259, '0') , 1},
-                                              {std::string(258, '0') + "7", 7}, {std::string(260, '0') + "7", 1}};
-  for (const auto& [value, expected] : cases) EXPECT_EQ(decoder::parse_thread_count(value.c_str()), expected) << value;
+  const std::map<std::string, uint32_t> cases{{"8", 8},
+                                              {"1", 1},
+                                              {"32", 32},
+                                              {"33", 1},
+                                              {"0", 1},
+                                              {"64", 1},
+                                              {"abc", 1},
+                                              {"", 1},
+                                              {"12abc", 12},
+                                              {"-4", 1},
+                                              {std::string(259, '0'), 1},
+                                              {std::string(258, '0') + "7", 7},
+                                              {std::string(260, '0') + "7", 1}};
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(decoder::parse_thread_count(value.c_str()), expected) << value;
   EXPECT_EQ(decoder::parse_thread_count(nullptr), 1u);
 }
 

@@ -60,7 +60,8 @@ TEST_F(RangeInStreamTest, ReadsAtTheFilePosition) {
 }
 
 uint32_t crc_of(const std::string& data) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 sevenzip::Item data_item(std::u16string name, const std::string& data) {

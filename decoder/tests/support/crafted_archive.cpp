@@ -48,11 +48,12 @@ class Writer {
 };
 
 uint32_t crc_of(const std::string& data) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 struct Packed {
-  std::vector<std::string> folders;   // packed bytes
+  std::vector<std::string> folders;  // packed bytes
   std::vector<uint64_t> unpack_sizes;
   std::vector<std::vector<const CraftedItem*>> members;
   uint8_t props[5] = {};
@@ -140,7 +141,8 @@ void write_files(Writer& w, const std::vector<CraftedItem>& items) {
   Writer names;
   names.byte(0);
   for (const auto& item : items) {
-    for (char16_t c : item.name) names.byte(static_cast<uint8_t>(c)), names.byte(static_cast<uint8_t>(c >> 8));
+    for (char16_t c : item.name)
+      names.byte(static_cast<uint8_t>(c)), names.byte(static_cast<uint8_t>(c >> 8));
     names.byte(0), names.byte(0);
   }
   w.property(0x11, names.out);
