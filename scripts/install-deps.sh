@@ -14,8 +14,10 @@ packages=(
   libboost-regex1.81-dev libboost-json1.81-dev libboost-date-time1.81-dev
   libboost-system1.81-dev
   libssl-dev openssl zlib1g-dev libcurl4-openssl-dev
-  # extractor
-  liblzma-dev 7zip
+  # extractor (lzma-dev: the 7z format description in /usr/share/doc/lzma-dev)
+  liblzma-dev 7zip lzma-dev
+  # fuzz targets (libFuzzer runtime for clang)
+  libclang-rt-14-dev
   # test peers
   tinyproxy
 )
