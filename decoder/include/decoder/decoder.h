@@ -56,7 +56,9 @@ typedef struct ExtractionContext {
   /* Byte position of the range in the file, and its length. */
   uint64_t start_offset;
   uint64_t archive_size;
-  /* Folder to extract into: UTF-16, zero-terminated, not empty. */
+  /* Folder to extract into: UTF-16, zero-terminated, not empty. Folders are
+   * created for the archive's directory items (with their missing parents);
+   * the folder of an item without a directory item must already exist. */
   char16_t output_dir[260];
   /* The library's state: null before InitExtraction, set by it, cleared by
    * EndExtraction. The caller does not touch it otherwise. */
