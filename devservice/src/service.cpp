@@ -10,7 +10,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +93,7 @@ class Service::Impl {
   asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, Listener listener,
                                     std::uint16_t port);
   void start_exchange(tcp::socket socket, Listener listener, std::uint16_t port);
+  void change_refusal(Slot& target, bool refusing);
 
   asio::ip::address address_;
   std::optional<asio::ssl::context> tls_;
@@ -120,7 +123,9 @@ Service::Impl::Impl(ServiceOptions options)
 
 void Service::Impl::open(Slot& slot, std::uint16_t port) {
   slot.acceptor = open_acceptor(*io_, address_, port);
-  slot.port = slot.acceptor->local_endpoint().port();
+  // The port is read from other threads; it is written only on the first opening,
+  // since a reopened listener binds the same port.
+  if (!slot.enabled) slot.port = slot.acceptor->local_endpoint().port();
   slot.enabled = true;
   asio::co_spawn(*io_, accept_loop(slot.acceptor, slot.listener, slot.port), asio::detached);
 }
@@ -149,18 +154,34 @@ void Service::Impl::set_refusing(Listener listener, bool refusing) {
   Slot& target = slot(listener);
   if (!target.enabled)
     throw std::logic_error("devservice has no " + std::string(listener_name(listener)) + " listener");
-  // Acceptors belong to the serving thread; change them there.
-  std::packaged_task<void()> task([this, &target, refusing] {
-    if (refusing && target.acceptor) {
-      target.acceptor->close();
-      target.acceptor.reset();
-    } else if (!refusing && !target.acceptor) {
-      open(target, target.port);
+  // Acceptors belong to the serving thread; change them there and wait. (A plain
+  // lock and condition rather than std::future, which ThreadSanitizer builds reject.)
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::exception_ptr failure;
+  asio::post(*io_, [&] {
+    try {
+      change_refusal(target, refusing);
+    } catch (...) {
+      failure = std::current_exception();
     }
+    std::lock_guard lock(mutex);
+    done = true;
+    finished.notify_one();
   });
-  auto done = task.get_future();
-  asio::post(*io_, std::move(task));
-  done.get();
+  std::unique_lock lock(mutex);
+  finished.wait(lock, [&] { return done; });
+  if (failure) std::rethrow_exception(failure);
+}
+
+void Service::Impl::change_refusal(Slot& target, bool refusing) {
+  if (refusing && target.acceptor) {
+    target.acceptor->close();
+    target.acceptor.reset();
+  } else if (!refusing && !target.acceptor) {
+    open(target, target.port);
+  }
 }
 
 void Service::Impl::stop() {

@@ -61,6 +61,14 @@ RawResult raw_exchange(std::uint16_t port, std::string_view request, std::chrono
   return result;
 }
 
+bool accepts(std::uint16_t port) {
+  int error = 0;
+  const int fd = connect_loopback(port, error);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 RawReply split_reply(const std::string& bytes) {
   RawReply reply;
   const auto end = bytes.find("\r\n\r\n");

@@ -24,6 +24,9 @@ struct RawResult {
 RawResult raw_exchange(std::uint16_t port, std::string_view request,
                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Whether a connection to 127.0.0.1:port is accepted; it is closed at once.
+bool accepts(std::uint16_t port);
+
 // A reply split at the empty line.
 struct RawReply {
   std::string status_line;

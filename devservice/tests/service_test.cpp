@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
+#include <thread>
 
 #include "raw_http.h"
 
@@ -250,6 +255,49 @@ TEST(DevServiceFaults, RefusingListenerRefusesAndComesBackOnTheSamePort) {
   EXPECT_EQ(service.query_port(), port);
   EXPECT_TRUE(raw_exchange(port, post_request("/p", "")).peer_closed);
   EXPECT_EQ(raw_exchange(Service::unused_port(), "").connect_error, ECONNREFUSED);
+}
+
+TEST(DevServiceConcurrency, ScriptsAndRecordsWhileClientsRunInParallel) {
+  Service service;
+  service.set_command_reply(2, Reply::octets("kept"));
+  constexpr int clients = 6;
+  constexpr int each = 10;
+  std::vector<std::thread> threads;
+  std::atomic<int> answered{0};
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < each; ++i) {
+        const auto body =
+            split_reply(raw_exchange(service.zrp_port(), post_request("/zrp/msg/", frame(2, ""))).bytes).body;
+        if (body == "kept" || body == "once") ++answered;
+      }
+    });
+  }
+  for (int i = 0; i < 20; ++i) {
+    service.push_command_reply(2, Reply::octets("once"));
+    (void)service.request_count();
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(answered.load(), clients * each);
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(clients * each));
+  for (const auto& request : requests) EXPECT_EQ(request.command, 2);
+}
+
+TEST(DevServiceOptions, ServesOnIpv6Loopback) {
+  ServiceOptions options;
+  options.address = "::1";
+  Service service(options);
+  service.set_default_reply(Reply::octets("six"));
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::address_v6::loopback(), service.zrp_port()});
+  boost::asio::write(socket, boost::asio::buffer(post_request("/", "")));
+  std::string bytes;
+  boost::system::error_code error;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(bytes), error);
+  EXPECT_EQ(error, boost::asio::error::eof);
+  EXPECT_EQ(split_reply(bytes).body, "six");
 }
 
 TEST(DevServiceOptions, RefusesAddressesOffLoopback) {
