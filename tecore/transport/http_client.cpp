@@ -16,6 +16,11 @@ namespace {
 using Transport::exchange;
 using Transport::reply_reader;
 
+// The service authenticates inside its own protocol and never answers with
+// these; through a proxy they are the proxy refusing our credentials (407
+// when they are missing, 401 from some proxies when they are wrong).
+bool proxy_refused(int status) { return status == 401 || status == 407; }
+
 // host ":" port, with an IPv6 address in brackets.
 std::string authority(const std::string& host, const std::string& port) {
   if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
@@ -71,6 +76,7 @@ void post_request(const request_endpoint& endpoint, reply_holder& reply) {
     connection.send(Transport::request_head(target, endpoint, credentials), body_of(endpoint));
     reply_reader reader;
     connection.receive(reader);
+    if (proxy.enabled && proxy_refused(reader.status())) throw network_exception(NET_ERROR_OTHER);
     deliver(reader, reply);
   });
 }

@@ -105,11 +105,26 @@ void reply_reader::read_header_block() {
     const std::string_view line = rest.substr(0, newline);
     rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
     if (line == "\r") break;
-    // The status line is not examined: the status code does not matter.
-    if (!status_line) read_header_line(line);
+    if (status_line) {
+      read_status_line(line);
+    } else {
+      read_header_line(line);
+    }
     status_line = false;
   }
   m_head.clear();
+}
+
+void reply_reader::read_status_line(std::string_view line) {
+  // "HTTP/1.1 200 OK": three digits after the first blank.
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || line.size() < blank + 4) return;
+  int status = 0;
+  for (char c : line.substr(blank + 1, 3)) {
+    if (c < '0' || c > '9') return;
+    status = status * 10 + (c - '0');
+  }
+  m_status = status;
 }
 
 void reply_reader::read_header_line(std::string_view line) {

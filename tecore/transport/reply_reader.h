@@ -2,8 +2,9 @@
 // Reads one HTTP/1.1 reply from the bytes of a connection, as they arrive.
 //
 // Our own reader rather than a general HTTP library's, because the service's
-// protocol fixes how replies are read: the status code is not examined (a
-// 500 reply delivers its body like 200), and only three headers matter.
+// protocol fixes how replies are read: the status code does not change how
+// a reply is read (a 500 reply delivers its body like 200), and only three
+// headers matter.
 //
 // An explicit state machine: the head up to the empty line, then the body
 // by its length, by chunks, or up to the end of the connection. Everything is
@@ -45,6 +46,9 @@ class reply_reader {
   void peer_closed();
 
   bool complete() const { return m_step == step::done; }
+  // The status code of the status line, 0 when it has none. The reader does
+  // not act on it; a 500 reply is read like a 200 one.
+  int status() const { return m_status; }
   step current_step() const { return m_step; }
   // The Content-Encoding was "gzip" or "deflate".
   bool compressed() const { return m_compressed; }
@@ -54,6 +58,7 @@ class reply_reader {
  private:
   std::size_t feed_head(std::string_view bytes);
   void read_header_block();
+  void read_status_line(std::string_view line);
   void read_header_line(std::string_view line);
   void start_body();
   std::size_t feed_length(std::string_view bytes);
@@ -72,6 +77,7 @@ class reply_reader {
   bool m_chunked = false;
   bool m_compressed = false;
   std::size_t m_chunk_left = 0;
+  int m_status = 0;
 };
 
 }  // namespace TeCore::Transport

@@ -71,6 +71,22 @@ TEST(ReplyReader, GoodRepliesInAnyPieces) {
   }
 }
 
+TEST(ReplyReader, StatusIsReadButDoesNotChangeTheReading) {
+  const struct {
+    std::string status_line;
+    int status;
+  } cases[] = {{"HTTP/1.1 500 Internal Server Error", 500},
+               {"HTTP/1.0 407 Proxy", 407},
+               {"HTTP/1.1 20", 0},
+               {"junk", 0}};
+  for (const auto& c : cases) {
+    reply_reader reader;
+    reader.feed(c.status_line + "\r\nContent-Length: 1\r\n\r\nx");
+    EXPECT_EQ(reader.status(), c.status) << c.status_line;
+    EXPECT_EQ(reader.body(), "x") << c.status_line;
+  }
+}
+
 TEST(ReplyReader, LengthEndsTheReplyWithoutWaitingForTheClose) {
   reply_reader reader;
   const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabXYZ";
