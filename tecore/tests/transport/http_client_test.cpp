@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <vector>
 
 #include "devservice/service.h"
 #include "tecore/transport/service_settings.h"
@@ -168,6 +170,30 @@ TEST_F(PlainExchange, SilentServerFailsWithinTheLimit) {
   EXPECT_EQ(failure_code(request_endpoint("localhost", query_port(), "/page.php")), NET_ERROR_OTHER);
   // The exchange limit is 500 ms; allow a slow machine plenty of room.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(PlainExchange, ConnectingHasItsOwnLimit) {
+  // A listener whose accept queue is full drops further connection attempts,
+  // so connecting to it hangs until the connect limit ends it.
+  namespace asio = boost::asio;
+  asio::io_context context;
+  asio::ip::tcp::acceptor full(context, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  full.listen(0);
+  std::vector<asio::ip::tcp::socket> fillers;
+  for (int i = 0; i < 4; ++i) {
+    // Started, never waited for: the context is not run.
+    fillers.emplace_back(context);
+    fillers.back().async_connect(full.local_endpoint(), [](const boost::system::error_code&) {});
+  }
+  TeCore::service_settings settings = TeCore::current_service_settings();
+  settings.connect_timeout = 300ms;
+  settings.exchange_timeout = 60s;
+  TeCore::set_service_settings(settings);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string port = std::to_string(full.local_endpoint().port());
+  EXPECT_EQ(failure_code(request_endpoint("127.0.0.1", port, "/")), NET_ERROR_OTHER);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_EQ(online_reports, 0);
 }
 
 }  // namespace
