@@ -46,6 +46,10 @@ void SignalManager::signal_lifecycle_changed(ACTION action, boost::any value) {
   lifecycle_changed(action, std::move(value));
 }
 
+void SignalManager::signalGroupChanged(int action, Mdl::Group group) {
+  group_changed(action, std::move(group));
+}
+
 void SignalManager::signal_ready() { ready(0, boost::any(0)); }
 
 void SignalManager::add_signal(signal& record) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tecore/session/action_payloads.h"
 #include "tecore/session/session_manager.h"
 
 namespace TeCore::Svc::testing {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tecore/session/action_payloads.h"
+
 namespace TeCore::Svc {
 namespace {
 
@@ -170,6 +172,34 @@ TEST(SignalManager, ActionTableIsConsistent) {
   for (int unused : {0, 5, 30, 31, 32, 85}) EXPECT_EQ(find_action(unused), nullptr) << unused;
   EXPECT_EQ(find_action(CONNECTION_LOST)->kind, KIND_SESSION);
   EXPECT_EQ(find_action(THREADS_DELETED)->kind, KIND_THREAD);
+}
+
+TEST(SignalManager, PayloadTraitsFollowTheTable) {
+  EXPECT_TRUE(holds_payload<CONTACTS_REMOVED>(std::vector<unsigned>{1, 2}));
+  EXPECT_FALSE(holds_payload<CONTACTS_REMOVED>(std::vector<int>{1, 2}));
+  EXPECT_TRUE(holds_payload<THREADS_DELETED>(std::vector<int>{3}));
+  EXPECT_TRUE(holds_payload(MESSAGE_NEW, Mdl::Message()));
+  EXPECT_TRUE(holds_payload(MOBILE_ACTIVATION, std::u16string(u"x")));
+  EXPECT_FALSE(holds_payload(MESSAGE_LOAD_PROMPT, 1));  // unsigned, not int
+  EXPECT_TRUE(holds_payload(LOGIN_FAILED, SignalManager::LOGIN_NETWORK_ERROR));
+  EXPECT_FALSE(holds_payload(LOGIN_FAILED, 2));
+  EXPECT_FALSE(holds_payload(30, 0));  // not in the table
+}
+
+TEST(SignalManager, GroupChangeIsDeliveredAtOnce) {
+  SignalManager manager;
+  Mdl::Group seen;
+  int action = 0;
+  manager.group_changed.connect([&](int a, boost::any value) {
+    action = a;
+    seen = boost::any_cast<Mdl::Group>(value);
+  });
+  Mdl::Group group;
+  group.id = 5;
+  group.name = u"family";
+  manager.signalGroupChanged(30, group);
+  EXPECT_EQ(action, 30);
+  EXPECT_EQ(seen, group);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <boost/thread/mutex.hpp>
 #include <deque>
 
+#include "tecore/model/group.h"
 #include "tecore/session/actions.h"
 
 namespace TeCore::Svc {
@@ -65,6 +66,8 @@ class SignalManager {
   void signal_zrp_ack(ACTION action, boost::any value);
   // Fires `lifecycle_changed` at once on the calling thread; queues nothing.
   void signal_lifecycle_changed(ACTION action, boost::any value);
+  // Fires `group_changed` at once with (action, the group). Nothing raises it.
+  void signalGroupChanged(int action, Mdl::Group group);
   // Fires `ready` with (0, int 0).
   void signal_ready();
 
