@@ -3,6 +3,8 @@
 #include <boost/thread/locks.hpp>
 #include <utility>
 
+#include "tecore/session/bind_exchange.h"
+
 namespace TeCore::Svc {
 namespace {
 
@@ -16,6 +18,7 @@ session_manager::session_manager(SignalManager& signals, Util::Clock* clock)
       [this](int action, boost::any value) { handle_signal(action, std::move(value)); });
   session_connection_ = signals_.session_changed.connect(
       [this](int action, boost::any value) { handle_signal(action, std::move(value)); });
+  hooks_.send_bind = send_bind_over_transport;
   Zrp::set_session_source(this);
 }
 
@@ -26,7 +29,10 @@ session_manager::~session_manager() {
   if (&Zrp::session_source() == this) Zrp::set_session_source(nullptr);
 }
 
-void session_manager::set_hooks(session_hooks hooks) { hooks_ = std::move(hooks); }
+void session_manager::set_hooks(session_hooks hooks) {
+  if (!hooks.send_bind) hooks.send_bind = send_bind_over_transport;
+  hooks_ = std::move(hooks);
+}
 
 std::string session_manager::get_session_id() const {
   boost::lock_guard<boost::mutex> lock(session_mutex_);

@@ -2,7 +2,8 @@
 // What the session manager asks of the layers above and beside it: the bind
 // exchange, the sign-in and sign-out requests, the contact cache, the push
 // channel. Each is a function object so that the session logic stands on its
-// own (and in tests); an empty one does nothing, or, for the bind, fails.
+// own (and in tests); an empty one does nothing. The bind defaults to
+// send_bind_over_transport (bind_exchange.h).
 
 #include <functional>
 #include <optional>

@@ -51,7 +51,8 @@ class session_manager : public Zrp::SessionSource {
   session_manager(const session_manager&) = delete;
   session_manager& operator=(const session_manager&) = delete;
 
-  // Connects what lives in other layers. Call before the first sign-in.
+  // Connects what lives in other layers. Call before the first sign-in. The
+  // bind goes over the transport unless `hooks` brings its own.
   void set_hooks(session_hooks hooks);
 
   std::string get_session_id() const override;
