@@ -19,8 +19,11 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 28> kNamed{{
 // Reads one reference after its '&'; gives the code point and its length
 // up to and including ';', or 0 when it is not a reference.
 std::pair<char32_t, std::size_t> read_reference(std::string_view rest) {
-  auto semi = rest.find(';');
-  if (semi == std::string_view::npos || semi == 0 || semi > 10) return {0, 0};
+  // Only the next few characters can hold a reference; looking further
+  // would rescan the rest of the text for every '&'.
+  constexpr std::size_t kLongest = 10;
+  auto semi = rest.substr(0, kLongest + 1).find(';');
+  if (semi == std::string_view::npos || semi == 0) return {0, 0};
   std::string_view body = rest.substr(0, semi);
   if (body[0] == '#') {
     bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
