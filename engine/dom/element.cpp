@@ -60,9 +60,10 @@ NodePtr copy_of(const Node& node, Node* parent) {
   return copy;
 }
 
-// Deletes every child of `node`, telling the observer first.
+// Deletes every child of `node`, telling the observer first - also out of
+// the tree, where handlers and timers that code gave them still run.
 void delete_children(Node& node) {
-  if (auto* observer = observer_of(node); observer && connected(node)) {
+  if (auto* observer = observer_of(node)) {
     auto children = node.children;
     for (auto& child : children) {
       if (child->is_element() && child->parent == &node) observer->subtree_removing(*child, true);
