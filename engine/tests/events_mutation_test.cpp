@@ -65,6 +65,7 @@ class Mutation : public ::testing::Test {
 
   BehaviorRegistry registry_;
   InstanceBehavior<Hostile> hostile_{"hostile", registry_};
+  InstanceBehavior<Hostile> other_{"other", registry_};
   testing::TestPage page_{registry_};
 };
 
@@ -178,6 +179,28 @@ TEST_F(Mutation, ClearingADetachedSubtreeEndsItsHandlersAndTimers) {
   EXPECT_EQ(live, 3);
   page_.advance(50);
   EXPECT_EQ(ticks, 1);
+}
+
+// Two behaviors that swap each other out from `attached`, each reading style
+// at once: restyles nest inside the update that attaches them. They must
+// stop, as the update rounds do, not run the stack out.
+TEST_F(Mutation, BehaviorsThatRestyleFromAttachStop) {
+  int attaches = 0;
+  act = [&](const dom::Element& self, unsigned code) {
+    if (code != 1000 || self.attribute("id") != "flip") return false;
+    ++attaches;
+    dom::Element element = self;
+    element.set_attribute("class", self.attribute("class") == "toggle" ? "toggle x" : "toggle");
+    css::style_of(element);
+    return false;
+  };
+  ASSERT_TRUE(page_.load(R"(<html><head><style>
+.toggle { behavior: hostile } .toggle.x { behavior: other }
+</style></head><body><p #flip .toggle></p></body></html>)"));
+  page_.pump();
+  EXPECT_GT(attaches, 1);
+  EXPECT_LT(attaches, 1000);
+  EXPECT_LE(live, 1);
 }
 
 }  // namespace

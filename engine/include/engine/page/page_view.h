@@ -119,6 +119,7 @@ class PageView : public dom::DocumentObserver {
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
+  int nested_updates_ = 0;           // restyles asked for by handlers inside an update
   std::shared_ptr<PageView*> self_;  // posted work checks that the view still exists
 };
 
