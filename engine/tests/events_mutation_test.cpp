@@ -181,6 +181,18 @@ TEST_F(Mutation, ClearingADetachedSubtreeEndsItsHandlersAndTimers) {
   EXPECT_EQ(ticks, 1);
 }
 
+// Moving an element of the page into an element outside it takes it out of
+// the page: its behaviors leave, and come back when it returns.
+TEST_F(Mutation, MovingOutOfThePageDetachesBehaviors) {
+  dom::Element holder = page_.view().document()->create_element("div");
+  holder.append(find("#sib"));
+  EXPECT_EQ(live, 6);
+  EXPECT_FALSE(find("#sib"));
+  find("#outer").append(holder);
+  page_.pump();
+  EXPECT_EQ(live, 8) << "the holder and the moved paragraph";
+}
+
 // Two behaviors that swap each other out from `attached`, each reading style
 // at once: restyles nest inside the update that attaches them. They must
 // stop, as the update rounds do, not run the stack out.
