@@ -32,6 +32,8 @@ std::pair<char32_t, std::size_t> read_reference(std::string_view rest) {
     char* end = nullptr;
     unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
     if (*end != '\0' || value == 0 || value > 0x10FFFF) return {0, 0};
+    // A lone surrogate has no UTF-8 form; the GUI's UTF-16 conversion would choke on it.
+    if (value >= 0xD800 && value <= 0xDFFF) value = 0xFFFD;
     return {static_cast<char32_t>(value), semi + 1};
   }
   for (const auto& [name, code] : kNamed) {
