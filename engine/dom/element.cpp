@@ -60,9 +60,10 @@ NodePtr copy_of(const Node& node, Node* parent) {
   return copy;
 }
 
-// Deletes every child of `node`, telling the observer first.
+// Deletes every child of `node`, telling the observer first - also out of
+// the tree, where handlers and timers that code gave them still run.
 void delete_children(Node& node) {
-  if (auto* observer = observer_of(node); observer && connected(node)) {
+  if (auto* observer = observer_of(node)) {
     auto children = node.children;
     for (auto& child : children) {
       if (child->is_element() && child->parent == &node) observer->subtree_removing(*child, true);
@@ -275,7 +276,11 @@ void Element::insert(const Element& child, std::size_t index) {
     if (up == child.node_.get()) return;  // an element cannot hold its own ancestor
   }
   NodePtr keep = child.node_;
-  bool was_connected = connected(*keep);
+  // A move within the page keeps the element's handlers; one out of the page
+  // (or into another document) is a detach followed by an insert.
+  bool moves_within = connected(*keep) && connected(*node_) && keep->document == node_->document;
+  if (!moves_within && connected(*keep)) Element(keep).detach();
+  if (!is_valid() || !keep->alive) return;  // a detach handler deleted one of them
   unlink(*keep);
   std::size_t at = node_->children.size();
   std::size_t seen = 0;
@@ -286,8 +291,8 @@ void Element::insert(const Element& child, std::size_t index) {
       break;
     }
   }
-  if (was_connected) {
-    // A move: the element keeps its handlers; only its style is stale.
+  if (moves_within) {
+    // Only its style is stale.
     keep->parent = node_.get();
     node_->children.insert(node_->children.begin() + static_cast<std::ptrdiff_t>(at), keep);
     adopt(*keep, node_->document);

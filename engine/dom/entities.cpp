@@ -19,8 +19,11 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 28> kNamed{{
 // Reads one reference after its '&'; gives the code point and its length
 // up to and including ';', or 0 when it is not a reference.
 std::pair<char32_t, std::size_t> read_reference(std::string_view rest) {
-  auto semi = rest.find(';');
-  if (semi == std::string_view::npos || semi == 0 || semi > 10) return {0, 0};
+  // Only the next few characters can hold a reference; looking further
+  // would rescan the rest of the text for every '&'.
+  constexpr std::size_t kLongest = 10;
+  auto semi = rest.substr(0, kLongest + 1).find(';');
+  if (semi == std::string_view::npos || semi == 0) return {0, 0};
   std::string_view body = rest.substr(0, semi);
   if (body[0] == '#') {
     bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
@@ -29,6 +32,8 @@ std::pair<char32_t, std::size_t> read_reference(std::string_view rest) {
     char* end = nullptr;
     unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
     if (*end != '\0' || value == 0 || value > 0x10FFFF) return {0, 0};
+    // A lone surrogate has no UTF-8 form; the GUI's UTF-16 conversion would choke on it.
+    if (value >= 0xD800 && value <= 0xDFFF) value = 0xFFFD;
     return {static_cast<char32_t>(value), semi + 1};
   }
   for (const auto& [name, code] : kNamed) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string>
 
 #include "dom/html_tokenizer.h"
 
@@ -9,6 +11,10 @@ namespace engine::dom {
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
+// Elements nest at most this deep; deeper start tags become leaves at the
+// limit and their content their siblings. Every walk over the tree (writing,
+// matching, styling, deleting) recurses, so the parser bounds it here.
+constexpr std::size_t kMaxNesting = 512;
 
 bool is_void(std::string_view name) {
   static constexpr std::array<std::string_view, 14> kVoid{"area",  "base",   "br",    "col",  "embed",
@@ -38,7 +44,9 @@ bool implicitly_closed_by(std::string_view open, std::string_view incoming) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(Document& document, int depth) : document_(document), depth_(depth) {}
+  // `nesting` is how deep the markup lands (an include inside a page).
+  TreeBuilder(Document& document, int depth, std::size_t nesting)
+      : document_(document), depth_(depth), room_(nesting < kMaxNesting ? kMaxNesting - nesting : 0) {}
 
   std::vector<NodePtr> build(std::string_view html) {
     HtmlTokenizer tokenizer(html);
@@ -57,7 +65,7 @@ class TreeBuilder {
           break;
       }
     }
-    expand_includes(top_, nullptr);
+    expand_includes(top_, nullptr, 0);
     return std::move(top_);
   }
 
@@ -78,10 +86,25 @@ class TreeBuilder {
     node->attributes = std::move(token.attributes);
     node->document = &document_;
     add(node);
-    if (!token.self_closing && !is_void(node->tag)) open_.push_back(node.get());
+    if (token.self_closing || is_void(node->tag)) return;
+    if (open_.size() < room_) {
+      open_.push_back(node.get());
+      return;
+    }
+    beyond_.push_back(node->tag);
+    ++beyond_count_[node->tag];
   }
 
   void end_tag(const std::string& name) {
+    // The end tag of an element left a leaf at the depth limit closes it
+    // there, so written markup reads back the same.
+    if (auto count = beyond_count_.find(name); count != beyond_count_.end() && count->second > 0) {
+      for (bool closed = false; !closed; beyond_.pop_back()) {
+        closed = beyond_.back() == name;
+        --beyond_count_[beyond_.back()];
+      }
+      return;
+    }
     auto it = std::find_if(open_.rbegin(), open_.rend(), [&](Node* n) { return n->tag == name; });
     if (it == open_.rend()) return;  // a stray end tag is dropped
     open_.erase(std::next(it).base(), open_.end());
@@ -101,15 +124,15 @@ class TreeBuilder {
 
   // Replaces each <include src=...> by the parsed markup it names; one that
   // cannot be resolved, or that nests too deep, leaves nothing behind.
-  void expand_includes(std::vector<NodePtr>& nodes, Node* parent) {
+  void expand_includes(std::vector<NodePtr>& nodes, Node* parent, std::size_t level) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       Node& node = *nodes[i];
       if (!node.is_element()) continue;
       if (node.tag != "include") {
-        expand_includes(node.children, &node);
+        expand_includes(node.children, &node, level + 1);
         continue;
       }
-      std::vector<NodePtr> content = include_content(node);
+      std::vector<NodePtr> content = include_content(node, level);
       for (auto& child : content) child->parent = parent;
       nodes[i]->parent = nullptr;
       nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
@@ -119,25 +142,28 @@ class TreeBuilder {
     }
   }
 
-  std::vector<NodePtr> include_content(const Node& include) {
+  std::vector<NodePtr> include_content(const Node& include, std::size_t level) {
     const Attribute* src = include.find_attribute("src");
     const auto& resolver = document_.include_resolver();
     if (!src || !resolver || depth_ >= kMaxIncludeDepth) return {};
     auto markup = resolver(src->value);
     if (!markup) return {};
-    return TreeBuilder(document_, depth_ + 1).build(*markup);
+    return TreeBuilder(document_, depth_ + 1, kMaxNesting - room_ + level).build(*markup);
   }
 
   Document& document_;
   int depth_;
+  std::size_t room_;  // how many more levels may open
   std::vector<NodePtr> top_;
   std::vector<Node*> open_;
+  std::vector<std::string> beyond_;  // elements opened past the depth limit
+  std::map<std::string, int, std::less<>> beyond_count_;
 };
 
 }  // namespace
 
 std::vector<NodePtr> parse_fragment(std::string_view html, Document& document) {
-  return TreeBuilder(document, 0).build(html);
+  return TreeBuilder(document, 0, 0).build(html);
 }
 
 }  // namespace engine::dom

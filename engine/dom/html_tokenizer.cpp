@@ -101,8 +101,8 @@ void HtmlTokenizer::finish_attribute(HtmlToken& token) {
   if (!attribute_open_) return;
   attribute_open_ = false;
   if (shorthand_kind_ != 0) return finish_shorthand(token);
-  auto same = [&](const Attribute& a) { return a.name == attribute_.name; };
-  if (attribute_.name.empty() || std::any_of(token.attributes.begin(), token.attributes.end(), same)) return;
+  if (attribute_.name.empty()) return;
+  if (!attribute_index_.emplace(attribute_.name, token.attributes.size()).second) return;  // first one wins
   if (!attribute_.bare) attribute_.value = decode_entities(attribute_.value);
   token.attributes.push_back(std::move(attribute_));
 }
@@ -114,22 +114,23 @@ void HtmlTokenizer::finish_shorthand(HtmlToken& token) {
   shorthand_kind_ = 0;
   if (attribute_.value.empty()) return;
   std::string name = kind == '#' ? "id" : "class";
-  for (auto& existing : token.attributes) {
-    if (existing.name != name) continue;
-    if (kind == '.') {
-      existing.value += existing.value.empty() ? "" : " ";
-      existing.value += attribute_.value;
-      existing.bare = false;
-    }
+  auto [at, added] = attribute_index_.emplace(name, token.attributes.size());
+  if (added) {
+    token.attributes.push_back(Attribute{name, std::move(attribute_.value), false});
     return;
   }
-  token.attributes.push_back(Attribute{name, std::move(attribute_.value), false});
+  if (kind == '#') return;
+  Attribute& existing = token.attributes[at->second];
+  existing.value += existing.value.empty() ? "" : " ";
+  existing.value += attribute_.value;
+  existing.bare = false;
 }
 
 HtmlToken HtmlTokenizer::read_tag(bool end_tag) {
   HtmlToken token;
   token.kind = end_tag ? HtmlToken::Kind::end_tag : HtmlToken::Kind::start_tag;
   pos_ += end_tag ? 2 : 1;
+  attribute_index_.clear();
   TagState state = TagState::tag_name;
   auto start_attribute = [&](char kind) {
     attribute_ = Attribute{};

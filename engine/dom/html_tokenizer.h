@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dom/node.h"
@@ -54,6 +55,9 @@ class HtmlTokenizer {
   std::size_t pos_ = 0;
   std::string raw_end_;  // "style" while inside <style>: raw text up to </style>
   bool raw_decode_ = false;
+  // Where each attribute name of the tag under construction sits, so that
+  // duplicates are found without a scan per attribute.
+  std::unordered_map<std::string, std::size_t> attribute_index_;
   // The attribute under construction.
   Attribute attribute_;
   char shorthand_kind_ = 0;

@@ -56,6 +56,7 @@ std::intptr_t HeadlessLoop::send(const Message& message) {
   auto result = reply->get_future();
   {
     std::lock_guard lock(mutex_);
+    if (quit_) return 0;  // nothing runs after quit; waiting would hang the worker
     queue_.push_back(Item{message, {}, reply});
   }
   wake_.notify_one();
@@ -221,6 +222,13 @@ void HeadlessLoop::quit(int code) {
     if (quit_) return;
     quit_ = true;
     quit_code_ = code;
+    // Workers blocked in `send` get 0 now rather than when the loop is gone:
+    // the program joins its workers before it destroys the loop.
+    for (auto& item : queue_) {
+      if (!item.reply) continue;
+      item.reply->set_value(0);
+      item.reply.reset();
+    }
   }
   wake_.notify_all();
 }

@@ -1,5 +1,5 @@
-#include "engine/events/dispatcher.h"
 #include "engine/page/page_view.h"
+#include "page/route.h"
 
 namespace engine::page {
 
@@ -8,12 +8,7 @@ void PageView::end_dispatch() {
 }
 
 bool PageView::dispatch_behavior(events::BehaviorEvent& event) {
-  ++dispatch_depth_;
-  bool handled = events::dispatch(event, &window_handlers_, events::kBehaviorGroup, true,
-                                  [](events::EventHandler& handler, const dom::Element& self,
-                                     events::BehaviorEvent& e) { return handler.on_event(self, e); });
-  end_dispatch();
-  return handled;
+  return route(event, events::kBehaviorGroup, true, &events::EventHandler::on_event);
 }
 
 bool PageView::send_event(const dom::Element& target, unsigned code, std::uintptr_t reason,

@@ -2,8 +2,8 @@
 #include <array>
 
 #include "engine/dom/states.h"
-#include "engine/events/dispatcher.h"
 #include "engine/page/page_view.h"
+#include "page/route.h"
 
 namespace engine::page {
 namespace {
@@ -49,9 +49,7 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
   event.target = target;
   event.button_state = buttons;
   event.alt_state = modifiers;
-  bool handled = events::dispatch(event, &window_handlers_, events::kMouseGroup, false,
-                                  [](events::EventHandler& handler, const dom::Element& self,
-                                     events::MouseEvent& e) { return handler.on_mouse(self, e); });
+  bool handled = route(event, events::kMouseGroup, false, &events::EventHandler::on_mouse);
   if (command == events::kMouseUp && pressed_) {
     pressed_.set_state(0, dom::kStateActive);
     pressed_ = dom::Element();
@@ -62,49 +60,34 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
 
 bool PageView::wheel(const dom::Element& target, int delta, unsigned modifiers) {
   if (!target) return false;
-  ++dispatch_depth_;
   events::MouseEvent event;
   event.cmd = events::kMouseWheel;
   event.target = target;
   event.button_state = static_cast<unsigned>(delta);
   event.alt_state = modifiers;
-  bool handled = events::dispatch(event, &window_handlers_, events::kMouseGroup, false,
-                                  [](events::EventHandler& handler, const dom::Element& self,
-                                     events::MouseEvent& e) { return handler.on_mouse(self, e); });
-  end_dispatch();
-  return handled;
+  return route(event, events::kMouseGroup, false, &events::EventHandler::on_mouse);
 }
 
 bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers) {
   dom::Element target = focus_.is_inside_document() ? focus_ : root();
   if (!target) return false;
-  ++dispatch_depth_;
   events::KeyEvent event;
   event.cmd = command;
   event.target = target;
   event.key_code = code;
   event.alt_state = modifiers;
-  bool handled = events::dispatch(event, &window_handlers_, events::kKeyGroup, false,
-                                  [](events::EventHandler& handler, const dom::Element& self,
-                                     events::KeyEvent& e) { return handler.on_key(self, e); });
-  end_dispatch();
-  return handled;
+  return route(event, events::kKeyGroup, false, &events::EventHandler::on_key);
 }
 
 bool PageView::scroll(const dom::Element& target, events::ScrollCommand command, int position,
                       bool vertical) {
   if (!target) return false;
-  ++dispatch_depth_;
   events::ScrollEvent event;
   event.cmd = command;
   event.target = target;
   event.position = position;
   event.vertical = vertical;
-  bool handled = events::dispatch(event, &window_handlers_, events::kScrollGroup, true,
-                                  [](events::EventHandler& handler, const dom::Element& self,
-                                     events::ScrollEvent& e) { return handler.on_scroll(self, e); });
-  end_dispatch();
-  return handled;
+  return route(event, events::kScrollGroup, true, &events::EventHandler::on_scroll);
 }
 
 // The old element hears that it lost the focus and to whom, then the new
@@ -125,10 +108,7 @@ void PageView::set_focus(const dom::Element& element, bool by_mouse) {
     event.target = target;
     event.other = other;
     event.by_mouse = by_mouse;
-    events::dispatch(event, &window_handlers_, events::kFocusGroup, false,
-                     [](events::EventHandler& handler, const dom::Element& self, events::FocusEvent& e) {
-                       return handler.on_focus(self, e);
-                     });
+    route(event, events::kFocusGroup, false, &events::EventHandler::on_focus);
   };
   send(events::kFocusLost, old, element);
   send(events::kFocusGot, element, old);

@@ -181,8 +181,11 @@ void PageView::sync_behaviors(dom::Node& node) {
   }
 }
 
+// A change made while an update runs is that update's to finish (it goes
+// round while style is dirty); posting another would let two behaviors that
+// undo each other keep the loop busy for ever.
 void PageView::style_invalidated() {
-  if (update_posted_ || !document_) return;
+  if (update_posted_ || updating_ || !document_) return;
   update_posted_ = true;
   loop_.post_task([weak = std::weak_ptr<PageView*>(self_)] {
     auto self = weak.lock();
@@ -201,8 +204,16 @@ void PageView::style_needed() {
     return;
   }
   // Asked from inside an update (a handler reading style while it attaches):
-  // restyle now and let the running update bind what changed.
+  // restyle now and let the running update bind what changed. Handlers that
+  // keep restyling from there nest deeper each time; past the round limit
+  // they read the style as it stands and the running update goes on.
+  if (nested_updates_ >= kMaxUpdateRounds) {
+    update_again_ = true;
+    return;
+  }
+  ++nested_updates_;
   for (auto& change : style_->update()) apply(change);
+  --nested_updates_;
 }
 
 void PageView::subtree_removing(dom::Node& top, bool deleting) {

@@ -90,6 +90,12 @@ TEST(HtmlDialect, DecodesEntitiesWhenRead) {
       "\u00a0</a>");
 }
 
+TEST(HtmlDialect, NumericReferencesToSurrogatesGiveTheReplacementCharacter) {
+  auto document = Document::parse("<p title='&#xD83D;'>&#55357;&#xDFFF;&#x1F600;</p>");
+  EXPECT_EQ(document->root().attribute("title"), "\uFFFD");
+  EXPECT_EQ(document->root().text(), "\uFFFD\uFFFD\U0001F600");
+}
+
 TEST(HtmlDialect, KeepsTemplatesInsideHead) {
   auto document = Document::parse(
       "<html><head><style>p{}</style><p .loading>加载中</p><div "

@@ -129,3 +129,61 @@ TEST(HeadlessLoop, CallbackTimersFireInDeadlineOrder) {
 
 }  // namespace
 }  // namespace engine::loop
+
+namespace engine::loop {
+namespace {
+
+// Workers post, send and arm nothing while the loop runs on a real clock;
+// a window timer ticks meanwhile. Run under ThreadSanitizer (label tsan).
+TEST(HeadlessLoop, WorkersPostAndSendWhileTheLoopRuns) {
+  SteadyClock clock;
+  HeadlessLoop loop(clock);
+  int posted = 0, ticks = 0;
+  WindowId window = loop.create_window([&](const Message& m) -> std::intptr_t {
+    EXPECT_TRUE(loop.is_loop_thread());
+    if (m.message == kTimerMessage) return ++ticks;
+    if (m.message == kUserMessage) return ++posted;
+    return static_cast<std::intptr_t>(m.wparam) + 1;
+  });
+  loop.set_timer(window, 1, 1);
+  constexpr int kThreads = 4, kRounds = 200;
+  std::vector<std::thread> workers;
+  std::vector<std::intptr_t> sums(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        loop.post(Message{window, kUserMessage, 0, 0});
+        sums[t] += loop.send(Message{window, kUserMessage + 1, static_cast<std::uintptr_t>(i), 0});
+      }
+    });
+  }
+  std::thread closer([&] {
+    for (auto& worker : workers) worker.join();
+    loop.post_task([&] { loop.quit(7); });
+  });
+  EXPECT_EQ(loop.run(), 7);
+  closer.join();
+  EXPECT_EQ(posted, kThreads * kRounds);
+  for (auto sum : sums) EXPECT_EQ(sum, kRounds * (kRounds + 1) / 2);
+}
+
+// After quit nothing is delivered; a worker's send, whether queued before
+// the quit or made after it, answers 0 instead of waiting for a loop that
+// will never run it (the program joins its workers before it drops the loop).
+TEST(HeadlessLoop, SendsAfterQuitAnswerZero) {
+  VirtualClock clock;
+  HeadlessLoop loop(clock);
+  WindowId window = loop.create_window([](const Message&) -> std::intptr_t { return 1; });
+  std::intptr_t answers[2] = {-1, -1};
+  std::thread racing([&] { answers[0] = loop.send(Message{window, kUserMessage, 0, 0}); });
+  loop.quit(0);
+  racing.join();
+  std::thread late([&] { answers[1] = loop.send(Message{window, kUserMessage, 0, 0}); });
+  late.join();
+  EXPECT_EQ(answers[0], 0);
+  EXPECT_EQ(answers[1], 0);
+  EXPECT_EQ(loop.pump(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::loop

@@ -61,7 +61,8 @@ class MessageLoop {
   virtual void leave_modal() = 0;
   virtual int modal_depth() const = 0;
 
-  // Runs until quit; returns the quit code.
+  // Runs until quit; returns the quit code. After quit nothing more is
+  // delivered, and a `send` from another thread answers 0 at once.
   virtual int run() = 0;
   virtual void quit(int code) = 0;
 };

@@ -94,6 +94,12 @@ class PageView : public dom::DocumentObserver {
   void detach(dom::Node& node, const std::shared_ptr<events::Attachment>& attachment);
   void deliver_timer(const dom::Element& element, unsigned id);
   bool dispatch_behavior(events::BehaviorEvent& event);
+  // Takes one event along its way (window, root down to the target and back)
+  // to the handlers of `group` through `method`, then updates when the
+  // outermost dispatch ends. Defined in page/route.h.
+  template <typename Event>
+  bool route(Event& event, unsigned group, bool stop_when_handled,
+             bool (events::EventHandler::*method)(const dom::Element&, Event&));
   void set_hover(const dom::Element& target);
   void end_dispatch();
 
@@ -113,6 +119,7 @@ class PageView : public dom::DocumentObserver {
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
+  int nested_updates_ = 0;           // restyles asked for by handlers inside an update
   std::shared_ptr<PageView*> self_;  // posted work checks that the view still exists
 };
 
