@@ -7,29 +7,29 @@
 namespace TeCore {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   size_t width = 0;
-  char conversion = 0;
+  char type = 0;
 };
 
 bool is_length_modifier(char32_t c) { return c == 'h' || c == 'l' || c == 'z' || c == 'j'; }
 
-// Reads a conversion spec after the '%' at pattern[start]; returns the index
+// Reads a conversion after the '%' at pattern[start]; returns the index
 // just past it, or 0 when no known conversion starts there.
 template <typename Char>
-size_t parse_spec(std::basic_string_view<Char> pattern, size_t start, Spec& spec) {
+size_t parse_conversion(std::basic_string_view<Char> pattern, size_t start, Conversion& conv) {
   size_t i = start + 1;
   for (; i < pattern.size() && (pattern[i] == '-' || pattern[i] == '0'); ++i) {
     if (pattern[i] == '-')
-      spec.left = true;
+      conv.left = true;
     else
-      spec.zero = true;
+      conv.zero = true;
   }
   for (; i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; ++i) {
-    spec.width = spec.width * 10 + static_cast<size_t>(pattern[i] - '0');
-    if (spec.width > 4096) return 0;  // a width this large is no real template
+    conv.width = conv.width * 10 + static_cast<size_t>(pattern[i] - '0');
+    if (conv.width > 4096) return 0;  // a width this large is no real template
   }
   while (i < pattern.size() && is_length_modifier(pattern[i])) ++i;
   if (i >= pattern.size()) return 0;
@@ -42,7 +42,7 @@ size_t parse_spec(std::basic_string_view<Char> pattern, size_t start, Spec& spec
     case 's':
     case 'S':
     case 'c':
-      spec.conversion = static_cast<char>(pattern[i]);
+      conv.type = static_cast<char>(pattern[i]);
       return i + 1;
     default:
       return 0;
@@ -72,25 +72,25 @@ std::u16string number_text(const FormatArg::Value& value, char conversion) {
 
 // Renders one argument for a conversion as UTF-16; any value fits any
 // conversion, so a mismatched template still gives readable output.
-std::u16string render(const FormatArg::Value& value, const Spec& spec) {
+std::u16string render(const FormatArg::Value& value, const Conversion& conv) {
   if (const auto* n = std::get_if<std::string_view>(&value)) return utf8_to_utf16(*n);
   if (const auto* w = std::get_if<std::u16string_view>(&value)) return std::u16string(*w);
-  if (spec.conversion == 'c') {
+  if (conv.type == 'c') {
     const uint64_t unit = std::holds_alternative<int64_t>(value)
                               ? static_cast<uint64_t>(std::get<int64_t>(value))
                               : std::get<uint64_t>(value);
     return std::u16string(1, static_cast<char16_t>(unit));
   }
-  return number_text(value, spec.conversion);
+  return number_text(value, conv.type);
 }
 
-void pad(std::u16string& text, const Spec& spec) {
-  if (text.size() >= spec.width) return;
-  const size_t count = spec.width - text.size();
-  const bool numeric = spec.conversion != 's' && spec.conversion != 'S' && spec.conversion != 'c';
-  if (spec.left) {
+void pad(std::u16string& text, const Conversion& conv) {
+  if (text.size() >= conv.width) return;
+  const size_t count = conv.width - text.size();
+  const bool numeric = conv.type != 's' && conv.type != 'S' && conv.type != 'c';
+  if (conv.left) {
     text.append(count, u' ');
-  } else if (spec.zero && numeric) {
+  } else if (conv.zero && numeric) {
     const size_t sign = (!text.empty() && text[0] == u'-') ? 1 : 0;
     text.insert(sign, count, u'0');
   } else {
@@ -116,8 +116,8 @@ std::u16string format_units(std::basic_string_view<Char> pattern, std::initializ
       literal_start = i;
       continue;
     }
-    Spec spec;
-    const size_t end = parse_spec(pattern, i, spec);
+    Conversion conv;
+    const size_t end = parse_conversion(pattern, i, conv);
     if (end == 0 || next == args.end()) {
       // Unknown or unfed conversions stay in the text as written.
       literal_start = i;
@@ -126,9 +126,9 @@ std::u16string format_units(std::basic_string_view<Char> pattern, std::initializ
       literal_start = i;
       continue;
     }
-    std::u16string text = render(next->value(), spec);
+    std::u16string text = render(next->value(), conv);
     ++next;
-    pad(text, spec);
+    pad(text, conv);
     out += text;
     i = end;
     literal_start = i;
