@@ -65,9 +65,9 @@ bool base64_decode(std::string_view text, std::string& bytes) {
   if (text.empty()) return true;
   if (text.size() % 4 != 0) return false;
   std::string out(text.size() / 4 * 3, '\0');
-  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
+  const int written =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (written < 0) return false;
   // EVP_DecodeBlock keeps the zero bytes that stand for the padding.
   size_t padding = 0;

@@ -22,8 +22,10 @@ template <typename Char>
 size_t parse_spec(std::basic_string_view<Char> pattern, size_t start, Spec& spec) {
   size_t i = start + 1;
   for (; i < pattern.size() && (pattern[i] == '-' || pattern[i] == '0'); ++i) {
-    if (pattern[i] == '-') spec.left = true;
-    else spec.zero = true;
+    if (pattern[i] == '-')
+      spec.left = true;
+    else
+      spec.zero = true;
   }
   for (; i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; ++i) {
     spec.width = spec.width * 10 + static_cast<size_t>(pattern[i] - '0');
@@ -32,7 +34,14 @@ size_t parse_spec(std::basic_string_view<Char> pattern, size_t start, Spec& spec
   while (i < pattern.size() && is_length_modifier(pattern[i])) ++i;
   if (i >= pattern.size()) return 0;
   switch (pattern[i]) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 's': case 'S': case 'c':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 's':
+    case 'S':
+    case 'c':
       spec.conversion = static_cast<char>(pattern[i]);
       return i + 1;
     default:
@@ -46,8 +55,9 @@ std::u16string number_text(const FormatArg::Value& value, char conversion) {
   std::to_chars_result result{};
   if (const auto* s = std::get_if<int64_t>(&value)) {
     if (base == 16 || conversion == 'u')
-      result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(*s) &
-                             (*s < 0 && *s >= INT32_MIN ? 0xFFFFFFFFull : ~0ull), base);
+      result = std::to_chars(buffer, buffer + sizeof buffer,
+                             static_cast<uint64_t>(*s) & (*s < 0 && *s >= INT32_MIN ? 0xFFFFFFFFull : ~0ull),
+                             base);
     else
       result = std::to_chars(buffer, buffer + sizeof buffer, *s, base);
   } else {

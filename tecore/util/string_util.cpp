@@ -19,4 +19,17 @@ std::string StringUtil::WStringToString(const std::u16string& text) {
   return out;
 }
 
+std::u16string StringUtil::html_encode(const std::u16string& text) {
+  std::u16string out = text;
+  for (const HTMLReplace& code : codes) {
+    const std::u16string_view from(code.text), to(code.escape);
+    // The search resumes behind each inserted escape, so nothing is escaped twice.
+    for (std::size_t pos = out.find(from); pos != std::u16string::npos;
+         pos = out.find(from, pos + to.size())) {
+      out.replace(pos, from.size(), to);
+    }
+  }
+  return out;
+}
+
 }  // namespace TeCore

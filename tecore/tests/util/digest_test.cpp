@@ -22,8 +22,12 @@ TEST(Digest, Md5OfFile) {
 TEST(Digest, Base64PaddingAndRoundTrip) {
   const struct {
     std::string bytes, text;
-  } cases[] = {{"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"},
-               {std::string("\0\xFF\x10", 3), "AP8Q"}, {"user:pa ss", "dXNlcjpwYSBzcw=="}};
+  } cases[] = {{"", ""},
+               {"a", "YQ=="},
+               {"ab", "YWI="},
+               {"abc", "YWJj"},
+               {std::string("\0\xFF\x10", 3), "AP8Q"},
+               {"user:pa ss", "dXNlcjpwYSBzcw=="}};
   for (const auto& c : cases) {
     EXPECT_EQ(TeCore::base64_encode(c.bytes), c.text);
     std::string decoded;

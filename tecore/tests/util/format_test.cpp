@@ -27,10 +27,9 @@ TEST(Format, LeavesUnfedAndUnknownConversionsAsWritten) {
     const char* pattern;
     const char* expected;
   } cases[] = {
-      {"%d and %s", "1 and %s"},  // one argument for two conversions
-      {"50% off", "50% off"},     // stray percent before a blank
-      {"ends with %", "ends with %"},
-      {"%n%p%f", "%n%p%f"},       // conversions the formatter does not know
+      {"%d and %s", "1 and %s"},                             // one argument for two conversions
+      {"50% off", "50% off"},                                // stray percent before a blank
+      {"ends with %", "ends with %"}, {"%n%p%f", "%n%p%f"},  // conversions the formatter does not know
       {"%99999999d", "%99999999d"},
   };
   for (const auto& c : cases) EXPECT_EQ(format(c.pattern, {1}), c.expected) << c.pattern;

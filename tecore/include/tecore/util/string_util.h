@@ -14,6 +14,17 @@ class StringUtil {
   // One byte per unit: the unit's low eight bits. Reverses StringToWString.
   static std::string WStringToString(const std::u16string& text);
 
+  // One escape of html_encode: every `text` becomes `escape`.
+  struct HTMLReplace {
+    const char16_t* text;
+    const char16_t* escape;
+  };
+  // "&" first, so that the escapes of "<" and ">" are not escaped again.
+  static constexpr HTMLReplace codes[] = {{u"&", u"&amp;"}, {u"<", u"&lt;"}, {u">", u"&gt;"}};
+
+  // Escapes "&", "<" and ">" for HTML text.
+  static std::u16string html_encode(const std::u16string& text);
+
   StringUtil& operator=(const StringUtil&) { return *this; }
 };
 
