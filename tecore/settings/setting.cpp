@@ -88,22 +88,22 @@ bool setting::is_auto_login() const {
   return config_.get_bool(kAutoLogin, "enable");
 }
 
-void setting::get_auto_login(std::u16string& account, std::u16string& password, bool& enable) const {
+void setting::get_auto_login(Mdl::User& user, bool& enable) const {
   std::lock_guard lock(mutex_);
   if (config_.key_count(kAutoLogin) == 0) return;
   enable = config_.get_bool(kAutoLogin, "enable");
-  account = utf8_to_utf16(config_.get_string(kAutoLogin, "user"));
-  password = utf8_to_utf16(secrets_.unprotect(config_.get_string(kAutoLogin, "password")));
+  user.account = utf8_to_utf16(config_.get_string(kAutoLogin, "user"));
+  user.password = utf8_to_utf16(secrets_.unprotect(config_.get_string(kAutoLogin, "password")));
 }
 
-void setting::set_auto_login(const std::u16string& account, const std::u16string& password, bool enable) {
-  if (account.empty() || password.empty()) return;
+void setting::set_auto_login(const Mdl::User& user, bool enable) {
+  if (user.account.empty() || user.password.empty()) return;
   std::lock_guard lock(mutex_);
-  const std::optional<std::string> stored = secrets_.protect(remembered_password(password));
+  const std::optional<std::string> stored = secrets_.protect(remembered_password(user.password));
   // Nothing is remembered when the password cannot be protected.
   if (!stored) return;
   config_.set_bool(kAutoLogin, "enable", enable);
-  config_.set_string(kAutoLogin, "user", utf16_to_utf8(account));
+  config_.set_string(kAutoLogin, "user", utf16_to_utf8(user.account));
   config_.set_string(kAutoLogin, "password", *stored);
   config_.save();
 }

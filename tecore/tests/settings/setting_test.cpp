@@ -15,10 +15,13 @@ namespace {
 
 using TeCore::setting;
 
-struct TestUser {
-  std::u16string account;
-  std::u16string password;
-};
+// Users as the GUI fills them: only account and password matter here.
+TeCore::Mdl::User user_of(std::u16string account, std::u16string password) {
+  TeCore::Mdl::User user;
+  user.account = std::move(account);
+  user.password = std::move(password);
+  return user;
+}
 
 class SettingTest : public ::testing::Test {
  protected:
@@ -62,10 +65,10 @@ TEST_F(SettingTest, PasswordsInClearFromAnOldFileAreStillRead) {
       "[Auto Login]\nenable=true\nuser=13800138000\npassword=0123456789012345678901234567890123456789\n");
   const setting settings(home_.data_folder());
   EXPECT_EQ(settings.getProxy().password, "old clear");
-  std::u16string account, password;
+  TeCore::Mdl::User user;
   bool enable = false;
-  settings.get_auto_login(account, password, enable);
-  EXPECT_EQ(password, u"0123456789012345678901234567890123456789");
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, u"0123456789012345678901234567890123456789");
 }
 
 TEST_F(SettingTest, MarkedPasswordThatDoesNotDecryptIsNeverSent) {
@@ -115,8 +118,8 @@ TEST_F(SettingTest, RememberedPasswordFollowsTheDigestRule) {
       {wide_long, wide_long},
   };
   for (const auto& c : cases) {
-    setting(home_.data_folder()).set_auto_login(u"\u7528\u6237 1", c.password, true);
-    TestUser user{u"caller's", u"values"};
+    setting(home_.data_folder()).set_auto_login(user_of(u"\u7528\u6237 1", c.password), true);
+    TeCore::Mdl::User user = user_of(u"caller's", u"values");
     bool enable = false;
     setting(home_.data_folder()).get_auto_login(user, enable);
     EXPECT_EQ(user.account, u"\u7528\u6237 1");
@@ -126,22 +129,22 @@ TEST_F(SettingTest, RememberedPasswordFollowsTheDigestRule) {
   }
   // A digest handed back unchanged is not digested again.
   const std::u16string digest = cases[0].stored;
-  setting(home_.data_folder()).set_auto_login(TestUser{u"a", digest}, false);
-  std::u16string account, password;
+  setting(home_.data_folder()).set_auto_login(user_of(u"a", digest), false);
+  TeCore::Mdl::User user;
   bool enable = true;
-  setting(home_.data_folder()).get_auto_login(account, password, enable);
-  EXPECT_EQ(password, digest);
+  setting(home_.data_folder()).get_auto_login(user, enable);
+  EXPECT_EQ(user.password, digest);
   EXPECT_FALSE(enable);
 }
 
 TEST_F(SettingTest, AutoLoginWithoutAccountOrPasswordWritesNothing) {
   setting settings(home_.data_folder());
-  settings.set_auto_login(u"user", u"", true);
-  settings.set_auto_login(u"", u"password", true);
+  settings.set_auto_login(user_of(u"user", u""), true);
+  settings.set_auto_login(user_of(u"", u"password"), true);
   EXPECT_FALSE(std::filesystem::exists(file())) << "no save either";
   EXPECT_FALSE(settings.is_auto_login());
 
-  TestUser user{u"kept", u"as set"};
+  TeCore::Mdl::User user = user_of(u"kept", u"as set");
   bool enable = true;
   settings.get_auto_login(user, enable);
   EXPECT_EQ(user.account, u"kept");
@@ -151,7 +154,7 @@ TEST_F(SettingTest, AutoLoginWithoutAccountOrPasswordWritesNothing) {
 
 TEST_F(SettingTest, ForgettingTheSignInTakesItOffTheDiskAtOnce) {
   setting settings(home_.data_folder());
-  settings.set_auto_login(u"user", u"password", true);
+  settings.set_auto_login(user_of(u"user", u"password"), true);
   EXPECT_TRUE(setting(home_.data_folder()).is_auto_login());
   settings.delete_auto_login();
   EXPECT_EQ(file_text().find("Auto Login"), std::string::npos) << file_text();

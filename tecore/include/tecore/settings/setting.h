@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "tecore/model/user.h"
 #include "tecore/platform/secret_box.h"
 #include "tecore/settings/ini_file.h"
 #include "tecore/settings/tvr_proxy.h"
@@ -37,27 +38,17 @@ class setting {
                 const std::u16string& password);
 
   bool is_auto_login() const;
-  // Leaves the outputs untouched when nothing is remembered. The password is
-  // the stored value: the SHA-1 digest of a short password, which is what the
-  // next sign-in sends.
-  void get_auto_login(std::u16string& account, std::u16string& password, bool& enable) const;
+  // Sets the user's account and password; leaves the outputs untouched when
+  // nothing is remembered. The password is the stored value: the SHA-1 digest
+  // of a short password, which is what the next sign-in sends.
+  void get_auto_login(Mdl::User& user, bool& enable) const;
   // Does nothing when the account or the password is empty. A password whose
   // byte-wise narrowing is shorter than 40 characters is stored as the SHA-1
   // hex digest of that narrowing; a longer value (a digest handed back) is
   // stored unchanged.
-  void set_auto_login(const std::u16string& account, const std::u16string& password, bool enable);
+  void set_auto_login(const Mdl::User& user, bool enable);
   // Forgets the remembered sign-in and writes the file at once.
   void delete_auto_login();
-
-  // The same for any user record with `account` and `password`.
-  template <class UserRecord>
-  void get_auto_login(UserRecord& user, bool& enable) const {
-    get_auto_login(user.account, user.password, enable);
-  }
-  template <class UserRecord>
-  void set_auto_login(const UserRecord& user, bool enable) {
-    set_auto_login(user.account, user.password, enable);
-  }
 
   unsigned get_delta() const;
   void set_delta(unsigned delta);
