@@ -8,4 +8,9 @@ endif()
 if(KILVO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # GCC warns that ThreadSanitizer does not model the fences inside Asio's
+  # handler calls; the warning would fail every Asio user under -Werror.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()

@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test.
-# Extra arguments go to ctest (for example: -L tsan, or -R Format).
+# Installs what is missing, configures, builds and runs every test: the whole
+# suite in ./build, then the race tests (label `tsan`) again in a
+# ThreadSanitizer build in ./build-tsan.
+# Extra arguments go to the main ctest run (for example: -R Format); with
+# arguments, the ThreadSanitizer pass is skipped unless KILVO_TSAN_PASS=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KILVO_BUILD_DIR:-$root/build}
+tsan_build=${KILVO_TSAN_BUILD_DIR:-$root/build-tsan}
+jobs=$(nproc)
 
 bash "$root/scripts/install-deps.sh"
 
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DKILVO_WERROR="${KILVO_WERROR:-ON}" ${KILVO_CMAKE_ARGS:-}
-cmake --build "$build" --parallel "$(nproc)"
-cd "$build"
-# Labels that are opt-in (long fuzz runs, screenshot runs) are left out unless asked for.
+configure() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DKILVO_WERROR="${KILVO_WERROR:-ON}" "$@" ${KILVO_CMAKE_ARGS:-}
+}
+
+tsan_pass=${KILVO_TSAN_PASS:-}
+if [ -z "$tsan_pass" ]; then
+  if [ $# -eq 0 ]; then tsan_pass=1; else tsan_pass=0; fi
+fi
+# Labels that are opt-in (long fuzz runs, manual benchmarks) are left out unless asked for.
 if [ $# -eq 0 ]; then
   set -- -LE 'fuzz|manual'
 fi
-ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600 "$@"
+
+configure "$build"
+cmake --build "$build" --parallel "$jobs"
+(cd "$build" && ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 "$@")
+
+if [ "$tsan_pass" = 1 ]; then
+  configure "$tsan_build" -DKILVO_TSAN=ON -DKILVO_BENCHMARKS=OFF
+  cmake --build "$tsan_build" --parallel "$jobs"
+  (cd "$tsan_build" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -L tsan)
+fi

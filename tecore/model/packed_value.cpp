@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "model/u_escapes.h"
+#include "tecore/zrp/u_escapes.h"
 
 namespace TeCore::Mdl::detail {
 namespace {
@@ -56,6 +56,6 @@ bool PackedReader::read(std::u16string& text) {
 }
 
 PackedValue::PackedValue(const std::u16string& value)
-    : bytes_(decode_u_escapes_impl(to_le_bytes(value))), reader_(bytes_) {}
+    : bytes_(Zrp::decode_u_escapes(to_le_bytes(value))), reader_(bytes_) {}
 
 }  // namespace TeCore::Mdl::detail

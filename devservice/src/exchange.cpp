@@ -1,0 +1,141 @@
+#include "exchange.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <string>
+
+#include "request_head.h"
+#include "wire_reply.h"
+
+namespace kilvo::dev {
+namespace {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using TlsStream = asio::ssl::stream<tcp::socket>;
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+// Bounds against a client that sends a head or body without end.
+constexpr std::size_t head_limit = 1 << 20;
+constexpr std::size_t body_limit = 64 << 20;
+
+tcp::socket& lowest(tcp::socket& socket) { return socket; }
+tcp::socket& lowest(TlsStream& stream) { return stream.next_layer(); }
+
+template <class Stream>
+asio::awaitable<RecordedRequest> read_request(Stream& stream, const ExchangeContext& context) {
+  std::string buffer;
+  const std::size_t head_size = co_await asio::async_read_until(
+      stream, asio::dynamic_buffer(buffer, head_limit), "\r\n\r\n", asio::use_awaitable);
+  RecordedRequest request;
+  request.listener = context.listener;
+  request.port = context.port;
+  read_head(buffer.substr(0, head_size), request);
+  buffer.erase(0, head_size);
+  const std::size_t length = announced_length(request, body_limit);
+  if (buffer.size() < length) {
+    co_await asio::async_read(stream, asio::dynamic_buffer(buffer),
+                              asio::transfer_exactly(length - buffer.size()), asio::use_awaitable);
+  }
+  buffer.resize(length);
+  request.body = std::move(buffer);
+  read_command(request);
+  co_return request;
+}
+
+// Reads and drops whatever the client still sends until it closes.
+template <class Stream>
+asio::awaitable<void> wait_for_close(Stream& stream) {
+  char sink[1024];
+  for (;;) {
+    const auto [error, size] = co_await stream.async_read_some(asio::buffer(sink), use_tuple);
+    if (error) co_return;
+  }
+}
+
+// Plain TCP: send FIN, then let the client close first, so that no reset can
+// overtake the reply.
+asio::awaitable<void> close_gracefully(tcp::socket& socket) {
+  boost::system::error_code ignored;
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  co_await wait_for_close(socket);
+  socket.close(ignored);
+}
+
+// TLS: close_notify; a client that closes the socket without its own close_notify
+// ends the shutdown with an error, which is normal here.
+asio::awaitable<void> close_gracefully(TlsStream& stream) {
+  co_await stream.async_shutdown(use_tuple);
+  boost::system::error_code ignored;
+  stream.next_layer().close(ignored);
+}
+
+template <class Stream>
+asio::awaitable<void> write_complete(Stream& stream, const WireReply& wire,
+                                     std::chrono::milliseconds body_delay) {
+  if (body_delay.count() == 0) {
+    co_await asio::async_write(stream, asio::buffer(wire.head + wire.body), asio::use_awaitable);
+    co_return;
+  }
+  co_await asio::async_write(stream, asio::buffer(wire.head), asio::use_awaitable);
+  asio::steady_timer timer(co_await asio::this_coro::executor, body_delay);
+  co_await timer.async_wait(asio::use_awaitable);
+  co_await asio::async_write(stream, asio::buffer(wire.body), asio::use_awaitable);
+}
+
+template <class Stream>
+asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
+  const WireReply wire = build_wire_reply(reply);
+  switch (reply.delivery) {
+    case Delivery::never_answer:
+      co_await wait_for_close(stream);
+      co_return;
+    case Delivery::close_mid_reply: {
+      const std::string part = wire.head + wire.body.substr(0, wire.body.size() / 2);
+      co_await asio::async_write(stream, asio::buffer(part), asio::use_awaitable);
+      boost::system::error_code ignored;
+      lowest(stream).close(ignored);
+      co_return;
+    }
+    case Delivery::complete:
+      co_await write_complete(stream, wire, reply.body_delay);
+      co_await close_gracefully(stream);
+      co_return;
+  }
+}
+
+template <class Stream>
+asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
+  RecordedRequest request = co_await read_request(stream, context);
+  const Reply reply = context.script.take(request);
+  context.log.add(std::move(request));
+  co_await deliver(stream, reply);
+}
+
+}  // namespace
+
+asio::awaitable<void> serve_plain(tcp::socket socket, ExchangeContext context) {
+  try {
+    co_await exchange(socket, context);
+  } catch (const std::exception&) {
+    // The client went away or sent something unreadable; the connection just ends.
+  }
+}
+
+asio::awaitable<void> serve_tls(tcp::socket socket, asio::ssl::context& tls, ExchangeContext context) {
+  TlsStream stream(std::move(socket), tls);
+  try {
+    co_await stream.async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+    co_await exchange(stream, context);
+  } catch (const std::exception&) {
+    // A failed handshake (a client that rejects the certificate) ends here too.
+  }
+}
+
+}  // namespace kilvo::dev

@@ -1,0 +1,28 @@
+#pragma once
+
+// One connection of the simulator: read a request, record it, answer as scripted.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <cstdint>
+
+#include "devservice/recorded_request.h"
+#include "reply_script.h"
+#include "request_log.h"
+
+namespace kilvo::dev {
+
+struct ExchangeContext {
+  Listener listener;
+  std::uint16_t port;
+  ReplyScript& script;
+  RequestLog& log;
+};
+
+// Both end quietly when the client goes away or the simulator stops.
+boost::asio::awaitable<void> serve_plain(boost::asio::ip::tcp::socket socket, ExchangeContext context);
+boost::asio::awaitable<void> serve_tls(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
+                                       ExchangeContext context);
+
+}  // namespace kilvo::dev

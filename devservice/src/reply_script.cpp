@@ -1,0 +1,63 @@
+#include "reply_script.h"
+
+namespace kilvo::dev {
+
+ReplyScript::ReplyScript() : default_(Reply::status_only(404)) {}
+
+void ReplyScript::set_command(std::uint16_t cmd, Reply reply) {
+  std::lock_guard lock(mutex_);
+  commands_[cmd].kept = std::move(reply);
+}
+
+void ReplyScript::push_command(std::uint16_t cmd, Reply reply) {
+  std::lock_guard lock(mutex_);
+  commands_[cmd].once.push_back(std::move(reply));
+}
+
+void ReplyScript::set_path(std::string path, Reply reply) {
+  std::lock_guard lock(mutex_);
+  paths_[std::move(path)].kept = std::move(reply);
+}
+
+void ReplyScript::push_path(std::string path, Reply reply) {
+  std::lock_guard lock(mutex_);
+  paths_[std::move(path)].once.push_back(std::move(reply));
+}
+
+void ReplyScript::set_default(Reply reply) {
+  std::lock_guard lock(mutex_);
+  default_ = std::move(reply);
+}
+
+void ReplyScript::clear() {
+  std::lock_guard lock(mutex_);
+  commands_.clear();
+  paths_.clear();
+  default_ = Reply::status_only(404);
+}
+
+Reply ReplyScript::take(const RecordedRequest& request) {
+  std::lock_guard lock(mutex_);
+  if (request.command) {
+    const auto found = commands_.find(*request.command);
+    if (found != commands_.end()) {
+      if (auto reply = take_from(found->second)) return std::move(*reply);
+    }
+  }
+  const auto found = paths_.find(request.path);
+  if (found != paths_.end()) {
+    if (auto reply = take_from(found->second)) return std::move(*reply);
+  }
+  return default_;
+}
+
+std::optional<Reply> ReplyScript::take_from(Entry& entry) {
+  if (!entry.once.empty()) {
+    Reply reply = std::move(entry.once.front());
+    entry.once.pop_front();
+    return reply;
+  }
+  return entry.kept;
+}
+
+}  // namespace kilvo::dev

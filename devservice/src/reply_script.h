@@ -1,0 +1,47 @@
+#pragma once
+
+// The scripted replies of a simulator, shared by the test thread that writes them
+// and the serving thread that takes them.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "devservice/recorded_request.h"
+#include "devservice/reply.h"
+
+namespace kilvo::dev {
+
+class ReplyScript {
+ public:
+  ReplyScript();
+
+  void set_command(std::uint16_t cmd, Reply reply);
+  void push_command(std::uint16_t cmd, Reply reply);
+  void set_path(std::string path, Reply reply);
+  void push_path(std::string path, Reply reply);
+  void set_default(Reply reply);
+  void clear();
+
+  // The reply for a request; takes a pushed one-time reply out of its queue.
+  Reply take(const RecordedRequest& request);
+
+ private:
+  // The replies of one route: one-time ones first, then the kept one.
+  struct Entry {
+    std::deque<Reply> once;
+    std::optional<Reply> kept;
+  };
+
+  static std::optional<Reply> take_from(Entry& entry);
+
+  std::mutex mutex_;
+  std::map<std::uint16_t, Entry> commands_;
+  std::map<std::string, Entry> paths_;
+  Reply default_;
+};
+
+}  // namespace kilvo::dev
