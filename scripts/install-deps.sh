@@ -16,7 +16,7 @@ packages=(
   libboost-regex1.81-dev libboost-json1.81-dev libboost-date-time1.81-dev
   libboost-system1.81-dev
   libssl-dev openssl zlib1g-dev libcurl4-openssl-dev
-  # extractor
+  # extractor, and 7zz to make its test archives
   liblzma-dev 7zip
   # test peers
   tinyproxy

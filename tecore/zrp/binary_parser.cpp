@@ -1,31 +1,22 @@
 #include "tecore/zrp/binary_parser.h"
 
-#include <boost/make_shared.hpp>
-
 #include "tecore/util/string_util.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/corrupt_stream.h"
 #include "tecore/zrp/pack.h"
 #include "tecore/zrp/replies.h"
 #include "tecore/zrp/reply_records.h"
+#include "zrp/reply_making.h"
 
 namespace TeCore::Zrp {
 namespace {
 
+using detail::make;
 using pack::read_string16;
 using pack::read_string8;
 using pack::read_uint16;
 using pack::read_uint32;
 using pack::read_uint8;
-
-// Creates the reply object with the header's Cmd and transaction number.
-template <class T>
-boost::shared_ptr<T> make(int cmd, unsigned trans_id) {
-  auto msg = boost::make_shared<T>();
-  msg->cmd = cmd;
-  msg->trans_id = trans_id;
-  return msg;
-}
 
 std::string narrow(const std::u16string& text) { return StringUtil::WStringToString(text); }
 
@@ -215,16 +206,7 @@ ZRPBinaryParser::Result ZRPBinaryParser::ParseContactMerged(std::istream& in, in
 ZRPBinaryParser::Result ZRPBinaryParser::ParseAck(std::istream& in, int cmd, unsigned trans_id,
                                                   std::uint32_t) {
   const int code = read_uint16(in);
-  if (code != 2) {
-    auto msg = make<ZRPAck>(cmd, trans_id);
-    msg->code = code;
-    return msg;
-  }
-  auto msg = make<ZRPContactAddedAck>(cmd, trans_id);
-  msg->code = code;
-  msg->pending_key = read_uint32(in);
-  msg->reserved = read_uint32(in);
-  return msg;
+  return detail::make_ack(cmd, trans_id, code, [&in] { return read_uint32(in); });
 }
 
 ZRPBinaryParser::Result ZRPBinaryParser::ParseStatusNotify(std::istream& in, int cmd, unsigned trans_id,

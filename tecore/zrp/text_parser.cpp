@@ -1,7 +1,6 @@
 #include "tecore/zrp/text_parser.h"
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +8,7 @@
 #include "tecore/zrp/corrupt_stream.h"
 #include "tecore/zrp/replies.h"
 #include "tecore/zrp/reply_records.h"
+#include "zrp/reply_making.h"
 
 namespace TeCore::Zrp {
 namespace {
@@ -21,13 +21,7 @@ constexpr std::size_t kFieldKey = std::wstring_view(L"&[Code]=").size();
 
 constexpr std::size_t kReadChunk = 16 * 1024;
 
-template <class T>
-boost::shared_ptr<T> make(int cmd, unsigned trans_id) {
-  auto msg = boost::make_shared<T>();
-  msg->cmd = cmd;
-  msg->trans_id = trans_id;
-  return msg;
-}
+using detail::make;
 
 wchar_t next_char(std::wistream& in) {
   std::wistream::int_type c = in.get();
@@ -239,16 +233,7 @@ ZRPTextParser::Result ZRPTextParser::ParseReturnPkts(std::wistream& in, int cmd,
 
 ZRPTextParser::Result ZRPTextParser::ParseAck(std::wistream& in, int cmd, unsigned trans_id) {
   const auto code = static_cast<int>(read_number(in, kFieldKey));
-  if (code != 2) {
-    auto msg = make<ZRPAck>(cmd, trans_id);
-    msg->code = code;
-    return msg;
-  }
-  auto msg = make<ZRPContactAddedAck>(cmd, trans_id);
-  msg->code = code;
-  msg->pending_key = read_number(in, kFieldKey);
-  msg->reserved = read_number(in, kFieldKey);
-  return msg;
+  return detail::make_ack(cmd, trans_id, code, [&in] { return read_number(in, kFieldKey); });
 }
 
 ZRPTextParser::Result ZRPTextParser::ParseStatusNotify(std::wistream& in, int cmd, unsigned trans_id) {

@@ -165,6 +165,14 @@ TEST(PackedValue, OverlongTextIsCutToTheLongestRecord) {
   contact.GetCompanyTitle(read_company, read_title);
   EXPECT_EQ(read_company, company.substr(0, 32767));
   EXPECT_EQ(read_title, u"t");
+
+  // The cut never leaves half of a surrogate pair behind.
+  const std::u16string pair_at_cut = std::u16string(32766, u'x') + u"\U0001F600";
+  Contact emoji;
+  emoji.AddComapnyTitle(pair_at_cut, u"t");
+  emoji.GetCompanyTitle(read_company, read_title);
+  EXPECT_EQ(read_company, std::u16string(32766, u'x'));
+  EXPECT_EQ(read_title, u"t");
 }
 
 }  // namespace

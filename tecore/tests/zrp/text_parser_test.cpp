@@ -60,6 +60,20 @@ TEST(TextParser, LoginAndBindRepliesArePlainResponses) {
   EXPECT_EQ(bare->cmd, 0x34);
 }
 
+TEST(TextParser, AckCodeDecidesTheClass) {
+  auto added = parse(L"[Cmd]=32&[Trans]=1&[BodyLen]=0&[Code]=2&[Key_]=C&[Rsrv]=63");
+  const auto& a = dynamic_cast<const ZRPContactAddedAck&>(*added);
+  EXPECT_EQ(a.code, 2);
+  EXPECT_EQ(a.pending_key, 12u);
+  EXPECT_EQ(a.reserved, 0x63u);
+
+  auto plain = parse(L"[Cmd]=32&[Trans]=1&[BodyLen]=0&[Code]=3");  // nothing more to read
+  const ZRPMsg& read = *plain;
+  EXPECT_EQ(typeid(read).name(), typeid(ZRPAck).name());
+  EXPECT_EQ(dynamic_cast<const ZRPAck&>(read).code, 3);
+  EXPECT_THROW(parse(L"[Cmd]=32&[Trans]=1&[BodyLen]=0&[Code]=2&[Key_]=C"), corrupt_stream_error);
+}
+
 TEST(TextParser, MalformedInputIsCorrupt) {
   const wchar_t* cases[] = {
       L"",

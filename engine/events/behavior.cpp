@@ -1,0 +1,32 @@
+#include "engine/events/behavior.h"
+
+#include <algorithm>
+
+namespace engine::events {
+
+BehaviorRegistry& BehaviorRegistry::global() {
+  static BehaviorRegistry registry;
+  return registry;
+}
+
+void BehaviorRegistry::add(Behavior* behavior) { behaviors_.push_back(behavior); }
+
+void BehaviorRegistry::remove(Behavior* behavior) {
+  behaviors_.erase(std::remove(behaviors_.begin(), behaviors_.end(), behavior), behaviors_.end());
+}
+
+Behavior* BehaviorRegistry::find(std::string_view name) const {
+  for (auto it = behaviors_.rbegin(); it != behaviors_.rend(); ++it) {
+    if ((*it)->name() == name) return *it;
+  }
+  return nullptr;
+}
+
+Behavior::Behavior(std::string name, unsigned subscription, BehaviorRegistry& registry)
+    : EventHandler(subscription), name_(std::move(name)), registry_(registry) {
+  registry_.add(this);
+}
+
+Behavior::~Behavior() { registry_.remove(this); }
+
+}  // namespace engine::events

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "engine/css/selector.h"
+
+namespace engine::css {
+
+// What selector matching may ask about a node: the matcher never sees the
+// tree itself, so it runs on any tree that answers these questions.
+class NodeQuery {
+ public:
+  using Handle = const void*;
+  virtual ~NodeQuery() = default;
+  virtual std::string_view name(Handle node) const = 0;
+  virtual std::optional<std::string_view> attribute(Handle node, std::string_view name) const = 0;
+  virtual Handle parent(Handle node) const = 0;
+  virtual unsigned states(Handle node) const = 0;
+  virtual bool has_class(Handle node, std::string_view name) const;
+};
+
+// `scope` is the element that ":root" stands for; null means the top of the
+// tree (a node without parent).
+bool matches(const ComplexSelector& selector, NodeQuery::Handle node, const NodeQuery& query,
+             NodeQuery::Handle scope = nullptr);
+bool matches(const SelectorList& list, NodeQuery::Handle node, const NodeQuery& query,
+             NodeQuery::Handle scope = nullptr);
+
+}  // namespace engine::css

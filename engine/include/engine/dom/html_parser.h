@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/dom/document.h"
+#include "engine/dom/node.h"
+
+namespace engine::dom {
+
+// Parses markup of the engine's dialect into nodes owned by `document`
+// (their parent left empty). Includes are expanded through the document's
+// resolver.
+std::vector<NodePtr> parse_fragment(std::string_view html, Document& document);
+
+}  // namespace engine::dom

@@ -1,0 +1,34 @@
+#pragma once
+// One synchronous HTTP/1.1 POST on a fresh connection, closed after the
+// reply: directly or through the configured HTTP proxy, over TCP or TLS.
+// Both calls block the calling thread, no longer than the connect and
+// exchange limits of the service settings, and throw network_exception on
+// any failure (a time limit that expires is NET_ERROR_OTHER). The status
+// code of the reply is not examined: a 500 reply delivers its body like 200.
+
+#include <boost/asio/ssl/context.hpp>
+#include <memory>
+
+#include "tecore/transport/network_exception.h"
+#include "tecore/transport/reply_holder.h"
+#include "tecore/transport/request_endpoint.h"
+
+namespace TeCore {
+
+// Plain TCP. Reports the network online (see transport_hooks.h) after the
+// connection is made.
+void post_request(const request_endpoint& endpoint, reply_holder& reply);
+
+// TLS with the caller's client context. The server's certificate chain is
+// verified and its name must match endpoint.host (also sent as SNI); a failed
+// verification fails the handshake (NET_ERROR_OTHER). Through the proxy the
+// exchange runs inside a CONNECT tunnel to endpoint.host:endpoint.port.
+void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply);
+
+// A TLS client context that negotiates the library's default protocol
+// versions and verifies peers against the trusted roots of the service
+// settings (a configured file, else the system's roots). Empty when it cannot
+// be set up.
+std::unique_ptr<boost::asio::ssl::context> make_tls_client_context();
+
+}  // namespace TeCore

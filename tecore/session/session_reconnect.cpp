@@ -1,0 +1,151 @@
+// Network state, the reconnect back-off and the shutting-down state of the
+// session manager.
+
+#include <boost/asio/error.hpp>
+#include <boost/thread/locks.hpp>
+#include <boost/thread/thread.hpp>
+#include <chrono>
+
+#include "tecore/session/session_manager.h"
+
+namespace TeCore::Svc {
+
+void session_manager::net_status_changed(NETWORK_STATE state) {
+  if (state == NETWORK_OFFLINE && shutting_down_) return;
+  bool changed = false;
+  unsigned wait = 0;
+  {
+    boost::lock_guard<boost::mutex> lock(session_mutex_);
+    changed = network_ != state;
+    network_ = state;
+    if (state == NETWORK_ONLINE && changed) {
+      reconnect_delay_ = 2;
+      armed_delay_ = 1;
+    }
+    if (state == NETWORK_OFFLINE) {
+      // Fixed before NETWORK_CHANGED goes out: the notifier counts down from
+      // get_delay() when that signal arrives.
+      wait = reconnect_delay_;
+      armed_delay_ = wait;
+      if (reconnect_delay_ < 300) reconnect_delay_ *= 2;
+    }
+  }
+  if (!changed && state == NETWORK_ONLINE) return;
+  raise(NETWORK_CHANGED, state);
+  if (state == NETWORK_ONLINE) return;
+  if (is_logged_in()) {
+    handle_logout(false);  // session and user stay for the restore
+    boost::lock_guard<boost::mutex> lock(session_mutex_);
+    restoring_ = true;
+  }
+  reconnect_wait(wait);
+}
+
+void session_manager::reconnect_wait(unsigned seconds) {
+  auto wait = std::make_shared<Util::WaitCancel>();
+  unsigned disarms = 0;
+  {
+    boost::lock_guard<boost::mutex> lock(timer_mutex_);
+    if (shutting_down_) return;
+    // One timer: arming it again cancels the earlier wait, whose restore runs.
+    if (armed_wait_) armed_wait_->wake();
+    armed_wait_ = wait;
+    disarms = disarm_count_;
+    ++reconnect_busy_;
+  }
+  bool expired = false;
+  bool interrupted = false;
+  try {
+    expired = clock_.wait_for(std::chrono::seconds(seconds), *wait);
+  } catch (const boost::thread_interrupted&) {
+    interrupted = true;
+  }
+  bool restore = false;
+  {
+    boost::lock_guard<boost::mutex> lock(timer_mutex_);
+    if (armed_wait_ == wait) armed_wait_.reset();
+    restore = !interrupted && disarms == disarm_count_ && !shutting_down_;
+  }
+  if (restore) {
+    restore_login(expired ? boost::system::error_code()
+                          : boost::asio::error::make_error_code(boost::asio::error::operation_aborted));
+  }
+  {
+    boost::lock_guard<boost::mutex> lock(timer_mutex_);
+    --reconnect_busy_;
+    reconnect_left_.notify_all();
+  }
+  if (interrupted) throw boost::thread_interrupted();
+}
+
+void session_manager::restore_login(const boost::system::error_code&) {
+  // Expired or cancelled, the wait ends in a restore, unless the session is
+  // gone: a sign-out during the wait must not sign the user back in.
+  if (shutting_down_ || !has_session() || !hooks_.start_login) return;
+  hooks_.start_login(get_current_user());
+}
+
+void session_manager::cancel_timer() {
+  boost::lock_guard<boost::mutex> lock(timer_mutex_);
+  if (armed_wait_) armed_wait_->wake();
+}
+
+unsigned session_manager::get_delay() const {
+  boost::lock_guard<boost::mutex> lock(session_mutex_);
+  return armed_delay_;
+}
+
+void session_manager::disarm_reconnect() {
+  {
+    boost::lock_guard<boost::mutex> lock(timer_mutex_);
+    ++disarm_count_;
+    if (armed_wait_) armed_wait_->wake();
+    armed_wait_.reset();
+  }
+  boost::lock_guard<boost::mutex> lock(session_mutex_);
+  restoring_ = false;
+}
+
+void session_manager::shutdown() {
+  shutting_down_ = true;
+  disarm_reconnect();
+  boost::unique_lock<boost::mutex> lock(timer_mutex_);
+  while (reconnect_busy_ > 0) reconnect_left_.wait(lock);
+}
+
+void session_manager::handle_signal(int action, boost::any value) {
+  if (action == APP_EXITING) {
+    shutdown();
+    return;
+  }
+  if (action == LOGIN_FAILED) {
+    // A refused restore ends the reconnection; the next sign-in from the page
+    // must not be taken for a restore of the previous account.
+    const auto* reason = boost::any_cast<SignalManager::LOGIN_FAILURE_REASON>(&value);
+    if (reason && *reason == SignalManager::LOGIN_BAD_CREDENTIALS) {
+      boost::lock_guard<boost::mutex> lock(session_mutex_);
+      restoring_ = false;
+    }
+    return;
+  }
+  if (action != CONNECTION_LOST || shutting_down_) return;
+  {
+    boost::lock_guard<boost::mutex> lock(timer_mutex_);
+    ++reconnect_busy_;  // counted from here, so shutdown waits for the thread
+  }
+  auto leave = [this] {
+    boost::lock_guard<boost::mutex> lock(timer_mutex_);
+    --reconnect_busy_;
+    reconnect_left_.notify_all();
+  };
+  try {
+    boost::thread([this, leave] {
+      net_status_changed(NETWORK_OFFLINE);
+      leave();
+    }).detach();
+  } catch (...) {
+    leave();
+  }
+}
+
+}  // namespace TeCore::Svc

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "tecore/transport/network_exception.h"
+#include "tecore/transport/request_endpoint.h"
+#include "tecore/transport/service_settings.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ServiceSettings, DefaultsAndEnvironment) {
+  for (const char* name : {"KILVO_SERVICE_HOST", "KILVO_ZRP_PORT", "KILVO_TLS_PORT", "KILVO_QUERY_PORT",
+                           "KILVO_TLS_CA_FILE", "KILVO_CONNECT_TIMEOUT_MS", "KILVO_EXCHANGE_TIMEOUT_MS"}) {
+    unsetenv(name);
+  }
+  TeCore::service_settings settings = TeCore::service_settings_from_environment();
+  EXPECT_EQ(settings.host, "localhost");
+  EXPECT_EQ(settings.zrp_port, "8080");
+  EXPECT_EQ(settings.tls_port, "8443");
+  EXPECT_EQ(settings.query_port, "81");
+  EXPECT_EQ(settings.ca_file, "");
+  EXPECT_EQ(settings.connect_timeout, 15s);
+  EXPECT_EQ(settings.exchange_timeout, 60s);
+
+  setenv("KILVO_SERVICE_HOST", "127.0.0.1", 1);
+  setenv("KILVO_ZRP_PORT", "18080", 1);
+  setenv("KILVO_TLS_PORT", "18443", 1);
+  setenv("KILVO_QUERY_PORT", "", 1);  // empty keeps the default
+  setenv("KILVO_TLS_CA_FILE", "/tmp/ca.pem", 1);
+  setenv("KILVO_CONNECT_TIMEOUT_MS", "250", 1);
+  setenv("KILVO_EXCHANGE_TIMEOUT_MS", "12x", 1);  // not a number keeps the default
+  settings = TeCore::service_settings_from_environment();
+  EXPECT_EQ(settings.host, "127.0.0.1");
+  EXPECT_EQ(settings.zrp_port, "18080");
+  EXPECT_EQ(settings.tls_port, "18443");
+  EXPECT_EQ(settings.query_port, "81");
+  EXPECT_EQ(settings.ca_file, "/tmp/ca.pem");
+  EXPECT_EQ(settings.connect_timeout, 250ms);
+  EXPECT_EQ(settings.exchange_timeout, 60s);
+}
+
+TEST(ServiceSettings, ZrpEndpointGoesToTheServiceHost) {
+  TeCore::service_settings settings;
+  settings.host = "service.test";
+  settings.zrp_port = "18080";
+  TeCore::set_service_settings(settings);
+  const TeCore::request_endpoint endpoint("/zrp/msg/", "frame");
+  EXPECT_EQ(endpoint.host, "service.test");
+  EXPECT_EQ(endpoint.port, "18080");
+  EXPECT_EQ(endpoint.path, "/zrp/msg/");
+  EXPECT_EQ(endpoint.body, "frame");
+  EXPECT_FALSE(TeCore::request_endpoint("h", "81", "/p").body.has_value());
+}
+
+TEST(NetworkException, CarriesItsCode) {
+  const network_exception original(NET_BAD_ENCODING);
+  network_exception copy(NET_ERROR_OTHER);
+  copy = original;
+  const system_exception& base = copy;
+  EXPECT_EQ(base.code(), 4u);
+  EXPECT_EQ(network_exception(original).code(), 4u);
+}
+
+}  // namespace

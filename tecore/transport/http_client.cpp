@@ -1,0 +1,120 @@
+#include "tecore/transport/http_client.h"
+
+#include <boost/system/system_error.hpp>
+#include <sstream>
+
+#include "exchange.h"
+#include "net_errors.h"
+#include "request_head.h"
+#include "tecore/transport/inflate.h"
+#include "tecore/transport/service_settings.h"
+#include "tecore/transport/transport_hooks.h"
+
+namespace TeCore {
+namespace {
+
+using Transport::exchange;
+using Transport::reply_reader;
+
+// The service authenticates inside its own protocol and never answers with
+// these; through a proxy they are the proxy refusing our credentials (407
+// when they are missing, 401 from some proxies when they are wrong).
+bool proxy_refused(int status) { return status == 401 || status == 407; }
+
+// host ":" port, with an IPv6 address in brackets.
+std::string authority(const std::string& host, const std::string& port) {
+  if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
+  return host + ":" + port;
+}
+
+std::string_view body_of(const request_endpoint& endpoint) {
+  return endpoint.body ? std::string_view(*endpoint.body) : std::string_view();
+}
+
+// Moves the reply body into the holder, decompressed when it was sent so.
+void deliver(reply_reader& reader, reply_holder& reply) {
+  if (!reader.compressed()) {
+    reply.body = std::move(reader.body());
+    return;
+  }
+  std::istringstream in(std::move(reader.body()));
+  std::ostringstream out;
+  if (inflate_gzip(in, out) != kInflateOk) throw network_exception(NET_BAD_ENCODING);
+  reply.body = std::move(out).str();
+}
+
+// Every failure inside an exchange leaves it as a network_exception.
+template <class Body>
+void guarded(Body body) {
+  try {
+    body();
+  } catch (const network_exception&) {
+    throw;
+  } catch (const boost::system::system_error& error) {
+    throw network_exception(Transport::net_code_of(error.code()));
+  } catch (...) {
+    throw network_exception(NET_ERROR_OTHER);
+  }
+}
+
+}  // namespace
+
+void post_request(const request_endpoint& endpoint, reply_holder& reply) {
+  guarded([&] {
+    const proxy_record proxy = current_proxy();
+    exchange connection(current_service_settings());
+    std::string target = endpoint.path;
+    std::optional<std::string> credentials;
+    if (proxy.enabled) {
+      connection.connect(proxy.host, proxy.port);
+      target = "http://" + authority(endpoint.host, endpoint.port) + endpoint.path;
+      credentials = Transport::proxy_credentials(proxy);
+    } else {
+      connection.connect(endpoint.host, endpoint.port);
+    }
+    notify_online();
+    connection.send(Transport::request_head(target, endpoint, credentials), body_of(endpoint));
+    reply_reader reader;
+    connection.receive(reader);
+    if (proxy.enabled && proxy_refused(reader.status())) throw network_exception(NET_ERROR_OTHER);
+    deliver(reader, reply);
+  });
+}
+
+void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply) {
+  guarded([&] {
+    const proxy_record proxy = current_proxy();
+    exchange connection(current_service_settings());
+    if (proxy.enabled) {
+      // TLS runs end to end with the service inside the tunnel, so the
+      // proxy credentials go only to the proxy, with the CONNECT.
+      connection.connect(proxy.host, proxy.port);
+      connection.open_tunnel(endpoint.host, endpoint.port, Transport::proxy_credentials(proxy));
+    } else {
+      connection.connect(endpoint.host, endpoint.port);
+    }
+    connection.start_tls(tls, endpoint.host);
+    connection.send(Transport::request_head(endpoint.path, endpoint, std::nullopt), body_of(endpoint));
+    reply_reader reader;
+    connection.receive(reader);
+    deliver(reader, reply);
+  });
+}
+
+std::unique_ptr<boost::asio::ssl::context> make_tls_client_context() {
+  try {
+    auto tls = std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
+    tls->set_verify_mode(boost::asio::ssl::verify_peer);
+    const std::string ca_file = current_service_settings().ca_file;
+    if (ca_file.empty()) {
+      tls->set_default_verify_paths();
+    } else {
+      tls->load_verify_file(ca_file);
+    }
+    return tls;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace TeCore

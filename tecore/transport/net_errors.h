@@ -1,0 +1,16 @@
+#pragma once
+// Turning the errors met inside an exchange into network_exception.
+
+#include <boost/system/error_code.hpp>
+
+#include "tecore/transport/network_exception.h"
+
+namespace TeCore::Transport {
+
+// The code that a socket or resolver error is reported with.
+EX_NET_CODE net_code_of(const boost::system::error_code& error);
+
+// Throws network_exception for `error`.
+[[noreturn]] void throw_network_error(const boost::system::error_code& error);
+
+}  // namespace TeCore::Transport

@@ -1,0 +1,13 @@
+#include "tecore/transport/network_exception.h"
+
+system_exception::system_exception(unsigned code) : m_code(code) {}
+system_exception::system_exception(const system_exception& other) = default;
+system_exception& system_exception::operator=(const system_exception& other) = default;
+system_exception::~system_exception() = default;
+
+const unsigned& system_exception::code() const { return m_code; }
+
+network_exception::network_exception(EX_NET_CODE code) : system_exception(static_cast<unsigned>(code)) {}
+network_exception::network_exception(const network_exception& other) = default;
+network_exception& network_exception::operator=(const network_exception& other) = default;
+network_exception::~network_exception() = default;
