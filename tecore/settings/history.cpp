@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "tecore/platform/account_folder.h"
 #include "tecore/platform/app_data.h"
+#include "tecore/services/data_service.h"
 #include "tecore/util/utf.h"
 
 namespace TeCore {
@@ -97,8 +97,9 @@ bool history::get_main_rect(long& left, long& top, long& right, long& bottom) co
 
 void history::load_user_history(const std::u16string& account) {
   if (account_.modified()) account_.save();
-  const std::optional<std::filesystem::path> folder = Platform::account_folder(folder_, account);
-  account_.set_file(folder ? *folder / kFileName : std::filesystem::path());
+  // The same folder name as the one DataService creates for the account.
+  const std::optional<std::string> folder = Svc::account_folder_name(account);
+  account_.set_file(folder ? folder_ / *folder / kFileName : std::filesystem::path());
   // load() starts from an empty configuration, so nothing of the previous account stays.
   account_.load();
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tecore/services/data_service.h"
 #include "temp_config_home.h"
 
 namespace {
@@ -85,14 +86,19 @@ TEST_F(HistoryTest, SwitchingAccountsLeaksNothing) {
   EXPECT_EQ(std::vector<long>({left, top, right, bottom}), std::vector<long>({1, 2, 3, 4}));
 }
 
-TEST_F(HistoryTest, AccountNamesThatLeaveTheDataFolderAreNotBound) {
+TEST_F(HistoryTest, AccountHistoryStaysInsideTheDataFolder) {
+  const std::string folder = *TeCore::Svc::account_folder_name(u"../x");
+  std::filesystem::create_directories(home_.data_folder() / folder);
   std::filesystem::create_directories(home_.data_folder() / "x");
   history accounts(home_.data_folder());
   accounts.load_user_history(u"../x");
   accounts.set_edit_rect(1, 2, 3, 4);
-  accounts.save();
+  EXPECT_TRUE(std::filesystem::exists(home_.data_folder() / folder / "history.log"));
   EXPECT_FALSE(std::filesystem::exists(home_.config_home() / "x" / "history.log"));
-  EXPECT_FALSE(std::filesystem::exists(home_.data_folder() / "x" / "history.log"));
+
+  accounts.load_user_history(u"");  // no folder: nothing is written anywhere
+  accounts.set_edit_rect(5, 6, 7, 8);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.data_folder()), {}), 3);
 }
 
 }  // namespace

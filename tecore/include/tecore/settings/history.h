@@ -36,8 +36,9 @@ class history {
   bool get_main_rect(long& left, long& top, long& right, long& bottom) const;
 
   // Binds the account history to that account's "history.log" and loads it,
-  // after saving what the previous account had not written yet. An account
-  // name that cannot name a folder leaves the account history empty and unbound.
+  // after saving what the previous account had not written yet. The folder
+  // name is Svc::account_folder_name's; an empty account leaves the account
+  // history empty and unbound.
   void load_user_history(const std::u16string& account);
 
   void set_edit_rect(long left, long top, long right, long bottom);
