@@ -273,6 +273,45 @@ TEST_F(LoginServiceTest, CancelAfterTheReplyWasAcceptedLetsTheSignInFinish) {
   EXPECT_EQ(payload<sm::LOGIN_STATE>(1), sm::LOGGED_IN);
 }
 
+TEST_F(LoginServiceTest, ReconnectSignInThatFailsAsksForTheNextTry) {
+  for (bool network_down : {false, true}) {
+    sessions_.handle_logout(true);
+    sign_in_directly();
+    service_->set_refusing(Listener::tls, network_down);
+    service_->set_command_reply(Zrp::Cmd::LOGIN, login_reply(0, u"session-2"));
+    // The reconnect signs in as the program wires it: loginAsync from the hook.
+    session_hooks hooks;
+    hooks.send_bind = [](unsigned) { return std::optional<Zrp::ZRPBindResponse>(Zrp::ZRPBindResponse()); };
+    hooks.start_login = [this](const Mdl::User& user) {
+      Mdl::User copy = user;
+      login_->loginAsync(copy, false);
+    };
+    sessions_.set_hooks(hooks);
+
+    boost::thread offline([this] { sessions_.net_status_changed(sm::NETWORK_OFFLINE); });
+    ASSERT_TRUE(clock_.await_waiters(1));
+    ASSERT_TRUE(sessions_.is_restoring_login_session());
+    sessions_.cancel_timer();  // the reconnect wait ends now and signs in again
+    offline.join();
+    if (network_down) pass_waits(3);
+    login_->join();
+
+    if (network_down) {
+      sessions_.shutdown();  // delivering CONNECTION_LOST must not start another reconnect here
+      const std::vector<int> actions = delivered();
+      ASSERT_GE(actions.size(), 2u);
+      EXPECT_EQ(std::vector<int>(actions.end() - 2, actions.end()),
+                (std::vector<int>{CONNECTION_LOST, LOGIN_FAILED}));
+      EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(actions.size() - 1),
+                SignalManager::LOGIN_NETWORK_ERROR);
+      break;
+    }
+    EXPECT_TRUE(sessions_.is_logged_in());
+    EXPECT_FALSE(sessions_.is_restoring_login_session());
+    EXPECT_EQ(sessions_.get_session_id(), "session-2");
+  }
+}
+
 TEST_F(LoginServiceTest, LogoutSignsOutLocallyWhateverTheReply) {
   login_->logout();
   EXPECT_EQ(service_->request_count(), 0u) << "not signed in: nothing is sent";
