@@ -1,0 +1,58 @@
+#pragma once
+// The account-level requests: sign-in over TLS, sign-out, the phone-state
+// query, and the profile and sign-in SMS requests. The sign-in reports only
+// through session signals and the session manager, and through on_cancelled
+// when cancel() stops it before its reply was accepted.
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/thread/thread.hpp>
+#include <string>
+
+#include "tecore/model/user.h"
+#include "tecore/services/async_service.h"
+#include "tecore/session/session_manager.h"
+#include "tecore/session/signal_manager.h"
+
+namespace TeCore::Svc {
+
+// Must be owned by a boost::shared_ptr before an ...Async call.
+class LoginService : public AsyncService, public boost::enable_shared_from_this<LoginService> {
+ public:
+  LoginService(session_manager& sessions, SignalManager& signals);
+  virtual ~LoginService() = default;
+
+  // Signs in with the user's account and password (typed, or the remembered
+  // digest): up to 3 attempts over TLS with a 1-second wait after each
+  // failure, then the session manager takes over on this thread. Unless
+  // quiet, LOGIN_STATE_CHANGED with LOGGING_IN comes first. Every failure
+  // ends in one LOGIN_FAILED; a cancel before the reply was accepted signs
+  // out locally and calls on_cancelled instead.
+  virtual void login(Mdl::User& user, bool quiet);
+  // login() on a new thread with a copy of the user, kept in `worker`.
+  virtual void loginAsync(Mdl::User& user, bool quiet);
+  // Sends the sign-out request when signed in, then signs out locally
+  // whatever the reply: a lost reply must not leave the client half signed in.
+  virtual void logout();
+  virtual boost::thread logoutAsync();
+  // Sends the profile request; the reply and failures are ignored.
+  virtual void set_profile(std::u16string first, std::u16string second);
+  virtual boost::thread set_profile_async(std::u16string first, std::u16string second);
+  // Asks for the phone's state: status 0 raises MOBILE_BIND_CHANGED with
+  // BIND_WAITING, 1 with BIND_CLIENT_NOT_RUNNING; anything else raises nothing.
+  virtual void get_mobile_state();
+  virtual boost::thread get_mobile_state_async();
+  // Asks the service to send the sign-in SMS; the reply and failures are ignored.
+  virtual void send_login_sms();
+  virtual boost::thread send_login_sms_async();
+
+ protected:
+  void raise(ACTION action, boost::any value);
+
+  session_manager& sessions_;
+  SignalManager& signals_;
+
+ private:
+  void run_login(Mdl::User& user, bool quiet);
+};
+
+}  // namespace TeCore::Svc

@@ -1,0 +1,66 @@
+#pragma once
+// The user's settings in "settings.ini", and start with the session.
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "tecore/model/user.h"
+#include "tecore/platform/secret_box.h"
+#include "tecore/settings/ini_file.h"
+#include "tecore/settings/tvr_proxy.h"
+
+namespace TeCore {
+
+// Every operation runs under one lock, because request, poll and download
+// threads read the proxy while the settings page writes.
+class setting {
+ public:
+  // Binds to app_data_folder() / "settings.ini" and loads it (a missing file
+  // gives empty settings). The password key lives in the same folder.
+  setting();
+  explicit setting(std::filesystem::path data_folder);
+  // Saves what is not written yet. Callers save explicitly at shutdown; this
+  // is only a backstop.
+  ~setting();
+  setting(const setting&) = delete;
+  setting& operator=(const setting&) = delete;
+
+  void save();
+
+  tvr_proxy getProxy() const;
+  // Turns the proxy off and keeps its host, port and credentials.
+  void setProxy();
+  // Turns the proxy on without authentication: a stored user and password are
+  // removed, so they are never sent to this or another proxy.
+  void setProxy(const std::u16string& host, const std::u16string& port);
+  void setProxy(const std::u16string& host, const std::u16string& port, const std::u16string& user,
+                const std::u16string& password);
+
+  bool is_auto_login() const;
+  // Sets the user's account and password; leaves the outputs untouched when
+  // nothing is remembered. The password is the stored value: the SHA-1 digest
+  // of a short password, which is what the next sign-in sends.
+  void get_auto_login(Mdl::User& user, bool& enable) const;
+  // Does nothing when the account or the password is empty. A password whose
+  // byte-wise narrowing is shorter than 40 characters is stored as the SHA-1
+  // hex digest of that narrowing; a longer value (a digest handed back) is
+  // stored unchanged.
+  void set_auto_login(const Mdl::User& user, bool enable);
+  // Forgets the remembered sign-in and writes the file at once.
+  void delete_auto_login();
+
+  unsigned get_delta() const;
+  void set_delta(unsigned delta);
+
+  // Start with the session; does not touch the settings file.
+  bool is_auto_start() const;
+  void set_auto_start(bool on);
+
+ private:
+  mutable std::mutex mutex_;
+  IniFile config_;
+  Platform::SecretBox secrets_;
+};
+
+}  // namespace TeCore

@@ -1,0 +1,79 @@
+#include "platform/secret_key_file.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace TeCore::Platform {
+namespace {
+
+bool read_exactly(int fd, unsigned char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t got = ::read(fd, bytes, length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    length -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool write_exactly(int fd, const unsigned char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Empty optional with errno ENOENT when there is no key file yet.
+std::optional<SecretKey> read_key(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  SecretKey key{};
+  const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                  info.st_size == static_cast<off_t>(key.size()) && read_exactly(fd, key.data(), key.size());
+  ::close(fd);
+  if (!ok) {
+    OPENSSL_cleanse(key.data(), key.size());
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  return key;
+}
+
+bool create_key(const std::filesystem::path& file) {
+  SecretKey key{};
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return false;
+  std::string temp = file.string() + ".XXXXXX";
+  // mkostemp opens with O_EXCL and mode 0600.
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write_exactly(fd, key.data(), key.size()) && ::fsync(fd) == 0;
+  OPENSSL_cleanse(key.data(), key.size());
+  const bool closed = ::close(fd) == 0;
+  // link() fails when the name exists, so a key made meanwhile by another
+  // process is never replaced.
+  const bool linked = written && closed && (::link(temp.c_str(), file.c_str()) == 0 || errno == EEXIST);
+  ::unlink(temp.c_str());
+  return linked;
+}
+
+}  // namespace
+
+std::optional<SecretKey> load_secret_key(const std::filesystem::path& file, bool create) {
+  if (std::optional<SecretKey> key = read_key(file)) return key;
+  if (errno != ENOENT || !create || !create_key(file)) return std::nullopt;
+  return read_key(file);
+}
+
+}  // namespace TeCore::Platform

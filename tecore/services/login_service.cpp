@@ -1,0 +1,147 @@
+#include "tecore/services/login_service.h"
+
+#include <chrono>
+#include <memory>
+
+#include "services/login_exchange.h"
+#include "tecore/transport/http_client.h"
+#include "tecore/transport/network_exception.h"
+#include "tecore/util/clock.h"
+#include "tecore/zrp/commands.h"
+#include "tecore/zrp/replies.h"
+#include "tecore/zrp/session_requests.h"
+
+namespace TeCore::Svc {
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr int kCodeAccepted = 0;
+constexpr int kCodeAcceptedPhoneInactive = 6;
+constexpr int kCodeBadCredentials = 2;
+
+// The sign-in reply, or empty after three network failures. Each failure is
+// followed by a 1-second wait; the waits and the checks before them are where
+// a cancel takes effect.
+std::optional<boost::shared_ptr<Zrp::ZRPMsg>> sign_in_exchange(boost::asio::ssl::context& tls,
+                                                               const Zrp::ZRPLoginRequest& request) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    try {
+      return exchange_tls(tls, request);
+    } catch (const network_exception&) {
+      boost::this_thread::interruption_point();
+      Util::core_clock().wait_for(std::chrono::seconds(1));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LoginService::LoginService(session_manager& sessions, SignalManager& signals)
+    : sessions_(sessions), signals_(signals) {}
+
+void LoginService::raise(ACTION action, boost::any value) {
+  signals_.signal_session_changed(action, std::move(value));
+}
+
+void LoginService::login(Mdl::User& user, bool quiet) {
+  try {
+    run_login(user, quiet);
+  } catch (const boost::thread_interrupted&) {
+    sessions_.handle_logout(true);
+    if (on_cancelled) on_cancelled();
+  }
+}
+
+void LoginService::run_login(Mdl::User& user, bool quiet) {
+  if (!quiet) raise(LOGIN_STATE_CHANGED, session_manager::LOGGING_IN);
+  const Zrp::ZRPLoginRequest request(user.account, user.password);
+  const std::unique_ptr<boost::asio::ssl::context> tls = make_tls_client_context();
+  if (!tls) return raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
+  const bool restoring = sessions_.is_restoring_login_session();
+
+  const std::optional<boost::shared_ptr<Zrp::ZRPMsg>> reply = sign_in_exchange(*tls, request);
+  if (!reply) {
+    // A failed reconnect asks the session manager for the next try.
+    if (restoring) raise(CONNECTION_LOST, 0);
+    return raise(LOGIN_FAILED, SignalManager::LOGIN_NETWORK_ERROR);
+  }
+  boost::this_thread::interruption_point();
+  const auto* response = dynamic_cast<const Zrp::ZRPLoginResponse*>(reply->get());
+  if (!response) return raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
+  if (response->code == kCodeBadCredentials) return raise(LOGIN_FAILED, SignalManager::LOGIN_BAD_CREDENTIALS);
+  if (response->code != kCodeAccepted && response->code != kCodeAcceptedPhoneInactive) {
+    return raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
+  }
+
+  // The reply is accepted: from here the sign-in runs to its end, because a
+  // cancel in the middle of the session start would leave it half done (the
+  // GUI signs off instead).
+  const boost::this_thread::disable_interruption no_cancel;
+  sessions_.set_mobile_active(response->code == kCodeAccepted);
+  if (restoring) {
+    sessions_.handle_restore_login(response->session_id, user);
+  } else {
+    sessions_.handle_login(response->session_id, user);
+  }
+}
+
+void LoginService::loginAsync(Mdl::User& user, bool quiet) {
+  keep_worker(start_async(*this, &LoginService::login, user, quiet));
+}
+
+void LoginService::logout() {
+  if (!sessions_.is_logged_in()) return;
+  raise(LOGIN_STATE_CHANGED, session_manager::LOGGING_OUT);
+  try {
+    exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::LOGOUT));
+  } catch (const network_exception&) {
+    // The service ends a session it no longer hears from; locally it is over.
+  }
+  sessions_.handle_logout(true);
+}
+
+boost::thread LoginService::logoutAsync() { return start_async(*this, &LoginService::logout); }
+
+void LoginService::set_profile(std::u16string first, std::u16string second) {
+  Zrp::ZRPSetProfile request(std::move(first), std::move(second));
+  request.trans_id = sessions_.next_transaction_id();
+  try {
+    exchange_plain(request);
+  } catch (const network_exception&) {
+  }
+}
+
+boost::thread LoginService::set_profile_async(std::u16string first, std::u16string second) {
+  return start_async(*this, &LoginService::set_profile, std::move(first), std::move(second));
+}
+
+void LoginService::get_mobile_state() {
+  boost::shared_ptr<Zrp::ZRPMsg> reply;
+  try {
+    reply = exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::PHONE_STATE));
+  } catch (const network_exception&) {
+    return;
+  }
+  const auto* state = dynamic_cast<const Zrp::ZRPStatusNotify*>(reply.get());
+  if (!state) return;
+  if (state->status == 0) raise(MOBILE_BIND_CHANGED, session_manager::BIND_WAITING);
+  if (state->status == 1) raise(MOBILE_BIND_CHANGED, session_manager::BIND_CLIENT_NOT_RUNNING);
+}
+
+boost::thread LoginService::get_mobile_state_async() {
+  return start_async(*this, &LoginService::get_mobile_state);
+}
+
+void LoginService::send_login_sms() {
+  try {
+    exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::LOGIN_SMS));
+  } catch (const network_exception&) {
+  }
+}
+
+boost::thread LoginService::send_login_sms_async() {
+  return start_async(*this, &LoginService::send_login_sms);
+}
+
+}  // namespace TeCore::Svc

@@ -1,0 +1,202 @@
+#include "tecore/settings/ini_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "settings/ini_syntax.h"
+#include "tecore/platform/atomic_file.h"
+
+namespace TeCore {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+long parse_int(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  // from_chars takes a '-' but not a '+'.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0;
+}
+
+}  // namespace
+
+void IniFile::set_file(std::filesystem::path file) { file_ = std::move(file); }
+
+bool IniFile::load() {
+  clear();
+  modified_ = false;
+  std::ifstream in(file_, std::ios::binary);
+  if (file_.empty() || !in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  from_text(text.str());
+  modified_ = false;
+  return !in.bad();
+}
+
+bool IniFile::save() {
+  if (file_.empty() || !Platform::write_file_atomically(file_, to_text())) return false;
+  modified_ = false;
+  return true;
+}
+
+void IniFile::clear() {
+  if (!sections_.empty()) modified_ = true;
+  sections_.clear();
+}
+
+std::string IniFile::to_text() const {
+  std::string out;
+  for (const Section& section : sections_) {
+    // Keys outside any section are written under "[]", which reads back the same.
+    if (!out.empty()) out.push_back('\n');
+    out += "[" + IniSyntax::escape(section.name, IniSyntax::Role::section) + "]\n";
+    for (const Entry& entry : section.entries) {
+      out += IniSyntax::escape(entry.key, IniSyntax::Role::key) + "=" +
+             IniSyntax::escape(entry.value, IniSyntax::Role::value) + "\n";
+    }
+  }
+  return out;
+}
+
+void IniFile::from_text(std::string_view text) {
+  clear();
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::string section;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const IniSyntax::Line line = IniSyntax::parse_line(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    switch (line.kind) {
+      case IniSyntax::Line::Kind::section:
+        section = line.name;
+        add_section(section);
+        break;
+      case IniSyntax::Line::Kind::entry:
+        set_string(section, line.name, line.value);
+        break;
+      case IniSyntax::Line::Kind::blank:
+      case IniSyntax::Line::Kind::bad:
+        break;
+    }
+  }
+}
+
+const IniFile::Section* IniFile::find(std::string_view section) const {
+  const auto it = std::find_if(sections_.begin(), sections_.end(),
+                               [&](const Section& candidate) { return candidate.name == section; });
+  return it == sections_.end() ? nullptr : &*it;
+}
+
+IniFile::Section* IniFile::find(std::string_view section) {
+  return const_cast<Section*>(std::as_const(*this).find(section));
+}
+
+IniFile::Section& IniFile::obtain(std::string_view section) {
+  if (Section* found = find(section)) return *found;
+  modified_ = true;
+  return sections_.emplace_back(Section{std::string(section), {}});
+}
+
+std::vector<IniFile::Entry>::const_iterator IniFile::find(const Section& section, std::string_view key) {
+  return std::find_if(section.entries.begin(), section.entries.end(),
+                      [&](const Entry& entry) { return entry.key == key; });
+}
+
+std::vector<IniFile::Entry>::iterator IniFile::find(Section& section, std::string_view key) {
+  return std::find_if(section.entries.begin(), section.entries.end(),
+                      [&](const Entry& entry) { return entry.key == key; });
+}
+
+void IniFile::add_section(std::string_view section) { obtain(section); }
+
+bool IniFile::has_section(std::string_view section) const { return find(section) != nullptr; }
+
+bool IniFile::remove_section(std::string_view section) {
+  const Section* found = find(section);
+  if (!found) return false;
+  sections_.erase(sections_.begin() + (found - sections_.data()));
+  modified_ = true;
+  return true;
+}
+
+size_t IniFile::key_count(std::string_view section) const {
+  const Section* found = find(section);
+  return found ? found->entries.size() : 0;
+}
+
+std::string IniFile::key_at(std::string_view section, size_t index) const {
+  const Section* found = find(section);
+  if (!found || index >= found->entries.size()) return {};
+  return found->entries[index].key;
+}
+
+bool IniFile::exists(std::string_view section, std::string_view key) const {
+  const Section* found = find(section);
+  return found && find(*found, key) != found->entries.end();
+}
+
+bool IniFile::remove_key(std::string_view section, std::string_view key) {
+  Section* found = find(section);
+  if (!found) return false;
+  const auto it = find(*found, key);
+  if (it == found->entries.end()) return false;
+  found->entries.erase(it);
+  modified_ = true;
+  return true;
+}
+
+std::string IniFile::get_string(std::string_view section, std::string_view key) const {
+  const Section* found = find(section);
+  if (!found) return {};
+  const auto it = find(*found, key);
+  return it == found->entries.end() ? std::string() : it->value;
+}
+
+void IniFile::set_string(std::string_view section, std::string_view key, std::string_view value) {
+  Section& target = obtain(section);
+  const auto it = find(target, key);
+  if (it == target.entries.end()) {
+    target.entries.push_back(Entry{std::string(key), std::string(value)});
+  } else if (it->value != value) {
+    it->value = std::string(value);
+  } else {
+    return;
+  }
+  modified_ = true;
+}
+
+bool IniFile::get_bool(std::string_view section, std::string_view key) const {
+  const std::string value = get_string(section, key);
+  for (std::string_view yes : {"true", "yes", "on", "1"}) {
+    if (equals_ignoring_case(value, yes)) return true;
+  }
+  return false;
+}
+
+void IniFile::set_bool(std::string_view section, std::string_view key, bool value) {
+  set_string(section, key, value ? "true" : "false");
+}
+
+long IniFile::get_int(std::string_view section, std::string_view key) const {
+  return parse_int(get_string(section, key));
+}
+
+void IniFile::set_int(std::string_view section, std::string_view key, long value) {
+  set_string(section, key, std::to_string(value));
+}
+
+}  // namespace TeCore

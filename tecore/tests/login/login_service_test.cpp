@@ -1,0 +1,391 @@
+// LoginService against the service simulator: TLS with a test CA made at test
+// time, waits on a manual clock, the session manager with recording hooks.
+
+#include "tecore/services/login_service.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <sstream>
+
+#include "devservice/service.h"
+#include "devservice/testing/test_pki.h"
+#include "tecore/services/mock_login_service.h"
+#include "tecore/session/action_payloads.h"
+#include "tecore/transport/service_settings.h"
+#include "tecore/transport/transport_hooks.h"
+#include "tecore/util/clock.h"
+#include "tecore/zrp/commands.h"
+#include "tecore/zrp/pack.h"
+
+namespace TeCore::Svc {
+namespace {
+
+using namespace std::chrono_literals;
+using kilvo::dev::Listener;
+using kilvo::dev::Reply;
+using sm = session_manager;
+
+std::string reply_frame(int cmd, const std::string& body) {
+  std::ostringstream out;
+  pack::pack_uint16(out, static_cast<std::uint16_t>(cmd));
+  pack::pack_uint32(out, 0);
+  pack::pack_uint32(out, static_cast<std::uint32_t>(body.size()));
+  out << body;
+  return out.str();
+}
+
+Reply login_reply(int code, const std::u16string& session = u"session-1") {
+  std::ostringstream body;
+  pack::pack_uint8(body, static_cast<std::uint8_t>(code));
+  pack::pack_string16(body, session);
+  return Reply::octets(reply_frame(Zrp::Cmd::LOGIN_RESPONSE, body.str()));
+}
+
+Reply one_byte_reply(int cmd, int value) {
+  return Reply::octets(reply_frame(cmd, std::string(1, static_cast<char>(value))));
+}
+
+// Exposes the kept worker so that a test can wait for it.
+class ProbeLoginService : public LoginService {
+ public:
+  using LoginService::LoginService;
+  void join() { worker.join(); }
+};
+
+Mdl::User user_of(std::u16string account, std::u16string password) {
+  Mdl::User user;
+  user.account = std::move(account);
+  user.password = std::move(password);
+  return user;
+}
+
+class LoginServiceTest : public ::testing::Test {
+ protected:
+  LoginServiceTest() {
+    kilvo::dev::ServiceOptions options;
+    options.tls = pki_.server();
+    service_ = std::make_unique<kilvo::dev::Service>(options);
+    service_settings settings;
+    settings.host = "localhost";
+    settings.zrp_port = std::to_string(service_->zrp_port());
+    settings.tls_port = std::to_string(service_->tls_port());
+    settings.ca_file = pki_.ca_file();
+    settings.connect_timeout = 5s;
+    settings.exchange_timeout = 5s;
+    set_service_settings(settings);
+    set_proxy_source({});
+    Util::set_core_clock(&clock_);
+
+    session_hooks hooks;
+    hooks.send_bind = [this](unsigned) -> std::optional<Zrp::ZRPBindResponse> {
+      if (bind_gate_) bind_gate_();
+      return Zrp::ZRPBindResponse();
+    };
+    hooks.start_push = [this] { ++push_starts_; };
+    sessions_.set_hooks(hooks);
+    signals_.session_changed.connect([this](int action, boost::any value) {
+      EXPECT_TRUE(holds_payload(action, value)) << action;
+      raised_.push_back(action);
+      values_.push_back(value);
+    });
+    login_ = boost::make_shared<ProbeLoginService>(sessions_, signals_);
+    login_->on_cancelled = [this] { ++cancelled_; };
+  }
+  ~LoginServiceTest() override {
+    sessions_.shutdown();
+    Util::set_core_clock(nullptr);
+  }
+
+  // Delivers what was queued and returns the actions raised so far.
+  std::vector<int> delivered() {
+    signals_.processSignals();
+    return raised_;
+  }
+  template <class T>
+  T payload(size_t index) {
+    return boost::any_cast<T>(values_.at(index));
+  }
+
+  // Lets the clock run out `count` one-second waits as the sign-in reaches them.
+  void pass_waits(size_t count) {
+    const size_t before = clock_.requested().size();
+    for (size_t i = 1; i <= count; ++i) {
+      // The i-th wait has begun once it is recorded and its thread is waiting.
+      for (int spin = 0; spin < 10000 && clock_.requested().size() < before + i; ++spin) {
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(clock_.requested().size(), before + i);
+      ASSERT_TRUE(clock_.await_waiters(1));
+      clock_.advance(1s);
+    }
+  }
+
+  void sign_in_directly() {
+    sessions_.set_mobile_active(true);
+    sessions_.handle_login("session-0", user_of(u"13800138000", u"pw"));
+    ASSERT_TRUE(sessions_.is_logged_in());
+    delivered();
+    raised_.clear();
+    values_.clear();
+  }
+
+  kilvo::dev::testing::TestPki pki_;
+  std::unique_ptr<kilvo::dev::Service> service_;
+  Util::ManualClock clock_;
+  SignalManager signals_;
+  session_manager sessions_{signals_, &clock_};
+  boost::shared_ptr<ProbeLoginService> login_;
+  std::function<void()> bind_gate_;
+  std::vector<int> raised_;
+  std::vector<boost::any> values_;
+  int push_starts_ = 0;
+  int cancelled_ = 0;
+};
+
+TEST_F(LoginServiceTest, NetworkDownMakesThreeAttemptsOneSecondApart) {
+  for (bool quiet : {false, true}) {
+    raised_.clear();
+    values_.clear();
+    service_->set_refusing(Listener::tls, true);
+    Mdl::User user = user_of(u"13800138000", u"pw");
+    login_->loginAsync(user, quiet);
+    pass_waits(3);
+    login_->join();
+    const std::vector<int> expected =
+        quiet ? std::vector<int>{LOGIN_FAILED} : std::vector<int>{LOGIN_STATE_CHANGED, LOGIN_FAILED};
+    EXPECT_EQ(delivered(), expected);
+    EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(expected.size() - 1),
+              SignalManager::LOGIN_NETWORK_ERROR);
+    if (!quiet) {
+      EXPECT_EQ(payload<sm::LOGIN_STATE>(0), sm::LOGGING_IN);
+    }
+  }
+  EXPECT_EQ(clock_.requested(), std::vector<Util::Clock::duration>(6, 1s));
+  EXPECT_EQ(cancelled_, 0);
+}
+
+TEST_F(LoginServiceTest, ReplyCodesDecideTheSignIn) {
+  const struct {
+    const char* what;
+    Reply reply;
+    bool signed_in;
+    bool mobile_active;
+    std::vector<int> actions;
+    int reason;
+  } cases[] = {
+      {"code 0", login_reply(0), true, true, {LOGIN_STATE_CHANGED, LOGIN_STATE_CHANGED}, -1},
+      {"code 6: phone not active, no LOGGED_IN", login_reply(6), true, false, {LOGIN_STATE_CHANGED}, -1},
+      {"code 2",
+       login_reply(2),
+       false,
+       false,
+       {LOGIN_STATE_CHANGED, LOGIN_FAILED},
+       SignalManager::LOGIN_BAD_CREDENTIALS},
+      {"code 9",
+       login_reply(9),
+       false,
+       false,
+       {LOGIN_STATE_CHANGED, LOGIN_FAILED},
+       SignalManager::LOGIN_FAILED_OTHER},
+      {"another kind of reply",
+       one_byte_reply(Zrp::Cmd::RESPONSE, 0),
+       false,
+       false,
+       {LOGIN_STATE_CHANGED, LOGIN_FAILED},
+       SignalManager::LOGIN_FAILED_OTHER},
+      {"an unreadable reply",
+       Reply::octets("\x01\x10\x00"),
+       false,
+       false,
+       {LOGIN_STATE_CHANGED, LOGIN_FAILED},
+       SignalManager::LOGIN_FAILED_OTHER},
+  };
+  for (const auto& c : cases) {
+    sessions_.handle_logout(true);
+    delivered();
+    raised_.clear();
+    values_.clear();
+    service_->clear_requests();
+    service_->push_command_reply(Zrp::Cmd::LOGIN, c.reply);
+    Mdl::User user = user_of(u"13800138000", u"0123456789012345678901234567890123456789");
+    login_->login(user, false);
+    EXPECT_EQ(delivered(), c.actions) << c.what;
+    EXPECT_EQ(sessions_.is_logged_in(), c.signed_in) << c.what;
+    if (c.signed_in) {
+      EXPECT_EQ(sessions_.get_session_id(), "session-1") << c.what;
+      EXPECT_EQ(sessions_.is_mobile_active(), c.mobile_active) << c.what;
+    }
+    if (c.reason >= 0) {
+      EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(1), c.reason) << c.what;
+    }
+    ASSERT_EQ(service_->request_count(), 1u) << c.what;
+    EXPECT_EQ(service_->requests()[0].listener, Listener::tls) << c.what;
+    EXPECT_EQ(service_->requests()[0].command, std::optional<std::uint16_t>(Zrp::Cmd::LOGIN)) << c.what;
+  }
+  EXPECT_TRUE(clock_.requested().empty());
+}
+
+TEST_F(LoginServiceTest, CancelDuringTheWaitsSignsOutLocally) {
+  service_->set_refusing(Listener::tls, true);
+  Mdl::User user = user_of(u"13800138000", u"pw");
+  login_->loginAsync(user, false);
+  ASSERT_TRUE(clock_.await_waiters(1));
+  login_->cancel();
+  login_->join();
+  EXPECT_EQ(delivered(), (std::vector<int>{LOGIN_STATE_CHANGED, LOGIN_STATE_CHANGED}));
+  EXPECT_EQ(payload<sm::LOGIN_STATE>(1), sm::LOGGED_OUT);
+  EXPECT_EQ(cancelled_, 1);
+  EXPECT_EQ(sessions_.get_session_id(), std::string(36, '0'));
+}
+
+TEST_F(LoginServiceTest, CancelAfterTheReplyWasAcceptedLetsTheSignInFinish) {
+  service_->set_command_reply(Zrp::Cmd::LOGIN, login_reply(0));
+  boost::mutex mutex;
+  boost::condition_variable changed;
+  bool in_bind = false;
+  bool release = false;
+  // The bind waits on a condition variable, an interruption point.
+  bind_gate_ = [&] {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    in_bind = true;
+    changed.notify_all();
+    while (!release) changed.wait(lock);
+  };
+  Mdl::User user = user_of(u"13800138000", u"pw");
+  login_->loginAsync(user, false);
+  {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    while (!in_bind) changed.wait(lock);
+  }
+  login_->cancel();
+  {
+    boost::lock_guard<boost::mutex> lock(mutex);
+    release = true;
+    changed.notify_all();
+  }
+  login_->join();
+  EXPECT_TRUE(sessions_.is_logged_in());
+  EXPECT_EQ(push_starts_, 1);
+  EXPECT_EQ(cancelled_, 0);
+  EXPECT_EQ(delivered(), (std::vector<int>{LOGIN_STATE_CHANGED, LOGIN_STATE_CHANGED}));
+  EXPECT_EQ(payload<sm::LOGIN_STATE>(1), sm::LOGGED_IN);
+}
+
+TEST_F(LoginServiceTest, ReconnectSignInThatFailsAsksForTheNextTry) {
+  for (bool network_down : {false, true}) {
+    sessions_.handle_logout(true);
+    sign_in_directly();
+    service_->set_refusing(Listener::tls, network_down);
+    service_->set_command_reply(Zrp::Cmd::LOGIN, login_reply(0, u"session-2"));
+    // The reconnect signs in as the program wires it: loginAsync from the hook.
+    session_hooks hooks;
+    hooks.send_bind = [](unsigned) { return std::optional<Zrp::ZRPBindResponse>(Zrp::ZRPBindResponse()); };
+    hooks.start_login = [this](const Mdl::User& user) {
+      Mdl::User copy = user;
+      login_->loginAsync(copy, false);
+    };
+    sessions_.set_hooks(hooks);
+
+    boost::thread offline([this] { sessions_.net_status_changed(sm::NETWORK_OFFLINE); });
+    ASSERT_TRUE(clock_.await_waiters(1));
+    ASSERT_TRUE(sessions_.is_restoring_login_session());
+    sessions_.cancel_timer();  // the reconnect wait ends now and signs in again
+    offline.join();
+    if (network_down) pass_waits(3);
+    login_->join();
+
+    if (network_down) {
+      sessions_.shutdown();  // delivering CONNECTION_LOST must not start another reconnect here
+      const std::vector<int> actions = delivered();
+      ASSERT_GE(actions.size(), 2u);
+      EXPECT_EQ(std::vector<int>(actions.end() - 2, actions.end()),
+                (std::vector<int>{CONNECTION_LOST, LOGIN_FAILED}));
+      EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(actions.size() - 1),
+                SignalManager::LOGIN_NETWORK_ERROR);
+      break;
+    }
+    EXPECT_TRUE(sessions_.is_logged_in());
+    EXPECT_FALSE(sessions_.is_restoring_login_session());
+    EXPECT_EQ(sessions_.get_session_id(), "session-2");
+  }
+}
+
+TEST_F(LoginServiceTest, LogoutSignsOutLocallyWhateverTheReply) {
+  login_->logout();
+  EXPECT_EQ(service_->request_count(), 0u) << "not signed in: nothing is sent";
+  EXPECT_TRUE(delivered().empty());
+
+  const struct {
+    const char* what;
+    bool refusing;
+  } cases[] = {{"a reply", false}, {"no connection", true}};
+  for (const auto& c : cases) {
+    sign_in_directly();
+    service_->clear_requests();
+    service_->set_command_reply(Zrp::Cmd::LOGOUT, one_byte_reply(Zrp::Cmd::RESPONSE, 0));
+    service_->set_refusing(Listener::zrp, c.refusing);
+    login_->logoutAsync().join();
+    EXPECT_EQ(service_->request_count(), c.refusing ? 0u : 1u) << c.what;
+    EXPECT_FALSE(sessions_.is_logged_in()) << c.what;
+    EXPECT_EQ(delivered(), (std::vector<int>{LOGIN_STATE_CHANGED, LOGIN_STATE_CHANGED})) << c.what;
+    EXPECT_EQ(payload<sm::LOGIN_STATE>(0), sm::LOGGING_OUT) << c.what;
+    EXPECT_EQ(payload<sm::LOGIN_STATE>(1), sm::LOGGED_OUT) << c.what;
+    service_->set_refusing(Listener::zrp, false);
+  }
+}
+
+TEST_F(LoginServiceTest, MobileStateIsAnnouncedButNotStored) {
+  const struct {
+    Reply reply;
+    std::optional<sm::BIND_STATE> announced;
+  } cases[] = {
+      {one_byte_reply(Zrp::Cmd::STATUS_NOTIFY, 0), sm::BIND_WAITING},
+      {one_byte_reply(Zrp::Cmd::POLL_STATUS, 1), sm::BIND_CLIENT_NOT_RUNNING},
+      {one_byte_reply(Zrp::Cmd::STATUS_NOTIFY, 5), std::nullopt},
+      {one_byte_reply(Zrp::Cmd::RESPONSE, 0), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    raised_.clear();
+    values_.clear();
+    service_->push_command_reply(Zrp::Cmd::PHONE_STATE, c.reply);
+    login_->get_mobile_state_async().join();
+    if (c.announced) {
+      EXPECT_EQ(delivered(), std::vector<int>{MOBILE_BIND_CHANGED});
+      EXPECT_EQ(payload<sm::BIND_STATE>(0), *c.announced);
+    } else {
+      EXPECT_TRUE(delivered().empty());
+    }
+    EXPECT_EQ(sessions_.mobile_bind_state(), sm::BIND_OFFLINE);
+  }
+  service_->set_refusing(Listener::zrp, true);
+  login_->get_mobile_state();
+  EXPECT_TRUE(delivered().empty());
+}
+
+TEST_F(LoginServiceTest, ProfileAndSignInSmsAreSentAndTheirRepliesIgnored) {
+  login_->set_profile_async(u"first", u"second").join();
+  login_->send_login_sms_async().join();
+  ASSERT_EQ(service_->request_count(), 2u);
+  EXPECT_EQ(service_->requests()[0].command, std::optional<std::uint16_t>(Zrp::Cmd::SET_PROFILE));
+  EXPECT_EQ(service_->requests()[1].command, std::optional<std::uint16_t>(Zrp::Cmd::LOGIN_SMS));
+  EXPECT_TRUE(delivered().empty());
+}
+
+TEST_F(LoginServiceTest, MockSignInSendsNothing) {
+  struct ProbeMock : MockLoginService {
+    using MockLoginService::MockLoginService;
+    void join() { worker.join(); }
+  };
+  auto mock = boost::make_shared<ProbeMock>(sessions_, signals_);
+  Mdl::User user = user_of(u"13800138000", u"pw");
+  mock->loginAsync(user);
+  mock->join();
+  EXPECT_EQ(delivered(), std::vector<int>{LOGIN_STATE_CHANGED});
+  EXPECT_EQ(payload<sm::LOGIN_STATE>(0), sm::LOGGED_IN);
+  EXPECT_EQ(service_->request_count(), 0u);
+}
+
+}  // namespace
+}  // namespace TeCore::Svc

@@ -1,0 +1,184 @@
+#include "tecore/settings/setting.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tecore/util/digest.h"
+#include "tecore/util/string_util.h"
+#include "tecore/util/utf.h"
+#include "temp_config_home.h"
+
+namespace {
+
+using TeCore::setting;
+
+// Users as the GUI fills them: only account and password matter here.
+TeCore::Mdl::User user_of(std::u16string account, std::u16string password) {
+  TeCore::Mdl::User user;
+  user.account = std::move(account);
+  user.password = std::move(password);
+  return user;
+}
+
+class SettingTest : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return home_.data_folder() / "settings.ini"; }
+
+  std::string file_text() const {
+    std::ifstream in(file(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  void write_file(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
+
+  TeCoreTest::TempConfigHome home_;
+};
+
+TEST_F(SettingTest, ProxyPasswordIsStoredProtectedAndReadBack) {
+  setting(home_.data_folder()).setProxy(u"proxy.local", u"3128", u"\u7528\u6237", u"s3cr3t \u5BC6");
+
+  const std::string text = file_text();
+  EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+  EXPECT_NE(text.find("password={tvp1}"), std::string::npos) << text;
+  EXPECT_NE(text.find("user=\xE7\x94\xA8\xE6\x88\xB7"), std::string::npos) << "UTF-8 in the file";
+  struct stat info {};
+  ASSERT_EQ(::stat((home_.data_folder() / "secret.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const tvr_proxy proxy = setting().getProxy();  // the default folder is the same one
+  EXPECT_EQ(proxy.host, "proxy.local");
+  EXPECT_EQ(proxy.port, "3128");
+  EXPECT_EQ(proxy.user, "\xE7\x94\xA8\xE6\x88\xB7");
+  EXPECT_EQ(proxy.password, "s3cr3t \xE5\xAF\x86");
+  EXPECT_EQ(proxy.valid, 1);
+  EXPECT_TRUE(proxy.enable);
+}
+
+TEST_F(SettingTest, PasswordsInClearFromAnOldFileAreStillRead) {
+  write_file(
+      "[Proxy]\nhost=h\nport=1\nuser=u\npassword=old clear\nenable=true\n"
+      "[Auto Login]\nenable=true\nuser=13800138000\npassword=0123456789012345678901234567890123456789\n");
+  const setting settings(home_.data_folder());
+  EXPECT_EQ(settings.getProxy().password, "old clear");
+  TeCore::Mdl::User user;
+  bool enable = false;
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, u"0123456789012345678901234567890123456789");
+}
+
+TEST_F(SettingTest, MarkedPasswordThatDoesNotDecryptIsNeverSent) {
+  write_file("[Proxy]\nuser=u\npassword={tvp1}AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
+  EXPECT_EQ(setting(home_.data_folder()).getProxy().password, "");
+}
+
+TEST_F(SettingTest, ProxyEdgeCases) {
+  setting settings(home_.data_folder());
+  EXPECT_EQ(settings.getProxy().valid, 0) << "no Proxy section";
+  EXPECT_FALSE(settings.getProxy().enable);
+
+  settings.setProxy(u"a", u"1", u"user", u"pw");
+  settings.setProxy();  // off: everything else is kept
+  tvr_proxy proxy = setting(home_.data_folder()).getProxy();
+  EXPECT_EQ(proxy.host, "a");
+  EXPECT_EQ(proxy.port, "1");
+  EXPECT_EQ(proxy.user, "user");
+  EXPECT_EQ(proxy.password, "pw");
+  EXPECT_EQ(proxy.valid, 1);
+  EXPECT_FALSE(proxy.enable);
+
+  // On without authentication: the old credentials must not go to any proxy.
+  settings.setProxy(u"b", u"2");
+  proxy = setting(home_.data_folder()).getProxy();
+  EXPECT_EQ(proxy.host, "b");
+  EXPECT_EQ(proxy.port, "2");
+  EXPECT_EQ(proxy.user, "");
+  EXPECT_EQ(proxy.password, "");
+  EXPECT_TRUE(proxy.enable);
+  EXPECT_EQ(file_text().find("password"), std::string::npos) << file_text();
+}
+
+TEST_F(SettingTest, RememberedPasswordFollowsTheDigestRule) {
+  const std::u16string short39(39, u'x');
+  const std::u16string long40(40, u'y');
+  const std::u16string wide_short = u"\u5BC6\u7801pw";  // narrows byte-wise to 4 bytes
+  const std::u16string wide_long = std::u16string(40, u'\u5BC6');
+  const struct {
+    std::u16string password;
+    std::u16string stored;
+  } cases[] = {
+      {short39, TeCore::utf8_to_utf16(TeCore::sha1_hex(std::string(39, 'x').c_str()))},
+      {long40, long40},
+      {wide_short,
+       TeCore::utf8_to_utf16(TeCore::sha1_hex(TeCore::StringUtil::WStringToString(wide_short).c_str()))},
+      {wide_long, wide_long},
+  };
+  for (const auto& c : cases) {
+    setting(home_.data_folder()).set_auto_login(user_of(u"\u7528\u6237 1", c.password), true);
+    TeCore::Mdl::User user = user_of(u"caller's", u"values");
+    bool enable = false;
+    setting(home_.data_folder()).get_auto_login(user, enable);
+    EXPECT_EQ(user.account, u"\u7528\u6237 1");
+    EXPECT_EQ(user.password, c.stored);
+    EXPECT_TRUE(enable);
+    EXPECT_EQ(file_text().find(TeCore::utf16_to_utf8(c.stored)), std::string::npos) << "stored protected";
+  }
+  // A digest handed back unchanged is not digested again.
+  const std::u16string digest = cases[0].stored;
+  setting(home_.data_folder()).set_auto_login(user_of(u"a", digest), false);
+  TeCore::Mdl::User user;
+  bool enable = true;
+  setting(home_.data_folder()).get_auto_login(user, enable);
+  EXPECT_EQ(user.password, digest);
+  EXPECT_FALSE(enable);
+}
+
+TEST_F(SettingTest, AutoLoginWithoutAccountOrPasswordWritesNothing) {
+  setting settings(home_.data_folder());
+  settings.set_auto_login(user_of(u"user", u""), true);
+  settings.set_auto_login(user_of(u"", u"password"), true);
+  EXPECT_FALSE(std::filesystem::exists(file())) << "no save either";
+  EXPECT_FALSE(settings.is_auto_login());
+
+  TeCore::Mdl::User user = user_of(u"kept", u"as set");
+  bool enable = true;
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.account, u"kept");
+  EXPECT_EQ(user.password, u"as set");
+  EXPECT_TRUE(enable);
+}
+
+TEST_F(SettingTest, ForgettingTheSignInTakesItOffTheDiskAtOnce) {
+  setting settings(home_.data_folder());
+  settings.set_auto_login(user_of(u"user", u"password"), true);
+  EXPECT_TRUE(setting(home_.data_folder()).is_auto_login());
+  settings.delete_auto_login();
+  EXPECT_EQ(file_text().find("Auto Login"), std::string::npos) << file_text();
+  EXPECT_FALSE(setting(home_.data_folder()).is_auto_login());
+}
+
+TEST_F(SettingTest, PageDelta) {
+  EXPECT_EQ(setting(home_.data_folder()).get_delta(), 0u);
+  setting(home_.data_folder()).set_delta(25);
+  EXPECT_EQ(setting(home_.data_folder()).get_delta(), 25u);
+  write_file("[Page Delta]\ndelta=-3\n");
+  EXPECT_EQ(setting(home_.data_folder()).get_delta(), 0u);
+}
+
+TEST_F(SettingTest, FirstRunStartsEmptyAndKeepsChangesUntilTheFolderExists) {
+  std::filesystem::remove_all(home_.data_folder());
+  {
+    setting settings;
+    EXPECT_EQ(settings.getProxy().valid, 0);
+    settings.setProxy(u"host", u"80");  // the folder is missing: the save is lost for now
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    std::filesystem::create_directories(home_.data_folder());
+  }
+  EXPECT_EQ(setting().getProxy().host, "host");
+}
+
+}  // namespace
