@@ -1,0 +1,95 @@
+// The session manager reaches the service through LoginService once the login
+// hooks are connected: phone state after sign-in, sign-out on sign-off, and a
+// new sign-in over TLS when it asks for one.
+
+#include "tecore/services/login_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "devservice/service.h"
+#include "devservice/testing/test_pki.h"
+#include "tecore/transport/service_settings.h"
+#include "tecore/transport/transport_hooks.h"
+#include "tecore/zrp/commands.h"
+
+namespace TeCore::Svc {
+namespace {
+
+using namespace std::chrono_literals;
+using kilvo::dev::Listener;
+
+class LoginHooksTest : public ::testing::Test {
+ protected:
+  LoginHooksTest() {
+    kilvo::dev::ServiceOptions options;
+    options.tls = pki_.server();
+    service_ = std::make_unique<kilvo::dev::Service>(options);
+    service_settings settings;
+    settings.host = "localhost";
+    settings.zrp_port = std::to_string(service_->zrp_port());
+    settings.tls_port = std::to_string(service_->tls_port());
+    settings.ca_file = pki_.ca_file();
+    settings.connect_timeout = 5s;
+    settings.exchange_timeout = 5s;
+    set_service_settings(settings);
+    set_proxy_source({});
+
+    session_hooks hooks;
+    hooks.send_bind = [](unsigned) -> std::optional<Zrp::ZRPBindResponse> { return Zrp::ZRPBindResponse(); };
+    hooks_ = with_login_hooks(hooks, sessions_, signals_, threads_);
+    sessions_.set_hooks(hooks_);
+  }
+  ~LoginHooksTest() override {
+    threads_->join_all();
+    sessions_.shutdown();
+  }
+
+  // The commands the simulator has seen on `listener`, in order.
+  std::vector<int> commands(Listener listener) const {
+    std::vector<int> out;
+    for (const auto& request : service_->requests())
+      if (request.listener == listener && request.command) out.push_back(*request.command);
+    return out;
+  }
+
+  kilvo::dev::testing::TestPki pki_;
+  std::unique_ptr<kilvo::dev::Service> service_;
+  SignalManager signals_;
+  session_manager sessions_{signals_};
+  std::shared_ptr<login_threads> threads_ = std::make_shared<login_threads>();
+  session_hooks hooks_;
+};
+
+TEST_F(LoginHooksTest, KeepsTheHooksItDoesNotServe) {
+  EXPECT_TRUE(hooks_.send_bind);
+  EXPECT_FALSE(hooks_.start_push);
+  EXPECT_TRUE(hooks_.start_login && hooks_.start_logout && hooks_.query_mobile_state);
+}
+
+TEST_F(LoginHooksTest, SignInAsksForThePhoneStateAndSignOffSendsTheSignOut) {
+  Mdl::User user;
+  user.account = u"13800138000";
+  sessions_.set_mobile_active(true);
+  sessions_.handle_login("session-1", user);
+  // The phone-state query is waited for inside the sign-in.
+  EXPECT_EQ(commands(Listener::zrp), std::vector<int>{Zrp::Cmd::PHONE_STATE});
+
+  sessions_.logoff();
+  threads_->join_all();
+  EXPECT_FALSE(sessions_.is_logged_in());
+  EXPECT_EQ(commands(Listener::zrp), (std::vector<int>{Zrp::Cmd::PHONE_STATE, Zrp::Cmd::LOGOUT}));
+}
+
+TEST_F(LoginHooksTest, StartLoginSignsInOverTls) {
+  Mdl::User user;
+  user.account = u"13800138000";
+  user.password = u"secret";
+  hooks_.start_login(user);
+  threads_->join_all();
+  EXPECT_EQ(commands(Listener::tls), std::vector<int>{Zrp::Cmd::LOGIN});
+}
+
+}  // namespace
+}  // namespace TeCore::Svc
