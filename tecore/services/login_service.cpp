@@ -1,13 +1,19 @@
 #include "tecore/services/login_service.h"
 
+#include <cctype>
 #include <chrono>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "services/json_readers.h"
 #include "services/login_exchange.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/transport/network_exception.h"
+#include "tecore/transport/service_settings.h"
 #include "tecore/util/clock.h"
 #include "tecore/zrp/commands.h"
+#include "tecore/zrp/pack.h"
 #include "tecore/zrp/replies.h"
 #include "tecore/zrp/session_requests.h"
 
@@ -18,6 +24,9 @@ constexpr int kAttempts = 3;
 constexpr int kCodeAccepted = 0;
 constexpr int kCodeAcceptedPhoneInactive = 6;
 constexpr int kCodeBadCredentials = 2;
+
+constexpr char16_t kInvalidData[] = u"invalid data";
+constexpr char16_t kNetworkError[] = u"网络错误";
 
 // The sign-in reply, or empty after three network failures. Each failure is
 // followed by a 1-second wait; the waits and the checks before them are where
@@ -33,6 +42,30 @@ std::optional<boost::shared_ptr<Zrp::ZRPMsg>> sign_in_exchange(boost::asio::ssl:
     }
   }
   return std::nullopt;
+}
+
+// The session text goes into the query string percent-encoded, so that
+// whatever the service handed out cannot change the request line around it.
+std::string query_escape(const std::string& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    out += {'%', kHex[c >> 4], kHex[c & 0xF]};
+  }
+  return out;
+}
+
+// The body of a query page: UTF-16LE text, an odd last byte dropped.
+std::u16string query_page(const std::string& path) {
+  const service_settings settings = current_service_settings();
+  reply_holder reply;
+  post_request(request_endpoint(settings.host, settings.query_port, path), reply);
+  std::istringstream body(reply.body);
+  return pack::read_fixed_string(reply.body.size(), body);
 }
 
 }  // namespace
@@ -142,6 +175,31 @@ void LoginService::send_login_sms() {
 
 boost::thread LoginService::send_login_sms_async() {
   return start_async(*this, &LoginService::send_login_sms);
+}
+
+void LoginService::get_user(Mdl::User& user) {
+  std::u16string text;
+  try {
+    text = query_page("/get_user.php?ssid=" + query_escape(sessions_.get_session_id()));
+  } catch (const network_exception&) {
+    return fail(kNetworkError);
+  }
+  if (!read_user(text, user)) return fail(kInvalidData);
+  if (!on_success) return;
+  // A copy-constructed User loses its id and name, and so would a payload
+  // built from one: assign into the payload and move it on, so the receiver
+  // sees the whole record.
+  boost::any payload = Mdl::User();
+  boost::any_cast<Mdl::User&>(payload) = user;
+  on_success(std::move(payload));
+}
+
+boost::thread LoginService::get_user_async(Mdl::User& user) {
+  return start_async(*this, &LoginService::get_user, user);
+}
+
+void LoginService::fail(const std::u16string& text) {
+  if (on_failure) on_failure(text);
 }
 
 }  // namespace TeCore::Svc

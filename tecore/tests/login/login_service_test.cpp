@@ -71,6 +71,7 @@ class LoginServiceTest : public ::testing::Test {
     settings.host = "localhost";
     settings.zrp_port = std::to_string(service_->zrp_port());
     settings.tls_port = std::to_string(service_->tls_port());
+    settings.query_port = std::to_string(service_->query_port());
     settings.ca_file = pki_.ca_file();
     settings.connect_timeout = 5s;
     settings.exchange_timeout = 5s;
@@ -385,6 +386,106 @@ TEST_F(LoginServiceTest, MockSignInSendsNothing) {
   EXPECT_EQ(delivered(), std::vector<int>{LOGIN_STATE_CHANGED});
   EXPECT_EQ(payload<sm::LOGIN_STATE>(0), sm::LOGGED_IN);
   EXPECT_EQ(service_->request_count(), 0u);
+}
+
+// The user query's results, as its callbacks deliver them.
+struct UserQueryCalls {
+  // Assigned from the payload in place: copy construction would drop id and name.
+  std::vector<Mdl::User> users;
+  std::vector<std::u16string> failures;
+
+  void connect(LoginService& service) {
+    service.on_success = [this](boost::any value) {
+      users.emplace_back() = boost::any_cast<const Mdl::User&>(value);
+    };
+    service.on_failure = [this](boost::any value) {
+      failures.push_back(boost::any_cast<std::u16string>(value));
+    };
+  }
+};
+
+TEST_F(LoginServiceTest, UserQueryReadsTheQueryPage) {
+  std::string odd_body = Reply::utf16(u"[7,\"a\",\"b\"]").body + "x";
+  const struct {
+    const char* what;
+    Reply reply;
+    std::optional<std::u16string> failure;
+    int id;
+    std::u16string account;
+    std::u16string name;
+  } cases[] = {
+      {"a row",
+       Reply::utf16(u"[42, \"13800138000\", \"张三\", \"ignored\"]"),
+       {},
+       42,
+       u"13800138000",
+       u"张三"},
+      {"an odd last byte is dropped", Reply::octets(odd_body), {}, 7, u"a", u"b"},
+      {"a short row", Reply::utf16(u"[\"12abc\"]"), {}, 12, u"", u""},
+      {"an object", Reply::utf16(u"{\"id\": 42}"), u"invalid data", -1, u"old", u"old"},
+      {"not JSON", Reply::utf16(u"<html>"), u"invalid data", -1, u"old", u"old"},
+      {"an empty body", Reply::octets(""), u"invalid data", -1, u"old", u"old"},
+  };
+  sign_in_directly();
+  for (const auto& c : cases) {
+    service_->clear_requests();
+    service_->push_path_reply("/get_user.php", c.reply);
+    UserQueryCalls calls;
+    calls.connect(*login_);
+    Mdl::User user;
+    user.id = -1;
+    user.account = user.name = u"old";
+    login_->get_user(user);
+
+    EXPECT_EQ(user.id, c.id) << c.what;
+    EXPECT_EQ(user.account, c.account) << c.what;
+    EXPECT_EQ(user.name, c.name) << c.what;
+    if (c.failure) {
+      EXPECT_TRUE(calls.users.empty()) << c.what;
+      EXPECT_EQ(calls.failures, std::vector<std::u16string>{*c.failure}) << c.what;
+    } else {
+      EXPECT_TRUE(calls.failures.empty()) << c.what;
+      ASSERT_EQ(calls.users.size(), 1u) << c.what;
+      EXPECT_EQ(calls.users[0].id, c.id) << c.what;
+      EXPECT_EQ(calls.users[0].account, c.account) << c.what;
+      EXPECT_EQ(calls.users[0].name, c.name) << c.what;
+    }
+    ASSERT_EQ(service_->request_count(), 1u) << c.what;
+    const kilvo::dev::RecordedRequest request = service_->requests()[0];
+    EXPECT_EQ(request.listener, Listener::query) << c.what;
+    EXPECT_EQ(request.target, "/get_user.php?ssid=session-0") << c.what;
+    EXPECT_TRUE(request.body.empty()) << c.what;
+  }
+  EXPECT_TRUE(delivered().empty());
+}
+
+TEST_F(LoginServiceTest, UserQueryOnItsOwnThreadFillsItsOwnCopy) {
+  service_->set_path_reply("/get_user.php", Reply::utf16(u"[42, \"13800138000\", \"张三\"]"));
+  // A session text the service would never hand out must stay inside the query value.
+  sessions_.handle_login("a b&c=d\r\n", user_of(u"13800138000", u"pw"));
+  UserQueryCalls calls;
+  calls.connect(*login_);
+  Mdl::User user = user_of(u"13800138000", u"pw");
+  login_->get_user_async(user).join();
+
+  EXPECT_EQ(user.id, 0);
+  EXPECT_TRUE(user.name.empty());
+  ASSERT_EQ(calls.users.size(), 1u);
+  EXPECT_EQ(calls.users[0].id, 42);
+  EXPECT_EQ(calls.users[0].name, u"张三");
+  ASSERT_EQ(service_->request_count(), 1u);
+  EXPECT_EQ(service_->requests()[0].target, "/get_user.php?ssid=a%20b%26c%3Dd%0D%0A");
+}
+
+TEST_F(LoginServiceTest, UserQueryReportsANetworkFailure) {
+  service_->set_refusing(Listener::query, true);
+  Mdl::User user;
+  login_->get_user(user);  // no callbacks set: nothing to call
+  UserQueryCalls calls;
+  calls.connect(*login_);
+  login_->get_user(user);
+  EXPECT_EQ(calls.failures, std::vector<std::u16string>{u"网络错误"});
+  EXPECT_TRUE(calls.users.empty());
 }
 
 }  // namespace

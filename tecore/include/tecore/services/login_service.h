@@ -45,6 +45,15 @@ class LoginService : public AsyncService, public boost::enable_shared_from_this<
   virtual void send_login_sms();
   virtual boost::thread send_login_sms_async();
 
+  // Asks the query page for the signed-in user and fills its id, account and
+  // name. on_success gets a Mdl::User with all three: take it out by
+  // reference (boost::any_cast<const Mdl::User&>), since a copy-constructed
+  // User keeps only account and password. on_failure gets a std::u16string:
+  // "invalid data" for an unreadable reply, "网络错误" for a network failure.
+  void get_user(Mdl::User& user);
+  // get_user() on a new thread, which fills its own copy of the user.
+  boost::thread get_user_async(Mdl::User& user);
+
  protected:
   void raise(ACTION action, boost::any value);
 
@@ -53,6 +62,7 @@ class LoginService : public AsyncService, public boost::enable_shared_from_this<
 
  private:
   void run_login(Mdl::User& user, bool quiet);
+  void fail(const std::u16string& text);
 };
 
 }  // namespace TeCore::Svc

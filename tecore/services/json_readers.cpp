@@ -1,0 +1,98 @@
+#include "services/json_readers.h"
+
+#include <boost/json/parse.hpp>
+#include <climits>
+#include <cstdint>
+
+#include "tecore/util/utf.h"
+
+namespace TeCore::Svc {
+namespace {
+
+constexpr std::size_t kUserId = 0;
+constexpr std::size_t kUserAccount = 1;
+constexpr std::size_t kUserName = 2;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int saturate(std::int64_t number) {
+  if (number > INT_MAX) return INT_MAX;
+  if (number < INT_MIN) return INT_MIN;
+  return static_cast<int>(number);
+}
+
+}  // namespace
+
+boost::json::value parse_reply(const std::u16string& reply_text) {
+  boost::system::error_code error;
+  boost::json::value root = boost::json::parse(utf16_to_utf8(reply_text), error);
+  if (error) return nullptr;
+  return root;
+}
+
+int leading_int(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  // Accumulate as a negative number so that INT_MIN itself fits; once past
+  // the int range the rest of the digits cannot bring it back, so they are
+  // skipped rather than let overflow the accumulator.
+  std::int64_t number = 0;
+  for (; at < text.size() && is_digit(text[at]); ++at) {
+    if (number >= INT_MIN) number = number * 10 - (text[at] - '0');
+  }
+  return saturate(negative ? number : -number);
+}
+
+int value_to_int(const boost::json::value& value) {
+  switch (value.kind()) {
+    case boost::json::kind::int64:
+      return saturate(value.get_int64());
+    case boost::json::kind::uint64:
+      return value.get_uint64() > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX
+                                                                      : static_cast<int>(value.get_uint64());
+    case boost::json::kind::bool_:
+      return value.get_bool() ? 1 : 0;
+    case boost::json::kind::string:
+      return leading_int(value.get_string());
+    // A number with a fraction or an exponent, or an integer too long for 64
+    // bits, is parsed as a double: a kind of its own that rows never carry
+    // where an int belongs, so it reads as 0 like every other kind.
+    case boost::json::kind::double_:
+    case boost::json::kind::null:
+    case boost::json::kind::array:
+    case boost::json::kind::object:
+      return 0;
+  }
+  return 0;
+}
+
+std::u16string value_text(const boost::json::value& value) {
+  const boost::json::string* data = value.if_string();
+  if (!data) return {};
+  const std::string_view text(data->data(), data->size());
+  return utf8_to_utf16(text.substr(0, text.find('\0')));
+}
+
+int element_int(const boost::json::array& row, std::size_t index) {
+  return index < row.size() ? value_to_int(row[index]) : 0;
+}
+
+std::u16string element_text(const boost::json::array& row, std::size_t index) {
+  return index < row.size() ? value_text(row[index]) : std::u16string();
+}
+
+bool read_user(const std::u16string& reply_text, Mdl::User& user) {
+  const boost::json::value root = parse_reply(reply_text);
+  const boost::json::array* row = root.if_array();
+  if (!row) return false;
+  user.id = element_int(*row, kUserId);
+  user.account = element_text(*row, kUserAccount);
+  user.name = element_text(*row, kUserName);
+  return true;
+}
+
+}  // namespace TeCore::Svc
