@@ -56,9 +56,13 @@ TEST_F(SecretBoxTest, ValuesWithoutTheMarkerAreClearText) {
 
 TEST_F(SecretBoxTest, MarkedValuesThatDoNotDecryptReadAsEmpty) {
   const std::string sealed = *box_.protect("secret");
-  std::string tampered = sealed;
-  tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
   const std::string marker(SecretBox::kProtectedMarker);
+  // Flip one bit of the tag itself: editing the base64 text could touch only
+  // padding bits that decoding ignores.
+  std::string payload;
+  ASSERT_TRUE(TeCore::base64_decode(sealed.substr(marker.size()), payload));
+  payload.back() = static_cast<char>(payload.back() ^ 0x01);
+  const std::string tampered = marker + TeCore::base64_encode(payload);
   const std::vector<std::string> cases = {
       marker,                                       // nothing after the marker
       marker + "!!not base64!!",                    // outside the alphabet
