@@ -8,33 +8,18 @@
 
 #include <chrono>
 
-#include "devservice/service.h"
-#include "devservice/testing/test_pki.h"
-#include "tecore/transport/service_settings.h"
-#include "tecore/transport/transport_hooks.h"
 #include "tecore/zrp/commands.h"
+#include "tls_service.h"
 
 namespace TeCore::Svc {
 namespace {
 
-using namespace std::chrono_literals;
 using kilvo::dev::Listener;
 
 class LoginHooksTest : public ::testing::Test {
  protected:
   LoginHooksTest() {
-    kilvo::dev::ServiceOptions options;
-    options.tls = pki_.server();
-    service_ = std::make_unique<kilvo::dev::Service>(options);
-    service_settings settings;
-    settings.host = "localhost";
-    settings.zrp_port = std::to_string(service_->zrp_port());
-    settings.tls_port = std::to_string(service_->tls_port());
-    settings.ca_file = pki_.ca_file();
-    settings.connect_timeout = 5s;
-    settings.exchange_timeout = 5s;
-    set_service_settings(settings);
-    set_proxy_source({});
+    service_ = start_tls_service(pki_);
 
     session_hooks hooks;
     hooks.send_bind = [](unsigned) -> std::optional<Zrp::ZRPBindResponse> { return Zrp::ZRPBindResponse(); };

@@ -9,15 +9,13 @@
 #include <boost/thread/condition_variable.hpp>
 #include <sstream>
 
-#include "devservice/service.h"
-#include "devservice/testing/test_pki.h"
 #include "tecore/services/mock_login_service.h"
 #include "tecore/session/action_payloads.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/util/clock.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/pack.h"
+#include "tls_service.h"
 
 namespace TeCore::Svc {
 namespace {
@@ -64,19 +62,7 @@ Mdl::User user_of(std::u16string account, std::u16string password) {
 class LoginServiceTest : public ::testing::Test {
  protected:
   LoginServiceTest() {
-    kilvo::dev::ServiceOptions options;
-    options.tls = pki_.server();
-    service_ = std::make_unique<kilvo::dev::Service>(options);
-    service_settings settings;
-    settings.host = "localhost";
-    settings.zrp_port = std::to_string(service_->zrp_port());
-    settings.tls_port = std::to_string(service_->tls_port());
-    settings.query_port = std::to_string(service_->query_port());
-    settings.ca_file = pki_.ca_file();
-    settings.connect_timeout = 5s;
-    settings.exchange_timeout = 5s;
-    set_service_settings(settings);
-    set_proxy_source({});
+    service_ = start_tls_service(pki_);
     Util::set_core_clock(&clock_);
 
     session_hooks hooks;
@@ -165,6 +151,19 @@ TEST_F(LoginServiceTest, NetworkDownMakesThreeAttemptsOneSecondApart) {
   }
   EXPECT_EQ(clock_.requested(), std::vector<Util::Clock::duration>(6, 1s));
   EXPECT_EQ(cancelled_, 0);
+}
+
+TEST_F(LoginServiceTest, CertificateForAnotherHostFailsTheSignIn) {
+  auto impostor = start_tls_service(pki_, &pki_.wrong_host());
+  impostor->set_command_reply(Zrp::Cmd::LOGIN, login_reply(0));
+  Mdl::User user = user_of(u"13800138000", u"pw");
+  login_->loginAsync(user, true);
+  pass_waits(3);
+  login_->join();
+  EXPECT_EQ(delivered(), std::vector<int>{LOGIN_FAILED});
+  EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(0), SignalManager::LOGIN_NETWORK_ERROR);
+  EXPECT_FALSE(sessions_.is_logged_in());
+  EXPECT_EQ(impostor->request_count(), 0u);  // nothing was sent over the refused handshake
 }
 
 TEST_F(LoginServiceTest, ReplyCodesDecideTheSignIn) {
