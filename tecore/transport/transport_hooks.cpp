@@ -22,38 +22,37 @@ installed_hooks& hooks() {
   return *instance;
 }
 
-}  // namespace
-
-void set_proxy_source(proxy_source source) {
+// Hooks are copied out under the lock and called outside it: the proxy source
+// takes the settings object's own lock.
+template <class Hook>
+Hook read_hook(Hook installed_hooks::*member) {
   installed_hooks& h = hooks();
   std::lock_guard lock(h.mutex);
-  h.proxy = std::move(source);
+  return h.*member;
 }
 
-proxy_record current_proxy() {
+template <class Hook>
+void write_hook(Hook installed_hooks::*member, Hook hook) {
   installed_hooks& h = hooks();
-  proxy_source source;
-  {
-    std::lock_guard lock(h.mutex);
-    source = h.proxy;
-  }
-  // Called outside our lock: the settings object takes its own.
+  std::lock_guard lock(h.mutex);
+  h.*member = std::move(hook);
+}
+
+}  // namespace
+
+void set_proxy_source(proxy_source source) { write_hook(&installed_hooks::proxy, std::move(source)); }
+
+proxy_record current_proxy() {
+  const proxy_source source = read_hook(&installed_hooks::proxy);
   return source ? source() : proxy_record{};
 }
 
 void set_online_listener(online_listener listener) {
-  installed_hooks& h = hooks();
-  std::lock_guard lock(h.mutex);
-  h.online = std::move(listener);
+  write_hook(&installed_hooks::online, std::move(listener));
 }
 
 void notify_online() {
-  installed_hooks& h = hooks();
-  online_listener listener;
-  {
-    std::lock_guard lock(h.mutex);
-    listener = h.online;
-  }
+  const online_listener listener = read_hook(&installed_hooks::online);
   if (listener) listener();
 }
 
