@@ -20,6 +20,10 @@ packages=(
   liblzma-dev 7zip
   # test peers
   tinyproxy
+  # page engine and desktop program: GTK 3 host, Pango/cairo painting, a CJK font
+  libgtk-3-dev libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-noto-cjk
+  # screenshot tests: a virtual X server and image tools
+  xvfb xauth imagemagick
 )
 
 missing=()
