@@ -113,9 +113,11 @@ asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
 template <class Stream>
 asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
   RecordedRequest request = co_await read_request(stream, context);
-  const Reply reply = context.script.take(request);
+  std::optional<Reply> reply = context.script.take_scripted(request);
+  if (!reply) reply = context.routes.answer(request);
+  if (!reply) reply = context.script.default_reply();
   context.log.add(std::move(request));
-  co_await deliver(stream, reply);
+  co_await deliver(stream, *reply);
 }
 
 }  // namespace
