@@ -49,6 +49,7 @@ bool read_contact_page(const std::u16string& reply_text, int flags, contact_page
 
 std::u16string remove_u0000(const std::u16string& text) {
   static constexpr std::u16string_view kFiller = u"u0000";
+  if (text.find(kFiller) == std::u16string::npos) return text;
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {

@@ -15,6 +15,11 @@ namespace TeCore::Svc {
 // (keys are the pages' own ASCII names and go as written).
 std::string query_path(std::string_view path, const std::vector<std::pair<std::string, std::string>>& values);
 
+// Reply bytes as UTF-16LE units; an odd last byte is dropped. (The wire
+// layer's fixed-string reader does the same through a stream, unit by unit,
+// which is slow for a page of megabytes.)
+std::u16string utf16le_text(const std::string& bytes);
+
 // Sends the request to the service host on its query port and returns the
 // reply body as UTF-16LE units (an odd last byte dropped). Throws
 // network_exception on any failure, a body that did not arrive in full and
