@@ -1,9 +1,13 @@
 #include "query_routes.h"
 
 #include "contacts_page.h"
+#include "message_pages.h"
 
 namespace kilvo::dev {
 
-void register_query_routes(ModelRoutes& routes) { routes.set_path("/fetch_data.php", answer_contacts_page); }
+void register_query_routes(ModelRoutes& routes) {
+  routes.set_path("/fetch_data.php", answer_contacts_page);
+  register_message_pages(routes);
+}
 
 }  // namespace kilvo::dev

@@ -1,0 +1,92 @@
+#pragma once
+// The phone's messages as the service stores them: pages of conversations,
+// mailboxes, the messages of one conversation, single conversations, unread
+// messages and search results, each one query page; the changes that move
+// messages about (trash, spam, restore, empty the trash, mark read); and the
+// sending of SMS with the tracking of their delivery.
+//
+// The conversation list also keeps two process-wide maps for synchronous
+// lookups on the GUI thread: number -> conversation, and contact -> message
+// statistics. They describe the conversation page read last.
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/thread/mutex.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tecore/model/message.h"
+#include "tecore/model/message_thread.h"
+#include "tecore/model/page.h"
+#include "tecore/model/status.h"
+#include "tecore/services/async_service.h"
+
+namespace TeCore::Svc {
+
+class SignalManager;
+
+// The mailboxes of loadMessages.
+enum VIEW_TYPES {
+  VIEW_THREADS = 1,  // the conversation list; loadMessages sends no type word for it
+  VIEW_INBOX = 2,
+  VIEW_SENT = 3,
+  VIEW_ALL = 4,
+  VIEW_DELETED = 5,
+  VIEW_OUTBOX = 6,
+  VIEW_SPAM = 7,
+};
+
+class MessageService : public AsyncService, public boost::enable_shared_from_this<MessageService> {
+ public:
+  // Reads need nothing more; changes and sends raise their signals on
+  // `signals` (the process-wide queue in the program).
+  MessageService();
+  explicit MessageService(SignalManager& signals);
+
+  // Reads. Each reports through on_success (the payload named) or on_failure
+  // (a std::u16string text); an exact {"data":null} reply is success without
+  // reading where noted.
+  // page_thread with names; replaces the two maps.
+  void getThreads(unsigned page, unsigned delta);
+  // Appends to `out` (unless {"data":null}); reports through success(), so
+  // that a cancel() meanwhile gives on_cancelled.
+  void getMessagesByThread(int thread_id, std::u16string number, std::vector<Mdl::Message>& out,
+                           int message_id, bool is_search, bool older);
+  // page_message with names; {"data":null} is an empty page.
+  void loadMessages(VIEW_TYPES view, unsigned page, unsigned delta);
+  // MessageThread; {"data":null} leaves `out` as it was.
+  void getThreadByNo(Mdl::MessageThread& out, std::u16string number);
+  void getThreadById(Mdl::MessageThread& out, int id);
+  void getUnreadMessages(std::vector<Mdl::Message>& out);
+  // "find:spam" reads the spam box; names filled.
+  void searchMessages(std::u16string keyword, std::vector<Mdl::Message>& out, unsigned page);
+
+  boost::thread getThreadsAsync(unsigned page, unsigned delta);
+  boost::thread loadMessagesAsync(VIEW_TYPES view, unsigned page, unsigned delta);
+  // Kept in `worker`, so cancel() applies; a worker held before runs on.
+  void getMessagesByThreadAsync(int thread_id, std::u16string number, std::vector<Mdl::Message>& out,
+                                int message_id, bool is_search, bool older);
+  boost::thread searchMessagesAsync(std::u16string keyword, std::vector<Mdl::Message>& out, unsigned page);
+  boost::thread getThreadByNoAsync(Mdl::MessageThread& out, std::u16string number);
+  boost::thread getThreadByIdAsync(Mdl::MessageThread& out, int id);
+  boost::thread getUnreadMessagesAsync(std::vector<Mdl::Message>& out);
+
+  // Synchronous lookups in the maps (no network).
+  void get_contact_status(std::map<int, Mdl::contact_status>& out);
+  int FindThreadId(const std::u16string& number);
+
+  // The process-wide maps, guarded by m_mutex.
+  static std::map<std::u16string, int> m_thread_map;
+  static std::map<int, Mdl::contact_status> m_contact_status;
+  static boost::mutex m_mutex;
+
+ protected:
+  SignalManager* signals_ = nullptr;
+
+ private:
+  void fail(const char16_t* text);
+  static void fill_names(std::vector<Mdl::Message>& messages);
+  static void fill_thread_names(page_thread& page);
+};
+
+}  // namespace TeCore::Svc
