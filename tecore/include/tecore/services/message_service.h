@@ -21,6 +21,10 @@
 #include "tecore/model/status.h"
 #include "tecore/services/async_service.h"
 
+namespace TeCore::Zrp {
+class ZRPMsg;
+}
+
 namespace TeCore::Svc {
 
 class SignalManager;
@@ -71,6 +75,35 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   boost::thread getThreadByIdAsync(Mdl::MessageThread& out, int id);
   boost::thread getUnreadMessagesAsync(std::vector<Mdl::Message>& out);
 
+  // Changes, each one ZRP request. The id lists go as given (order and
+  // duplicates kept). A completed exchange is success (the reply is not
+  // read, except by clear_trash): on_success with the ids, then, for the two
+  // that have one, the signal (11 THREADS_DELETED, 21 MESSAGES_REMOVED). A
+  // failed exchange gives on_failure "网络错误" and no signal.
+  void delThreads(std::vector<int> thread_ids);
+  void removeMessages(std::vector<int> ids);
+  void markAsSpam(std::vector<unsigned> ids, bool spam);
+  // The request carries no flag: "not spam" sends what "spam" sends.
+  void markAsSpamByThread(std::vector<unsigned> thread_ids, bool spam);
+  void deleteMessages(std::vector<int> ids);
+  void restoreMessages(std::vector<int> ids);
+  // Success (int 0) only for a plain response with result 0; any other reply
+  // gives "未知错误".
+  void clear_trash();
+  // No callbacks: a failure is dropped.
+  void MarkThreadAsRead(int thread_id);
+  void SendLoadMsgsReq(bool flag);
+
+  boost::thread delThreadsAsync(std::vector<int> thread_ids);
+  boost::thread removeMessagesAsync(std::vector<int> ids);
+  boost::thread markAsSpamAsync(std::vector<unsigned> ids, bool spam);
+  boost::thread markAsSpamByThreadAsync(std::vector<unsigned> thread_ids, bool spam);
+  boost::thread deleteMessagesAsync(std::vector<int> ids);
+  boost::thread restoreMessagesAsync(std::vector<int> ids);
+  boost::thread clear_trash_async();
+  boost::thread MarkThreadAsReadAsync(int thread_id);
+  boost::thread SendLoadMsgsReqAsync(bool flag);
+
   // Synchronous lookups in the maps (no network).
   void get_contact_status(std::map<int, Mdl::contact_status>& out);
   int FindThreadId(const std::u16string& number);
@@ -85,6 +118,11 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
 
  private:
   void fail(const char16_t* text);
+  // Sends a change and reports it: on_success with `ids`, then `raise`.
+  template <class Ids>
+  void send_change(const Zrp::ZRPMsg& request, const Ids& ids, void (MessageService::*raise)(const Ids&));
+  void raise_threads_deleted(const std::vector<int>& ids);
+  void raise_messages_removed(const std::vector<int>& ids);
   static void fill_names(std::vector<Mdl::Message>& messages);
   static void fill_thread_names(page_thread& page);
 };
