@@ -20,6 +20,7 @@
 #include "tecore/model/page.h"
 #include "tecore/model/status.h"
 #include "tecore/services/async_service.h"
+#include "tecore/session/actions.h"
 
 namespace TeCore::Zrp {
 class ZRPMsg;
@@ -104,6 +105,27 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   boost::thread MarkThreadAsReadAsync(int thread_id);
   boost::thread SendLoadMsgsReqAsync(bool flag);
 
+  // Sending. Signal 20 announces the message before anything is sent;
+  // signal 23 reports its state after the reply: 0 accepted (with the
+  // service's id), 2 refused or no usable reply, 3 network failure; any
+  // other result code reports nothing. An accepted send to one number waits
+  // in pending_sends for the phone's report.
+  // The conversation window's form: no callbacks; the contact's statistics
+  // count the message whatever the outcome.
+  void sendMessage(Mdl::Message& message);
+  boost::thread sendMessageAsync(Mdl::Message& message);
+  // The compose window's form: nothing at all for no numbers; else the
+  // signals, then on_success with the accepted id (unsigned, 0 when none).
+  void sendMessage(std::u16string text, std::vector<std::u16string> numbers);
+  boost::thread sendMessageAsync(std::u16string text, std::vector<std::u16string> numbers);
+
+  // The phone's reports, from the push channel: one sent message, or a list
+  // of returned ones (walked in order up to the first id the table does not
+  // hold). Each raises signal 23 (1 sent, 2 returned) with the number the
+  // table held.
+  static void on_message_delivered(SignalManager& signals, unsigned id);
+  static void on_messages_returned(SignalManager& signals, const std::vector<unsigned>& ids);
+
   // Synchronous lookups in the maps (no network).
   void get_contact_status(std::map<int, Mdl::contact_status>& out);
   int FindThreadId(const std::u16string& number);
@@ -122,6 +144,11 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   template <class Ids>
   void send_change(const Zrp::ZRPMsg& request, const Ids& ids, void (MessageService::*raise)(const Ids&));
   void raise_threads_deleted(const std::vector<int>& ids);
+  // One send request and its outcome, applied to `message`; returns the
+  // accepted id, 0 when there is none.
+  unsigned send_sms_request(Mdl::Message message, std::vector<std::u16string> numbers);
+  void raise_message(ACTION action, const Mdl::Message& message);
+  static void count_sent(const Mdl::Message& message);
   void raise_messages_removed(const std::vector<int>& ids);
   static void fill_names(std::vector<Mdl::Message>& messages);
   static void fill_thread_names(page_thread& page);
