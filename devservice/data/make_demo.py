@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes demo.json, the devservice's demo account, from a fixed seed.
+"""Writes demo.json, the devservice's demo account, from a fixed seed: 200
+contacts in six groups, 300 conversations and 5,000 messages over two years.
 
     python3 devservice/data/make_demo.py > devservice/data/demo.json
 
@@ -30,6 +31,16 @@ COMPANIES = ["华兴科技有限公司", "东方贸易", "Acme Ltd.", "星光传
 TITLES = ["工程师", "经理", "销售总监", "教师", "设计师", "Consultant", "会计", "律师", "医生", ""]
 GROUPS = ["家人", "同事", "朋友", "同学", "客户", "VIP"]
 MOBILE_PREFIXES = ["138", "139", "135", "136", "150", "151", "186", "187", "189", "133"]
+SERVICE_NUMBERS = ["10086", "10010", "95588", "95555", "10690000", "1065502", "95533", "12306"]
+CHAT = ["你好，在吗？", "好的，没问题 👍", "晚上一起吃饭吧 🍜", "我到了，你在哪？", "收到，谢谢！", "明天见 😊",
+        "会议改到下午三点", "路上堵车，晚点到 🚗", "生日快乐！🎂🎉", "照片看这里 https://photos.example.com/a/{n}",
+        "OK, see you at {h}:30", "Can you call me back?", "Thanks! 🙏", "地址：人民路{n}号", "验证一下：{code}",
+        "周末去爬山吗？⛰️", "文件已发邮箱，请查收", "我的新号码是 1{p}{n4}{n4}", "哈哈哈 😂", "晚安 🌙"]
+SERVICE = ["【中国移动】您的话费余额为{n}.{c}元，请及时充值。", "您的验证码是{code}，5分钟内有效。",
+           "【银行】您尾号{n4}的账户支出{n}.00元。", "快递已到达驿站，取件码 {code}。详情 https://kd.example.cn/{n}",
+           "【12306】订单E{code}已出票，请携带证件乘车。"]
+SPAM = ["恭喜您中奖了！点击 http://win.example.biz/{n} 领取 🎁", "低息贷款，当天到账，详询 1{p}{n4}{n4}",
+        "【优惠】全场1折起，退订回T", "Your parcel is held: http://track.example.top/{code}"]
 
 
 def mobile(rng):
@@ -78,6 +89,46 @@ def dump_contact(entry):
     return text + ', "fields": [\n        ' + fields + "]}"
 
 
+def fill(rng, template):
+    return template.format(n=rng.randrange(1, 999), h=rng.randrange(8, 22), c=rng.randrange(10, 99),
+                           code=rng.randrange(100000, 999999), n4=rng.randrange(1000, 9999),
+                           p=rng.choice(MOBILE_PREFIXES))
+
+
+END_TIME = 1796083200  # 2026-12-01, the newest message
+TWO_YEARS = 2 * 365 * 24 * 3600
+
+
+def conversations(rng, contacts):
+    numbers = [entry["fields"][0]["value"] for entry in rng.sample(contacts, 190)]
+    numbers += SERVICE_NUMBERS
+    numbers += [mobile(rng) for _ in range(300 - len(numbers))]
+    return numbers
+
+
+def messages(rng, numbers):
+    rows = []
+    for message_id in range(1, 5001):
+        # A few conversations carry most of the traffic, as on a real phone.
+        number = numbers[min(int(rng.paretovariate(1.2)) - 1, len(numbers) - 1)] if rng.random() < 0.5 \
+            else rng.choice(numbers)
+        service = number in SERVICE_NUMBERS
+        spam = not service and number not in numbers[:190] and rng.random() < 0.3
+        direction = 0 if service or spam or rng.random() < 0.55 else 1
+        text = fill(rng, rng.choice(SPAM if spam else SERVICE if service else CHAT))
+        row = {"id": message_id, "number": number, "body": text, "direction": direction,
+               "time": END_TIME - rng.randrange(TWO_YEARS)}
+        row["read"] = direction == 1 or rng.random() < 0.93
+        if spam:
+            row["spam"] = True
+        if rng.random() < 0.03:
+            row["trash"] = True
+        if direction == 1 and rng.random() < 0.02:
+            row["status"] = 2
+        rows.append(row)
+    return rows
+
+
 def main():
     rng = random.Random(20240601)
     contacts = [contact(rng, contact_id) for contact_id in range(1, 201)]
@@ -93,6 +144,10 @@ def main():
     out.append("  ],")
     out.append('  "groups": [')
     out.append(",\n".join("    " + json.dumps(group, ensure_ascii=False) for group in groups))
+    out.append("  ],")
+    out.append('  "messages": [')
+    rows = messages(rng, conversations(rng, contacts))
+    out.append(",\n".join("    " + json.dumps(row, ensure_ascii=False) for row in rows))
     out.append("  ]")
     out.append("}]}")
     print("\n".join(out))

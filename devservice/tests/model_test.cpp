@@ -152,6 +152,8 @@ TEST(DevServiceModel, TheDemoFileLoads) {
   ASSERT_TRUE(demo);
   EXPECT_EQ(demo->address_book.contacts().size(), 200u);
   EXPECT_GE(demo->address_book.groups().size(), 5u);
+  EXPECT_EQ(demo->messages.messages().size(), 5000u);
+  EXPECT_EQ(demo->messages.conversations().size(), 300u);
 }
 
 }  // namespace
