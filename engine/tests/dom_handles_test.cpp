@@ -22,7 +22,8 @@ TEST(OrphanHandles, StaySafeWhateverHappenedToTheirDocument) {
     Element (*prepare)(testing::TestPage& page);
   };
   const Case cases[] = {
-      {"detached", [](testing::TestPage& page) {
+      {"detached",
+       [](testing::TestPage& page) {
          Element a = page.find("#a");
          a.detach();
          return a;
@@ -65,7 +66,8 @@ TEST(HostileMarkup, NestedMediaBlocksAreCappedAndReadOnce) {
   while (sheet.size() < (1u << 20)) sheet += "@media screen {";
   auto parsed = css::parse_stylesheet(sheet + "p { color: red }");
   EXPECT_TRUE(parsed.rules.empty()) << "a rule beyond the nesting cap is skipped";
-  auto shallow = css::parse_stylesheet("@media screen { @media screen { p { color: red } } } a { color: blue }");
+  auto shallow =
+      css::parse_stylesheet("@media screen { @media screen { p { color: red } } } a { color: blue }");
   ASSERT_EQ(shallow.rules.size(), 2u);
   EXPECT_EQ(shallow.rules[0].media, std::vector<std::string>{"screen"});
   EXPECT_TRUE(shallow.rules[1].media.empty()) << "the blocks closed before the next rule";
@@ -74,10 +76,11 @@ TEST(HostileMarkup, NestedMediaBlocksAreCappedAndReadOnce) {
 TEST(HostileMarkup, ManyUnresolvedIncludesSpliceInOnePass) {
   std::string html = "<body><div #list>";
   for (int i = 0; i < 20000; ++i) html += R"(<include src="res:none.htm"/><p>)" + std::to_string(i) + "</p>";
-  auto document = Document::parse(html + "</div></body>", [](std::string_view url) -> std::optional<std::string> {
-    if (url == "res:none.htm") return std::nullopt;
-    return std::string("<i></i>");
-  });
+  auto document =
+      Document::parse(html + "</div></body>", [](std::string_view url) -> std::optional<std::string> {
+        if (url == "res:none.htm") return std::nullopt;
+        return std::string("<i></i>");
+      });
   Element list = css::select_first(document->root(), "#list");
   ASSERT_TRUE(list);
   EXPECT_EQ(list.child_count(), 20000u);

@@ -103,7 +103,8 @@ TEST_F(PageUpdate, HandlersOfElementsOutOfThePageHearDetachedOnUnload) {
   EXPECT_EQ(journal.take(), "attach spare, attach a");
   page_.load("<html></html>");
   std::string detached = journal.take();
-  EXPECT_TRUE(detached == "detach b, detach spare, detach a" || detached == "detach b, detach a, detach spare")
+  EXPECT_TRUE(detached == "detach b, detach spare, detach a" ||
+              detached == "detach b, detach a, detach spare")
       << detached;
 }
 
