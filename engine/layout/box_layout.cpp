@@ -64,6 +64,18 @@ void set_inline_geometry(dom::Node& element, const InlineFlow& flow, Point origi
   }
 }
 
+// Where a node's parent stands in the block, when the parent is an inline
+// element: boxes inside inline elements are kept relative to them.
+Point parent_offset(const dom::Node& node, const dom::Node& block) {
+  Point p;
+  for (const dom::Node* n = node.parent; n && n != &block; n = n->parent) {
+    const auto& rect = n->find_data<LayoutData>()->rect;
+    p.x += rect.x;
+    p.y += rect.y;
+  }
+  return p;
+}
+
 }  // namespace
 
 struct BoxLayout::Item {
@@ -93,8 +105,12 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
     run_has_content = false;
   };
   data.flows.clear();
+  // In a flow named by the style, inline blocks (buttons, inputs) are items of the flow themselves.
+  bool explicit_flow = style_of_node(node).keyword(css::Property::flow) != "default";
   for (auto& child : node.children) {
-    switch (role_of(*child)) {
+    BoxRole role = role_of(*child);
+    if (explicit_flow && role == BoxRole::atomic) role = BoxRole::block;
+    switch (role) {
       case BoxRole::none:
         child->data<LayoutData>().has_box = false;
         break;
@@ -254,14 +270,7 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
       auto& flow = *data.flows[static_cast<std::size_t>(item.flow)];
       data.flow_offsets.resize(data.flows.size());
       data.flow_offsets[static_cast<std::size_t>(item.flow)] = y;
-      for (const auto& atomic : flow.atomics()) {
-        auto& m = atomic.node->data<LayoutData>().margin;
-        place(*atomic.node, left + atomic.position.x + m.left, y + atomic.position.y + m.top);
-      }
-      for (dom::Node* inline_node : item.run) {
-        if (inline_node->is_element() && role_of(*inline_node) == BoxRole::inline_box)
-          set_inline_geometry(*inline_node, flow, {left, y}, node, {0, 0});
-      }
+      place_flow(node, flow, item.run, {left, y});
       y += item.size.height;
       continue;
     }
@@ -316,14 +325,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
       flow.layout(item.size.width, [&](dom::Node& atomic) { return layout_atomic(atomic, item.size.width); });
       data.flow_offsets.resize(data.flows.size());
       data.flow_offsets[static_cast<std::size_t>(item.flow)] = top;
-      for (const auto& atomic : flow.atomics()) {
-        auto& m = atomic.node->data<LayoutData>().margin;
-        place(*atomic.node, x + atomic.position.x + m.left, top + atomic.position.y + m.top);
-      }
-      for (dom::Node* inline_node : item.run) {
-        if (inline_node->is_element() && role_of(*inline_node) == BoxRole::inline_box)
-          set_inline_geometry(*inline_node, flow, {x, top}, node, {0, 0});
-      }
+      place_flow(node, flow, item.run, {x, top});
       item.size.height = flow.height();
     } else {
       const auto& style = style_of_node(*item.node);
@@ -338,6 +340,20 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
     x += item.size.width + item.margin.right;
   }
   return tallest;
+}
+
+void BoxLayout::place_flow(dom::Node& block, const InlineFlow& flow, const std::vector<dom::Node*>& run,
+                           Point origin) {
+  for (dom::Node* inline_node : run) {
+    if (inline_node->is_element() && role_of(*inline_node) == BoxRole::inline_box)
+      set_inline_geometry(*inline_node, flow, origin, block, {0, 0});
+  }
+  for (const auto& atomic : flow.atomics()) {
+    auto& m = atomic.node->data<LayoutData>().margin;
+    Point offset = parent_offset(*atomic.node, block);
+    place(*atomic.node, origin.x + atomic.position.x + m.left - offset.x,
+          origin.y + atomic.position.y + m.top - offset.y);
+  }
 }
 
 void BoxLayout::record_extent(LayoutData& data, const std::vector<Item>& items) {
@@ -387,6 +403,7 @@ int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
   };
   for (auto& child : node.children) {
     BoxRole role = role_of(*child);
+    if (role == BoxRole::atomic && style.keyword(P::flow) != "default") role = BoxRole::block;
     if (role == BoxRole::none || role == BoxRole::absolute) continue;
     if (role != BoxRole::block) {
       if (role != BoxRole::text || !run.empty() || !blank_collapsible(*child)) run.push_back(child.get());

@@ -47,6 +47,7 @@ class BoxLayout {
   int child_width(dom::Node& child, int available, const Edges& margin);
   Size layout_atomic(dom::Node& child, int available);
   void place(dom::Node& child, int x, int y);
+  void place_flow(dom::Node& block, const InlineFlow& flow, const std::vector<dom::Node*>& run, Point origin);
   void record_extent(LayoutData& data, const std::vector<Item>& items);
   int intrinsic(dom::Node& node, bool minimum);
   int flow_intrinsic(dom::Node& block, const std::vector<dom::Node*>& run, bool minimum);
