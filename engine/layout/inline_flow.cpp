@@ -44,7 +44,6 @@ InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vecto
                                       : align == "right" ? PANGO_ALIGN_RIGHT
                                                          : PANGO_ALIGN_LEFT);
   pango_layout_set_justify(layout_, align == "justify");
-  pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
   css::Length indent = style.length(css::Property::text_indent);
   if (indent.is_px()) pango_layout_set_indent(layout_, static_cast<int>(indent.value * PANGO_SCALE));
 }
@@ -120,6 +119,9 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   bool ellipsis = style.keyword(css::Property::text_overflow) == "ellipsis";
   bool wrap = wraps(style);
   width_ = width;
+  // A word longer than its line breaks between characters rather than stick
+  // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
+  pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
   pango_layout_set_ellipsize(layout_, ellipsis && width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   pango_layout_set_width(layout_, width >= 0 && (wrap || ellipsis) ? width * PANGO_SCALE : -1);
   measure();
