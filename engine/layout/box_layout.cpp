@@ -105,12 +105,8 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
     run_has_content = false;
   };
   data.flows.clear();
-  // In a flow named by the style, inline blocks (buttons, inputs) are items of the flow themselves.
-  bool explicit_flow = style_of_node(node).keyword(css::Property::flow) != "default";
   for (auto& child : node.children) {
-    BoxRole role = role_of(*child);
-    if (explicit_flow && role == BoxRole::atomic) role = BoxRole::block;
-    switch (role) {
+    switch (role_of(*child)) {
       case BoxRole::none:
         child->data<LayoutData>().has_box = false;
         break;
@@ -164,7 +160,9 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   int content_width = std::max(0, constraint.width - edges.horizontal());
   std::optional<int> content_height;
   if (own_height) content_height = std::max(0, *own_height - edges.vertical());
-  auto items = items_of(node, data);
+  // Built-in controls draw their own content; their children take no room.
+  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data);
+  if (items.empty()) data.flows.clear();
   int used = is_horizontal_flow(style) ? stand_side_by_side(node, data, items, content_width, content_height)
                                        : stack_vertically(node, data, items, content_width, content_height);
   int height = own_height.value_or(
@@ -403,7 +401,6 @@ int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
   };
   for (auto& child : node.children) {
     BoxRole role = role_of(*child);
-    if (role == BoxRole::atomic && style.keyword(P::flow) != "default") role = BoxRole::block;
     if (role == BoxRole::none || role == BoxRole::absolute) continue;
     if (role != BoxRole::block) {
       if (role != BoxRole::text || !run.empty() || !blank_collapsible(*child)) run.push_back(child.get());

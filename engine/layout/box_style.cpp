@@ -32,9 +32,14 @@ BoxRole role_of(const dom::Node& node) {
   if (display == "none" || style.visibility() == "collapse") return BoxRole::none;
   std::string_view position = style.keyword(P::position);
   if (position == "absolute" || position == "fixed") return BoxRole::absolute;
-  if (display == "inline") return BoxRole::inline_box;
-  if (display == "inline-block" || display == "inline-table" || display == "table-cell") return BoxRole::atomic;
-  return BoxRole::block;
+  bool inline_box = display == "inline";
+  bool atomic = display == "inline-block" || display == "inline-table" || display == "table-cell";
+  // In a flow named by the style, every child element (a label, a button)
+  // is an item of the flow itself; only bare text still runs as a line.
+  if ((inline_box || atomic) && node.parent && style_of_node(*node.parent).keyword(P::flow) != "default")
+    return BoxRole::block;
+  if (inline_box) return BoxRole::inline_box;
+  return atomic ? BoxRole::atomic : BoxRole::block;
 }
 
 bool is_horizontal_flow(const css::ComputedStyle& style) {

@@ -27,6 +27,7 @@ css::Color ink(const dom::Node& node) {
 
 void paint_check(cairo_t* cr, const dom::Node& node, const layout::Rect& box, bool round) {
   double x = box.x + 0.5, y = box.y + 0.5, w = box.width - 1, h = box.height - 1;
+  cairo_new_path(cr);  // text drawn before leaves a current point that an arc would join
   cairo_set_line_width(cr, 1);
   cairo_set_source_rgb(cr, 1, 1, 1);
   round ? cairo_arc(cr, x + w / 2, y + h / 2, w / 2, 0, 2 * M_PI) : cairo_rectangle(cr, x, y, w, h);
@@ -51,6 +52,7 @@ void paint_check(cairo_t* cr, const dom::Node& node, const layout::Rect& box, bo
 std::string shown_value(const dom::Node& node) {
   const dom::Attribute* value = node.find_attribute("value");
   std::string text = value ? value->value : std::string();
+  if (node.tag == "textarea" && !value) text = dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())).text();
   if (node.tag == "select" && text.empty()) {
     for (const auto& child : node.children) {
       if (child->tag == "caption") text = dom::Element(child).text();
@@ -80,7 +82,8 @@ void paint_edit(cairo_t* cr, PangoContext* context, const dom::Node& node, const
   pango_layout_set_text(text, value.data(), static_cast<int>(value.size()));
   int text_width = 0, text_height = 0;
   pango_layout_get_pixel_size(text, &text_width, &text_height);
-  double x = box.x + 3, y = box.y + (box.height - text_height) / 2.0;
+  // A single-line box centres its line; a multi-line one starts at the top.
+  double x = box.x + 3, y = node.tag == "textarea" ? box.y + 3 : box.y + (box.height - text_height) / 2.0;
   cairo_save(cr);
   cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_clip(cr);
