@@ -91,20 +91,23 @@ struct BoxLayout::Item {
 BoxLayout::BoxLayout(PangoContext* context, NaturalSize natural_size)
     : context_(context), natural_size_(std::move(natural_size)) {}
 
-std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& data) {
+std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& data, bool reuse_flows) {
   std::vector<Item> items;
   Item run;
   bool run_has_content = false;
+  // A box laid out again only for a new constraint keeps its shaped text.
+  std::size_t flows = 0;
+  if (!reuse_flows) data.flows.clear();
   auto close_run = [&] {
     if (run_has_content) {
-      run.flow = static_cast<int>(data.flows.size());
-      data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run.run));
+      run.flow = static_cast<int>(flows);
+      if (flows == data.flows.size()) data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run.run));
+      ++flows;
       items.push_back(std::move(run));
     }
     run = Item{};
     run_has_content = false;
   };
-  data.flows.clear();
   for (auto& child : node.children) {
     switch (role_of(*child)) {
       case BoxRole::none:
@@ -133,6 +136,7 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
     }
   }
   close_run();
+  data.flows.resize(flows);
   return items;
 }
 
@@ -140,6 +144,7 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   auto& data = node.data<LayoutData>();
   if (data.has_box && !data.dirty && !data.child_dirty && data.constraint == constraint)
     return {data.rect.width, data.rect.height};
+  bool reuse_flows = data.has_box && !data.dirty && !data.child_dirty;
   relaid.push_back(&node);
   const auto& style = style_of_node(node);
   data.has_box = true;
@@ -161,7 +166,7 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   std::optional<int> content_height;
   if (own_height) content_height = std::max(0, *own_height - edges.vertical());
   // Built-in controls draw their own content; their children take no room.
-  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data);
+  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data, reuse_flows);
   if (items.empty()) data.flows.clear();
   int used = is_horizontal_flow(style) ? stand_side_by_side(node, data, items, content_width, content_height)
                                        : stack_vertically(node, data, items, content_width, content_height);
@@ -196,7 +201,9 @@ int BoxLayout::child_width(dom::Node& child, int available, const Edges& margin)
 }
 
 int BoxLayout::shrink_to_fit(dom::Node& node, int available) {
-  return std::min(max_content(node), std::max(min_content(node), available));
+  int widest = max_content(node);
+  if (widest <= available) return widest;  // fits unbroken: the narrowest form is not needed
+  return std::max(min_content(node), available);
 }
 
 Size BoxLayout::layout_atomic(dom::Node& child, int available) {

@@ -39,7 +39,7 @@ class BoxLayout {
 
  private:
   struct Item;
-  std::vector<Item> items_of(dom::Node& node, LayoutData& data);
+  std::vector<Item> items_of(dom::Node& node, LayoutData& data, bool reuse_flows);
   int stack_vertically(dom::Node& node, LayoutData& data, std::vector<Item>& items, int width,
                        std::optional<int> height);
   int stand_side_by_side(dom::Node& node, LayoutData& data, std::vector<Item>& items, int width,

@@ -113,34 +113,65 @@ void InlineFlow::apply_attributes(bool with_shapes) {
 }
 
 void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
-  for (Atomic& atomic : atomics_) atomic.size = atomic_size(*atomic.node);
-  apply_attributes(true);
+  bool sizes_changed = !shaped_;
+  for (Atomic& atomic : atomics_) {
+    Size size = atomic_size(*atomic.node);
+    sizes_changed = sizes_changed || size != atomic.size;
+    atomic.size = size;
+  }
+  if (sizes_changed) {
+    apply_attributes(true);
+    natural_.reset();
+    shaped_ = true;
+    applied_.reset();
+  }
   const auto& style = style_of_node(block_);
   bool ellipsis = style.keyword(css::Property::text_overflow) == "ellipsis";
-  bool wrap = wraps(style);
-  width_ = width;
-  // A word longer than its line breaks between characters rather than stick
-  // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
-  pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(layout_, ellipsis && width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_width(layout_, width >= 0 && (wrap || ellipsis) ? width * PANGO_SCALE : -1);
-  measure();
-  // An unwrapped line is still aligned within the block's width.
-  x_offset_ = 0;
-  if (width >= 0 && !wrap && !ellipsis && widest_ < width) {
-    auto alignment = pango_layout_get_alignment(layout_);
-    if (alignment == PANGO_ALIGN_CENTER) x_offset_ = (width - widest_) / 2;
-    if (alignment == PANGO_ALIGN_RIGHT) x_offset_ = width - widest_;
+  bool width_matters = width >= 0 && (wraps(style) || ellipsis);
+  // Text that fits unbroken is laid out once, whatever the width: only
+  // alignment moves it, so a wider or narrower window does not shape it again.
+  int pango_width = width_matters && natural_width() > width ? width : -1;
+  if (applied_ != pango_width) {
+    // A word longer than its line breaks between characters rather than stick
+    // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
+    pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout_, ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout_, pango_width >= 0 ? pango_width * PANGO_SCALE : -1);
+    measure();
+    applied_ = pango_width;
   }
+  width_ = width;
+  int x_offset = 0;
+  if (pango_width < 0 && width >= 0 && widest_ < width) {
+    auto alignment = pango_layout_get_alignment(layout_);
+    if (alignment == PANGO_ALIGN_CENTER) x_offset = (width - widest_) / 2;
+    if (alignment == PANGO_ALIGN_RIGHT) x_offset = width - widest_;
+  }
+  x_offset_ = x_offset;
+  place_atomics();
+}
+
+int InlineFlow::natural_width() {
+  if (!natural_) {
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout_, -1);
+    measure();
+    natural_ = widest_;
+    applied_ = -1;
+  }
+  return *natural_;
+}
+
+void InlineFlow::place_atomics() {
+  if (atomics_.empty()) return;
+  std::vector<int> baselines;
+  for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle&, int baseline) { baselines.push_back(baseline); });
   for (Atomic& atomic : atomics_) {
     PangoRectangle pos;
     pango_layout_index_to_pos(layout_, atomic.index, &pos);
     int line = 0, x = 0;
     pango_layout_index_to_line_x(layout_, atomic.index, FALSE, &line, &x);
-    int baseline = 0, current = 0;
-    for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle&, int line_baseline) {
-      if (current++ == line) baseline = line_baseline;
-    });
+    int baseline = line >= 0 && line < static_cast<int>(baselines.size()) ? baselines[static_cast<std::size_t>(line)] : 0;
     atomic.position = {to_px_floor(pos.x) + x_offset_, to_px_floor(baseline) - atomic.size.height};
   }
 }

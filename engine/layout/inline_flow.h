@@ -3,6 +3,7 @@
 #include <pango/pango.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class InlineFlow {
   void append_text(dom::Node& text_node, bool& after_space);
   void apply_attributes(bool with_shapes);
   void measure();
+  int natural_width();  // the widest line with no breaks but the text's own
+  void place_atomics();
 
   dom::Node& block_;
   PangoLayout* layout_;
@@ -70,6 +73,9 @@ class InlineFlow {
   int widest_ = 0;
   int width_ = -1;
   int x_offset_ = 0;
+  bool shaped_ = false;            // attributes applied for the current inline-block sizes
+  std::optional<int> natural_;     // natural_width(), while the attributes stay
+  std::optional<int> applied_;     // the Pango width the lines were broken at
 };
 
 }  // namespace engine::layout

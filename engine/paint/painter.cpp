@@ -118,11 +118,18 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
       paint_children(*child, *child_data, child_origin);  // the boxes standing in its text
       continue;
     }
+    // Boxes wholly outside what can show (a long list's hidden rows) are skipped.
     Rect bounds{child_origin.x, child_origin.y, child_data->rect.width, child_data->rect.height};
-    if (!layout::is_scroll_container(layout::style_of_node(*child)) || !bounds.intersected(area_).empty() ||
-        child_data->extent.width > bounds.width)
-      paint_box(*child, child_origin);
+    Rect overflow{child_origin.x + child_data->border.left, child_origin.y + child_data->border.top,
+                  child_data->extent.width, child_data->extent.height};
+    if (!bounds.united(overflow).intersected(visible_area()).empty()) paint_box(*child, child_origin);
   }
+}
+
+Rect Painter::visible_area() const {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  return Rect{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1) + 1, static_cast<int>(y2 - y1) + 1};
 }
 
 void Painter::paint_flows(const layout::LayoutData& data, Point origin) {

@@ -20,6 +20,7 @@ class Painter {
   void paint_children(dom::Node& node, const layout::LayoutData& data, layout::Point origin);
   void paint_flows(const layout::LayoutData& data, layout::Point origin);
   void paint_inline_backgrounds(dom::Node& inline_node, layout::Point block_origin);
+  layout::Rect visible_area() const;
 
   layout::PageLayout& layout_;
   cairo_t* cr_;
