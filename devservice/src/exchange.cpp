@@ -89,8 +89,19 @@ asio::awaitable<void> write_complete(Stream& stream, const WireReply& wire,
   co_await asio::async_write(stream, asio::buffer(wire.body), asio::use_awaitable);
 }
 
+// Polls rather than waits on a signal, because the hold belongs to the test's
+// thread and the serving thread only needs to notice its release soon.
+asio::awaitable<void> wait_for_release(const ReplyHold& hold) {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (!hold.released()) {
+    timer.expires_after(std::chrono::milliseconds(1));
+    co_await timer.async_wait(asio::use_awaitable);
+  }
+}
+
 template <class Stream>
 asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
+  if (reply.hold) co_await wait_for_release(*reply.hold);
   const WireReply wire = build_wire_reply(reply);
   switch (reply.delivery) {
     case Delivery::never_answer:

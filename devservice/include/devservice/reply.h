@@ -2,8 +2,10 @@
 
 // A scripted reply of the service simulator and the ways it can misbehave.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,18 @@ enum class Delivery {
                     // (over TLS without a close_notify)
 };
 
+// Keeps a reply back until the test releases it, so that a test can act while a
+// client is known to be waiting for its reply. The request is recorded before
+// the hold starts; stopping the simulator ends a held connection.
+class ReplyHold {
+ public:
+  void release() { released_ = true; }
+  bool released() const { return released_; }
+
+ private:
+  std::atomic<bool> released_{false};
+};
+
 struct Reply {
   int status = 200;
   std::string reason;  // empty: the usual phrase for `status`
@@ -51,6 +65,9 @@ struct Reply {
   // A pause between the head and the body, so that the body arrives in a later
   // read than the head. Zero writes head and body together.
   std::chrono::milliseconds body_delay{0};
+  // When set, nothing is sent until the hold is released; then the reply is
+  // delivered as scripted.
+  std::shared_ptr<ReplyHold> hold;
 
   // A 200 reply carrying `bytes` as an octet stream (a ZRP frame, say).
   static Reply octets(std::string bytes);

@@ -282,7 +282,7 @@ TEST_F(LoginServiceTest, ReconnectSignInThatFailsAsksForTheNextTry) {
     // The reconnect signs in as the program wires it: loginAsync from the hook.
     session_hooks hooks;
     hooks.send_bind = [](unsigned) { return std::optional<Zrp::ZRPBindResponse>(Zrp::ZRPBindResponse()); };
-    hooks.start_login = [this](const Mdl::User& user) {
+    hooks.start_login = [this](const Mdl::User& user, unsigned) {
       Mdl::User copy = user;
       login_->loginAsync(copy, false);
     };
