@@ -145,7 +145,8 @@ void exchange::read_from(Stream& stream, reply_reader& reader) {
                  [&] { close(); }, m_deadline, error);
     reader.feed(std::string_view(buffer.data(), got));
     if (!error) continue;
-    // The end of the connection ends the reply. A TLS peer that closes
+    // The end of the connection ends a body read to the close, and cuts any
+    // other reply short (the reader decides which). A TLS peer that closes
     // without the TLS close message is treated alike: the request asked for
     // "Connection: close", and many servers just drop the connection.
     if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) return reader.peer_closed();

@@ -77,8 +77,10 @@ std::size_t reply_reader::feed(std::string_view bytes) {
 }
 
 void reply_reader::peer_closed() {
-  // Without a complete head there is no reply at all.
-  if (m_step == step::head) malformed();
+  // Only a body without length or chunks ends at the close. Anywhere else
+  // the close cuts the reply short (or leaves no reply at all), and a part of
+  // a reply must never pass for the whole of it.
+  if (m_step != step::body_to_close && m_step != step::done) malformed();
   m_step = step::done;
 }
 
