@@ -1,5 +1,7 @@
 #include "tecore/transport/http_client.h"
 
+#include <openssl/ssl.h>
+
 #include <boost/system/system_error.hpp>
 #include <sstream>
 
@@ -104,6 +106,9 @@ void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& en
 std::unique_ptr<boost::asio::ssl::context> make_tls_client_context() {
   try {
     auto tls = std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
+    // Set here rather than left to the TLS library's defaults or the system's
+    // configuration, which may still allow the broken older versions.
+    if (SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION) != 1) return nullptr;
     tls->set_verify_mode(boost::asio::ssl::verify_peer);
     const std::string ca_file = current_service_settings().ca_file;
     if (ca_file.empty()) {
