@@ -23,12 +23,6 @@ using Transport::reply_reader;
 // when they are missing, 401 from some proxies when they are wrong).
 bool proxy_refused(int status) { return status == 401 || status == 407; }
 
-// host ":" port, with an IPv6 address in brackets.
-std::string authority(const std::string& host, const std::string& port) {
-  if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
-  return host + ":" + port;
-}
-
 std::string_view body_of(const request_endpoint& endpoint) {
   return endpoint.body ? std::string_view(*endpoint.body) : std::string_view();
 }
@@ -69,7 +63,7 @@ void post_request(const request_endpoint& endpoint, reply_holder& reply) {
     std::optional<std::string> credentials;
     if (proxy.enabled) {
       connection.connect(proxy.host, proxy.port);
-      target = "http://" + authority(endpoint.host, endpoint.port) + endpoint.path;
+      target = "http://" + Transport::host_port(endpoint.host, endpoint.port) + endpoint.path;
       credentials = Transport::proxy_credentials(proxy);
     } else {
       connection.connect(endpoint.host, endpoint.port);
