@@ -71,7 +71,8 @@ class reply_reader {
 
   std::size_t m_max_body;
   step m_step = step::head;
-  std::string m_head;  // the head, then the chunk-size line being read
+  std::string m_head;        // the head, up to its empty line
+  std::string m_chunk_line;  // the chunk-size line being read
   std::string m_body;
   bool m_has_length = false;
   std::size_t m_length = 0;
