@@ -89,19 +89,8 @@ asio::awaitable<void> write_complete(Stream& stream, const WireReply& wire,
   co_await asio::async_write(stream, asio::buffer(wire.body), asio::use_awaitable);
 }
 
-// Polls rather than waits on a signal, because the hold belongs to the test's
-// thread and the serving thread only needs to notice its release soon.
-asio::awaitable<void> wait_for_release(const ReplyHold& hold) {
-  asio::steady_timer timer(co_await asio::this_coro::executor);
-  while (!hold.released()) {
-    timer.expires_after(std::chrono::milliseconds(1));
-    co_await timer.async_wait(asio::use_awaitable);
-  }
-}
-
 template <class Stream>
 asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
-  if (reply.hold) co_await wait_for_release(*reply.hold);
   const WireReply wire = build_wire_reply(reply);
   switch (reply.delivery) {
     case Delivery::never_answer:
@@ -121,12 +110,26 @@ asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
   }
 }
 
+// The gate is opened from a test's thread; looking every few milliseconds
+// keeps the serving thread free for other connections meanwhile.
+asio::awaitable<void> wait_at_gate(ReplyGate& gate) {
+  gate.arrive();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (!gate.is_open()) {
+    timer.expires_after(std::chrono::milliseconds(2));
+    co_await timer.async_wait(asio::use_awaitable);
+  }
+}
+
 template <class Stream>
 asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
   RecordedRequest request = co_await read_request(stream, context);
-  const Reply reply = context.script.take(request);
+  std::optional<Reply> reply = context.script.take_scripted(request);
+  if (!reply) reply = context.routes.answer(request);
+  if (!reply) reply = context.script.default_reply();
   context.log.add(std::move(request));
-  co_await deliver(stream, reply);
+  if (reply->gate) co_await wait_at_gate(*reply->gate);
+  co_await deliver(stream, *reply);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 // A scripted reply of the service simulator and the ways it can misbehave.
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,16 +40,25 @@ enum class Delivery {
                     // (over TLS without a close_notify)
 };
 
-// Keeps a reply back until the test releases it, so that a test can act while a
-// client is known to be waiting for its reply. The request is recorded before
-// the hold starts; stopping the simulator ends a held connection.
-class ReplyHold {
+// Holds replies back: a reply with a gate is recorded, then waits until the
+// gate opens before anything of it is sent. A test thereby knows that a
+// request is under way and can act before its answer arrives.
+class ReplyGate {
  public:
-  void release() { released_ = true; }
-  bool released() const { return released_; }
+  void open();
+  bool is_open() const;
+  // Waits until `count` replies have reached the gate (opened or not); false
+  // when `timeout` passes first.
+  bool wait_for_arrivals(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // For the simulator: a reply has reached the gate.
+  void arrive();
 
  private:
-  std::atomic<bool> released_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool open_ = false;
+  std::size_t arrivals_ = 0;
 };
 
 struct Reply {
@@ -65,9 +75,8 @@ struct Reply {
   // A pause between the head and the body, so that the body arrives in a later
   // read than the head. Zero writes head and body together.
   std::chrono::milliseconds body_delay{0};
-  // When set, nothing is sent until the hold is released; then the reply is
-  // delivered as scripted.
-  std::shared_ptr<ReplyHold> hold;
+  // Without a gate the reply goes out at once.
+  std::shared_ptr<ReplyGate> gate;
 
   // A 200 reply carrying `bytes` as an octet stream (a ZRP frame, say).
   static Reply octets(std::string bytes);

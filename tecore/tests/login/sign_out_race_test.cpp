@@ -1,5 +1,5 @@
 // A reconnect sign-in still on the wire when the user signs out or the
-// program shuts down: the service's reply is held until the test releases it,
+// program shuts down: the service holds its reply back until the test opens the gate,
 // so the order of events is fixed, not left to timing.
 
 #include <gtest/gtest.h>
@@ -50,25 +50,25 @@ struct SignOutRig {
     });
   }
   ~SignOutRig() {
-    hold_->release();
+    gate_->open();
     sessions_.shutdown();
     join_sign_ins();
     Util::set_core_clock(nullptr);
   }
 
   // Signed in, then the network is lost and the reconnect signs in again;
-  // returns once that sign-in's request waits for `reply`, held.
+  // returns once that sign-in's request waits at the gate for `reply`.
   void restore_on_the_wire(Reply reply) {
     sessions_.set_mobile_active(true);
     sessions_.handle_login("session-1", user());
     ASSERT_EQ(push_starts_, 1);
-    reply.hold = hold_;
+    reply.gate = gate_;
     service_->push_command_reply(Zrp::Cmd::LOGIN, reply);
     boost::thread offline([this] { sessions_.net_status_changed(sm::NETWORK_OFFLINE); });
     ASSERT_TRUE(clock_.await_waiters(1));
     sessions_.cancel_timer();
     offline.join();
-    ASSERT_TRUE(service_->wait_for_requests(1, 10s));
+    ASSERT_TRUE(gate_->wait_for_arrivals(1, 10s));
     ASSERT_TRUE(sessions_.is_restoring_login_session());
     signals_.processSignals();
     signed_in_announced_ = failures_announced_ = 0;
@@ -97,7 +97,7 @@ struct SignOutRig {
   SignalManager signals_;
   session_manager sessions_{signals_, &clock_};
   std::shared_ptr<login_threads> threads_ = std::make_shared<login_threads>();
-  std::shared_ptr<kilvo::dev::ReplyHold> hold_ = std::make_shared<kilvo::dev::ReplyHold>();
+  std::shared_ptr<kilvo::dev::ReplyGate> gate_ = std::make_shared<kilvo::dev::ReplyGate>();
   int push_starts_ = 0;
   int signed_in_announced_ = 0;
   int failures_announced_ = 0;
@@ -125,7 +125,7 @@ TEST(SignOutRaceTest, SignOutWinsOverTheRestoreOnTheWire) {
       rig.sessions_.logoff();
     }
     if (c.reply) {
-      rig.hold_->release();
+      rig.gate_->open();
     } else {
       rig.service_->stop();  // the held connection breaks, later ones are refused
     }

@@ -1,6 +1,6 @@
 // The session manager with its bind over the real transport: the online
 // notice of a successful connection, and shutdown or sign-out while the bind
-// is on the wire (the simulator holds the reply until the test releases it).
+// is on the wire (the simulator holds the reply back until the test opens its gate).
 
 #include <gtest/gtest.h>
 
@@ -48,18 +48,18 @@ TEST_F(SessionTransportRaceTest, ShutdownOrSignOutDuringTheBindStartsNothing) {
     SCOPED_TRACE(shut_down ? "shutdown" : "sign-out");
     log_.clear();
     service_.clear_requests();
-    auto hold = std::make_shared<kilvo::dev::ReplyHold>();
+    auto gate = std::make_shared<kilvo::dev::ReplyGate>();
     kilvo::dev::Reply held = kilvo::dev::Reply::octets(reply_frame(4102, 1, bind_body(0)));
-    held.hold = hold;
+    held.gate = gate;
     service_.push_command_reply(Zrp::Cmd::BIND, held);
     boost::thread signing_in([this] { sign_in(); });
-    ASSERT_TRUE(service_.wait_for_requests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
     if (shut_down) {
       session_.shutdown();
     } else {
       session_.logoff();
     }
-    hold->release();
+    gate->open();
     signing_in.join();
     EXPECT_EQ(log_.count("contacts"), 0u);
     EXPECT_EQ(log_.count("mobile state"), 0u);
