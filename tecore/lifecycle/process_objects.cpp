@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "lifecycle/session_wiring.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/transport/io_service.h"
 #include "tecore/transport/transport_hooks.h"
 
@@ -90,9 +91,23 @@ const proxy_installer install_proxy;
 // The transport's start-up objects follow the push channel.
 const curl_library curl_started;
 
-// 7 to 15. ContactService's caches and lock, then MessageService's maps and
-// lock, are defined here when those services join the library.
-// 16 and 17. The pending-send lock and table of the SMS send, likewise.
+}  // namespace
+
+// 7 to 12. ContactService's caches, then its lock (11, the "u0000" pattern,
+// has no object: the page reader removes it in a plain pass), and the
+// condition its refreshes wait on.
+std::map<int, Mdl::Contact> Svc::ContactService::m_contacts;
+std::map<std::u16string, int> Svc::ContactService::m_no_contact_id;
+std::map<int, Mdl::Group> Svc::ContactService::m_groups;
+std::map<int, std::set<int>> Svc::ContactService::m_group_contact;
+boost::mutex Svc::ContactService::m_mutex;
+boost::condition_variable Svc::ContactService::m_refresh_done;
+
+namespace {
+
+// 13 to 15. MessageService's maps and lock are defined here when that
+// service joins the library; 16 and 17, the pending-send lock and table of
+// the SMS send, likewise.
 // 18. The base64 alphabet is OpenSSL's; 19. StringUtil::codes is a constant
 // (util/string_util.h): neither needs a construction step.
 

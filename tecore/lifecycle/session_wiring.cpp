@@ -2,14 +2,16 @@
 
 #include <boost/thread/thread.hpp>
 
+#include "tecore/services/contact_hooks.h"
+
 namespace TeCore {
 
 session_wiring::session_wiring(Svc::session_manager& sessions, Svc::SignalManager& signals)
     : sessions_(sessions), login_threads_(std::make_shared<Svc::login_threads>()) {
   Svc::session_hooks hooks;
-  // The push channel (start_push, stop_push) and the contact cache
-  // (refresh_contacts, invalidate_contacts) are connected here once they are
-  // process-wide objects.
+  // The push channel (start_push, stop_push) is connected here once it is a
+  // process-wide object.
+  hooks = Svc::with_contact_hooks(std::move(hooks), login_threads_);
   hooks_ = Svc::with_login_hooks(std::move(hooks), sessions, signals, login_threads_);
   sessions_.set_hooks(hooks_);
 }

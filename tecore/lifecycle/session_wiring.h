@@ -1,7 +1,7 @@
 #pragma once
 // Connects the process-wide session manager to the layers it calls (sign-in
-// and sign-out, phone state; the push channel and the contact cache once
-// they are process-wide objects too), and gives shutdown what it must stop.
+// and sign-out, phone state, the contact cache; the push channel once it is a
+// process-wide object too), and gives shutdown what it must stop.
 
 #include <chrono>
 #include <memory>
@@ -25,8 +25,8 @@ class session_wiring {
 
   // Stops the push channel and waits for its poll thread (the stop_push hook).
   void stop_push();
-  // Joins the sign-in and sign-out threads the hooks started; false when
-  // some still run after `limit` (they are left running).
+  // Joins the sign-in, sign-out and contact refresh threads the hooks
+  // started; false when some still run after `limit` (they are left running).
   bool join_login_threads(std::chrono::milliseconds limit);
 
  private:

@@ -31,6 +31,13 @@ void point_at(const kilvo::dev::Service& service) {
   TeCore::set_service_settings(settings);
 }
 
+bool sign_out_arrived(const kilvo::dev::Service& service) {
+  for (std::size_t count = 1; service.wait_for_requests(count, std::chrono::seconds(10)); ++count) {
+    if (service.requests()[count - 1].command == TeCore::Zrp::Cmd::LOGOUT) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,9 +58,9 @@ int main(int argc, char** argv) {
 
   // The GUI's exit path, then the core's shutdown.
   _session_mgr.logoff();
-  // The bind, then the sign-out request, which the service holds.
-  if (!service.wait_for_requests(2, std::chrono::seconds(10))) return 3;
-  if (service.requests().back().command != TeCore::Zrp::Cmd::LOGOUT) return 4;
+  // The sign-out request, which the service holds (the bind and the contact
+  // refresh came before it).
+  if (!sign_out_arrived(service)) return 3;
   _signal_mgr.signal_lifecycle_changed(APP_EXITING, 0);
   const auto start = std::chrono::steady_clock::now();
   const bool finished = TeCore::shutdown();
