@@ -5,6 +5,7 @@
 namespace kilvo::dev {
 namespace {
 
+constexpr std::uint16_t kBindCmd = 1;
 constexpr std::uint16_t kBindReplyCmd = 4102;
 constexpr std::uint8_t kUpgradeOffered = 11;
 
@@ -23,6 +24,11 @@ Reply package_reply(std::string package, UpdateVariant variant) {
   if (variant == UpdateVariant::stalled) reply.delivery = Delivery::stall_mid_body;
   if (variant == UpdateVariant::trickle) reply.delivery = Delivery::trickle;
   return reply;
+}
+
+void serve_from_model(Service& service, std::string path, Reply reply) {
+  service.set_model_path_route(
+      std::move(path), [reply = std::move(reply)](const RecordedRequest&, model::Model&) { return reply; });
 }
 
 std::string package_of(UpdateVariant variant, std::string_view payload, const UpdateSigners& signers) {
@@ -60,8 +66,13 @@ Reply bind_offer_reply(const UpdateOffer& offer, std::uint32_t trans_id) {
 
 UpdateOffer serve_update(Service& service, std::string path, std::string package) {
   UpdateOffer offer{service.address(), service.zrp_port(), path, md5_digest(package)};
-  service.set_path_reply(std::move(path), Reply::octets(std::move(package)));
+  serve_from_model(service, std::move(path), Reply::octets(std::move(package)));
   return offer;
+}
+
+void offer_update_on_bind(Service& service, const UpdateOffer& offer) {
+  const Reply reply = bind_offer_reply(offer);
+  service.set_model_command_route(kBindCmd, [reply](const RecordedRequest&, model::Model&) { return reply; });
 }
 
 UpdateOffer offer_update(Service& service, UpdateVariant variant, std::string_view payload,
@@ -69,7 +80,7 @@ UpdateOffer offer_update(Service& service, UpdateVariant variant, std::string_vi
   std::string package = package_of(variant, payload, signers);
   UpdateOffer offer{service.address(), service.zrp_port(), path, md5_digest(package)};
   if (variant == UpdateVariant::wrong_digest) offer.md5 = md5_digest(package + "x");
-  service.set_path_reply(std::move(path), package_reply(std::move(package), variant));
+  serve_from_model(service, std::move(path), package_reply(std::move(package), variant));
   return offer;
 }
 

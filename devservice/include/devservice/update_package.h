@@ -59,13 +59,18 @@ struct UpdateSigners {
   PackageSigner other_publisher;
 };
 
-// Scripts `service` to serve `variant` of `payload` at `path` (on every
-// listener) and returns the offer that leads to it.
+// Serves `variant` of `payload` at `path` (on every listener) from the
+// service's model routes, so that a scripted reply for the path still wins,
+// and returns the offer that leads to it.
 UpdateOffer offer_update(Service& service, UpdateVariant variant, std::string_view payload,
                          const UpdateSigners& signers, std::string path = "/update/package");
 
-// Scripts `service` to serve `package` whole at `path`; the offer carries the
+// Serves `package` whole at `path` in the same way; the offer carries the
 // package's digest.
 UpdateOffer serve_update(Service& service, std::string path, std::string package);
+
+// Answers every bind request (Cmd 1) with `offer` (bind_offer_reply), from
+// the model routes.
+void offer_update_on_bind(Service& service, const UpdateOffer& offer);
 
 }  // namespace kilvo::dev

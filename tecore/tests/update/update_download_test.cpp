@@ -1,11 +1,12 @@
 #include <sys/stat.h>
 
-#include <boost/pointer_cast.hpp>
 #include <chrono>
-#include <sstream>
+#include <optional>
 
+#include "tecore/session/session_manager.h"
+#include "tecore/session/signal_manager.h"
+#include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
-#include "tecore/zrp/binary_parser.h"
 #include "tecore/zrp/replies.h"
 #include "update/update_fixture.h"
 
@@ -162,17 +163,34 @@ TEST_F(UpdateTest, StallFailsWithinTheLowSpeedLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(UpdateTest, BindReplyOfferLeadsToThePackage) {
+// The whole road: the bind reply offers the package, the session raises the
+// offer, and the address the GUI builds from it downloads a verified package.
+TEST_F(UpdateTest, BindOfferReachesTheSessionAndLeadsToThePackage) {
   const UpdateOffer good = offer(UpdateVariant::good);
-  std::istringstream frame(kilvo::dev::bind_offer_reply(good, 7).body);
-  const auto reply = boost::dynamic_pointer_cast<TeCore::Zrp::ZRPBindResponse>(
-      TeCore::Zrp::ZRPBinaryParser::ParseZRPMsg(&frame));
-  ASSERT_TRUE(reply);
-  ASSERT_EQ(reply->code, TeCore::Zrp::ZRPBindResponse::kUpgradeOffered);
-  const TeCore::Zrp::ZRPUpradeInfo& info = reply->upgrade;
-  // The address the GUI builds from the offer.
-  const std::string url = "http://" + info.host + ":" + std::to_string(info.port) + info.path;
-  make_service()->download_update(url, info.md5);
+  kilvo::dev::offer_update_on_bind(service_, good);
+  TeCore::service_settings settings;
+  settings.host = "127.0.0.1";
+  settings.zrp_port = std::to_string(service_.zrp_port());
+  TeCore::set_service_settings(settings);
+
+  TeCore::Svc::SignalManager signals;
+  std::optional<TeCore::Zrp::ZRPUpradeInfo> offered;
+  signals.session_changed.connect([&](int action, boost::any value) {
+    if (action == TeCore::Svc::UPGRADE_AVAILABLE)
+      offered = boost::any_cast<TeCore::Zrp::ZRPUpradeInfo>(value);
+  });
+  {
+    TeCore::Svc::session_manager sessions(signals);
+    TeCore::Mdl::User user;
+    user.account = u"13800000000";
+    sessions.handle_login(std::string(36, '1'), user);
+  }
+  signals.processSignals();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->md5, good.md5);
+  const std::string url = "http://" + offered->host + ":" + std::to_string(offered->port) + offered->path;
+  EXPECT_EQ(url, good.url());
+  make_service()->download_update(url, offered->md5);
   EXPECT_EQ(reports_.successes(), 1);
 }
 
