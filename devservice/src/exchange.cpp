@@ -93,12 +93,12 @@ asio::awaitable<void> write_complete(Stream& stream, const WireReply& wire,
 template <class Stream>
 asio::awaitable<void> write_trickle(Stream& stream, const WireReply& wire, const Reply& reply) {
   co_await asio::async_write(stream, asio::buffer(wire.head), asio::use_awaitable);
-  const std::size_t piece = std::max<std::size_t>(reply.trickle_bytes, 1);
+  const std::size_t chunk = std::max<std::size_t>(reply.trickle_bytes, 1);
   asio::steady_timer timer(co_await asio::this_coro::executor);
-  for (std::size_t at = 0; at < wire.body.size(); at += piece) {
+  for (std::size_t at = 0; at < wire.body.size(); at += chunk) {
     timer.expires_after(reply.trickle_interval);
     co_await timer.async_wait(asio::use_awaitable);
-    co_await asio::async_write(stream, asio::buffer(wire.body.substr(at, piece)), asio::use_awaitable);
+    co_await asio::async_write(stream, asio::buffer(wire.body.substr(at, chunk)), asio::use_awaitable);
   }
 }
 

@@ -35,7 +35,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Returning anything but the piece's size stops the transfer as failed.
+// Returning anything but the chunk's size stops the transfer as failed.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& sink = *static_cast<transfer_sink*>(user);
   const std::size_t bytes = size * count;

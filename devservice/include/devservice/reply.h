@@ -41,7 +41,7 @@ enum class Delivery {
   stall_mid_body,   // the head and the first half of the wire body, then nothing more; the
                     // connection stays open until the client closes it or the simulator stops
   trickle,          // the head, then the wire body `trickle_bytes` at a time with
-                    // `trickle_interval` between pieces, then the close as for complete
+                    // `trickle_interval` between chunks, then the close as for complete
 };
 
 // Holds replies back: a reply with a gate is recorded, then waits until the
