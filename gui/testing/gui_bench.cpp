@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "app/element_monitor.h"
 #include "app/program_resources.h"
 #include "engine/events/event_types.h"
@@ -14,6 +16,12 @@ GuiBench::GuiBench()
       page_(registry_),
       dispatch_(page_.loop(), signals_) {
   page_.resources() = program_resources();
+  saved_links_ = core();
+  core() = core_links{&signals_, &sessions_, [this] {
+                        auto service = boost::make_shared<bench_login_service>(sessions_, signals_);
+                        login_services_.push_back(service);
+                        return boost::shared_ptr<TeCore::Svc::LoginService>(service);
+                      }};
   frame_ = page_.loop().create_window([this](const engine::loop::Message& m) { return frame_proc(m); });
   dispatch_.attach_frame(frame_);
 }
@@ -21,8 +29,10 @@ GuiBench::GuiBench()
 GuiBench::~GuiBench() {
   // The order of the program's shutdown: the loop has ended, queued tasks go
   // unrun, then the monitors leave their elements before the page goes.
+  for (auto& service : login_services_) service->join_worker();
   dispatch_.shutdown();
   monitor_table::instance().clear();
+  core() = saved_links_;
 }
 
 bool GuiBench::load_page(int id) {

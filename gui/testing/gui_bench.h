@@ -3,7 +3,8 @@
 // engine, every behavior registered as the program registers them (into a
 // registry of the bench's own), the real SignalManager bridged to the loop
 // as the main frame bridges it, the process-wide GUI task queue, and a
-// virtual clock. Helpers click, type, pick menu items and read what the
+// virtual clock. The core links point at the bench's signal queue and
+// session and make MockLoginService objects. Helpers click, type, pick menu items and read what the
 // page shows; each pumps the loop until nothing is left to run.
 
 #include <functional>
@@ -11,14 +12,27 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/behavior_registration.h"
+#include "app/core_links.h"
 #include "app/gui_dispatch.h"
 #include "engine/events/behavior.h"
 #include "engine/testing/test_page.h"
+#include "tecore/services/mock_login_service.h"
+#include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
 
 namespace TeGui::testing {
+
+// A MockLoginService whose kept sign-in thread the bench can wait for.
+class bench_login_service : public TeCore::Svc::MockLoginService {
+ public:
+  using MockLoginService::MockLoginService;
+  void join_worker() {
+    if (worker.joinable()) worker.join();
+  }
+};
 
 class GuiBench {
  public:
@@ -34,6 +48,12 @@ class GuiBench {
   engine::loop::HeadlessLoop& loop() { return page_.loop(); }
   engine::events::BehaviorRegistry& registry() { return registry_; }
   TeCore::Svc::SignalManager& signals() { return signals_; }
+  TeCore::Svc::session_manager& sessions() { return sessions_; }
+  // The sign-in services that GUI code made through core().make_login_service:
+  // MockLoginService objects, which sign in without a service.
+  const std::vector<boost::shared_ptr<bench_login_service>>& login_services() const {
+    return login_services_;
+  }
   gui_dispatch& dispatch() { return dispatch_; }
   engine::loop::WindowId frame() const { return frame_; }
 
@@ -68,6 +88,9 @@ class GuiBench {
   std::unique_ptr<behavior_set> runtime_;
   engine::testing::TestPage page_;
   TeCore::Svc::SignalManager signals_;
+  TeCore::Svc::session_manager sessions_{signals_};
+  core_links saved_links_;
+  std::vector<boost::shared_ptr<bench_login_service>> login_services_;
   gui_dispatch dispatch_;
   engine::loop::WindowId frame_ = 0;
   engine::loop::WindowId modal_box_ = 0;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core_links.h"
 #include "app/window_messages.h"
 #include "tecore/session/session_manager.h"
 #include "testing/gui_bench.h"
@@ -72,6 +73,22 @@ TEST_F(SignalBridge, AModalBoxDefersSignalsUntilItCloses) {
   EXPECT_TRUE(delivered_.empty());
   bench_.close_modal_box();
   EXPECT_EQ(delivered_.size(), 2u);
+}
+
+TEST_F(SignalBridge, ASignInThroughTheCoreLinksReachesASessionSlot) {
+  std::vector<int> states;
+  boost::signals2::scoped_connection session =
+      core().signals->session_changed.connect([&](int action, boost::any value) {
+        if (action == TeCore::Svc::LOGIN_STATE_CHANGED)
+          states.push_back(boost::any_cast<TeCore::Svc::session_manager::LOGIN_STATE>(value));
+      });
+  auto service = core().make_login_service();
+  TeCore::Mdl::User user;
+  boost::static_pointer_cast<TeCore::Svc::MockLoginService>(service)->loginAsync(user);
+  bench_.login_services().back()->join_worker();
+  EXPECT_TRUE(states.empty());
+  bench_.pump();
+  EXPECT_EQ(states, std::vector<int>{TeCore::Svc::session_manager::LOGGED_IN});
 }
 
 }  // namespace
