@@ -1,7 +1,6 @@
 #include "app/messages_table.h"
 
 #include "app/program_resources.h"
-#include "tecore/util/utf.h"
 
 namespace TeGui {
 namespace {
@@ -25,8 +24,8 @@ std::size_t first_key_at(std::u16string_view text) {
 
 }  // namespace
 
-messages_table::table messages_table::parse(std::u16string_view text) {
-  table entries;
+messages_table parse_messages(std::u16string_view text) {
+  messages_table entries;
   std::size_t at = first_key_at(text);
   while (true) {
     std::size_t key_end = at;
@@ -45,7 +44,7 @@ messages_table::table messages_table::parse(std::u16string_view text) {
   return entries;
 }
 
-messages_table::table messages_table::load(const engine::dom::Resources& resources) {
+messages_table load_messages(const engine::dom::Resources& resources) {
   const std::string* bytes = resources.find("messages_zh", "txt");
   if (!bytes) return {};
   std::u16string text(bytes->size() / 2, u'\0');
@@ -54,18 +53,15 @@ messages_table::table messages_table::load(const engine::dom::Resources& resourc
     auto high = static_cast<unsigned char>((*bytes)[2 * i + 1]);
     text[i] = static_cast<char16_t>(low | (high << 8));
   }
-  return parse(text);
+  return parse_messages(text);
 }
 
 const std::u16string& lookup_message(std::u16string_view key) {
-  static const messages_table::table table = messages_table::load(program_resources());
+  static const messages_table table = load_messages(program_resources());
   static const std::u16string missing;
   auto found = table.find(std::u16string(key));
   return found == table.end() ? missing : found->second;
 }
 
-std::string lookup_message_utf8(std::u16string_view key) {
-  return TeCore::utf16_to_utf8(lookup_message(key));
-}
 
 }  // namespace TeGui

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/markup_text.h"
+#include "tecore/util/format.h"
+#include "tecore/util/utf.h"
 #include "testing/gui_bench.h"
 
 namespace TeGui {
@@ -54,6 +57,20 @@ TEST(ValueText, OnlyStringsGiveText) {
   EXPECT_EQ(value_text(control_value(std::string("13800138000"))), u"13800138000");
   EXPECT_EQ(value_text(control_value(std::int64_t{5})), u"");
   EXPECT_EQ(value_text(control_value()), u"");
+}
+
+// A text filled into a page template shows as written and stays inside its
+// attribute.
+TEST_F(ElementSettings, EscapedTextStaysText) {
+  std::u16string hostile = u"<b x=\"1\">&amp;</b>\" onclick=\"";
+  std::string text = TeCore::utf16_to_utf8(escape_markup(hostile));
+  std::string filled = TeCore::format("<p #filled title=\"%s\">%s</p>", {text, text});
+  bench_.find("body").append_html(filled);
+  engine::dom::Element p = bench_.find("#filled");
+  EXPECT_EQ(p.child_count(), 0u);
+  EXPECT_EQ(p.text(), TeCore::utf16_to_utf8(hostile));
+  EXPECT_EQ(p.attribute("title"), TeCore::utf16_to_utf8(hostile));
+  EXPECT_FALSE(p.has_attribute("onclick"));
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 namespace TeGui {
 namespace {
 
-using table = messages_table::table;
-
-std::string dump(const table& entries) {
+std::string dump(const messages_table& entries) {
   std::string out;
   for (const auto& [key, text] : entries)
     out += TeCore::utf16_to_utf8(key) + "=[" + TeCore::utf16_to_utf8(text) + "]\n";
@@ -42,11 +40,11 @@ TEST(MessagesTable, ReaderRules) {
       {"a key holding # anywhere is a comment", u"ke#y x\nk y\n", "k=[y]\n"},
       {"empty text", u"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(dump(messages_table::parse(c.text)), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(dump(parse_messages(c.text)), c.expected) << c.what;
 }
 
 TEST(MessagesTable, BuiltInTable) {
-  table entries = messages_table::load(program_resources());
+  messages_table entries = load_messages(program_resources());
   EXPECT_EQ(entries.size(), 61u);
   EXPECT_EQ(entries.at(u"account-settings"), u"Account");
   EXPECT_EQ(entries.at(u"email"), u"Email");
@@ -59,10 +57,10 @@ TEST(MessagesTable, BuiltInTable) {
 
 TEST(MessagesTable, MissingResourceGivesAnEmptyTable) {
   engine::dom::Resources none;
-  EXPECT_TRUE(messages_table::load(none).empty());
+  EXPECT_TRUE(load_messages(none).empty());
   engine::dom::Resources odd;
   odd.add("messages_zh", "txt", std::string("a\0 \0b\0\n", 7));  // an odd last byte is not a unit
-  EXPECT_EQ(dump(messages_table::load(odd)), "a=[b]\n");
+  EXPECT_EQ(dump(load_messages(odd)), "a=[b]\n");
 }
 
 TEST(StringTable, TemplatesAndMissingIds) {
