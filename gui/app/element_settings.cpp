@@ -37,7 +37,7 @@ int get_int_setting(const engine::dom::Element& element, std::string_view style_
   return parse_leading_int(*text).value_or(fallback);
 }
 
-std::u16string value_text(const control_value& value) {
+std::u16string value_text(const engine::events::Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return TeCore::utf8_to_utf16(*text);
   return {};
 }

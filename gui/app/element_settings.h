@@ -3,13 +3,12 @@
 // then the custom style property of the same name with a leading minus
 // ("btnid", then "-btnid"). And the text held by a control's value.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "engine/dom/element.h"
+#include "engine/events/event_types.h"
 
 namespace TeGui {
 
@@ -25,10 +24,7 @@ int get_int_setting(const engine::dom::Element& element, std::string_view style_
 // Reads a decimal integer as `get_int_setting` does; nothing without a digit.
 std::optional<int> parse_leading_int(std::string_view text);
 
-// A control's value as controls hand it over.
-using control_value = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
-
-// The text held by `value` (UTF-8 in the value), or the empty text.
-std::u16string value_text(const control_value& value);
+// The text held by a control's value (UTF-8 in the value), or the empty text.
+std::u16string value_text(const engine::events::Value& value);
 
 }  // namespace TeGui

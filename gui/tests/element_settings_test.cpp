@@ -54,9 +54,9 @@ TEST_F(ElementSettings, ResourceBehaviorFillsKnownKeysOnly) {
 }
 
 TEST(ValueText, OnlyStringsGiveText) {
-  EXPECT_EQ(value_text(control_value(std::string("13800138000"))), u"13800138000");
-  EXPECT_EQ(value_text(control_value(std::int64_t{5})), u"");
-  EXPECT_EQ(value_text(control_value()), u"");
+  EXPECT_EQ(value_text(engine::events::Value(std::string("13800138000"))), u"13800138000");
+  EXPECT_EQ(value_text(engine::events::Value(std::int64_t{5})), u"");
+  EXPECT_EQ(value_text(engine::events::Value()), u"");
 }
 
 // A text filled into a page template shows as written and stays inside its
