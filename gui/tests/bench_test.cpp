@@ -8,6 +8,7 @@
 
 #include "app/gui_task.h"
 #include "app/gui_task_queue.h"
+#include "testing/fake_contact_service.h"
 #include "testing/fake_message_service.h"
 #include "testing/gui_bench.h"
 
@@ -86,6 +87,28 @@ TEST(GuiBench, AHeldReplyArrivesOnlyWhenReleased) {
   EXPECT_EQ(service->calls(), std::vector<std::string>{"getThreadsAsync 1"});
   EXPECT_EQ(service->FindThreadId(u"+8613800138000"), 44);
   EXPECT_EQ(service->FindThreadId(u"13800138000"), 0);
+}
+
+TEST(GuiBench, ContactDoubleLooksUpByNumberKeyAndFailsOnDemand) {
+  TeCore::Mdl::Contact ann;
+  ann.id = 5;
+  ann.fields.resize(1);
+  ann.fields[0].data.value = u"+8613800138000";
+  ann.fields[0].setVCardType(TeCore::Zrp::FIELD_MOBILE);
+  auto service = boost::make_shared<testing::FakeContactService>(std::vector<TeCore::Mdl::Contact>{ann});
+  TeCore::Mdl::Contact found;
+  service->getContactByFieldContent(found, u"13800138000");
+  EXPECT_EQ(found.id, 5);
+  TeCore::Mdl::Contact none;
+  service->getContactByFieldContent(none, u"13900000000");
+  EXPECT_EQ(none.id, 0);
+
+  std::u16string failure;
+  service->on_failure = [&failure](boost::any value) { failure = boost::any_cast<std::u16string>(value); };
+  service->fail_next(u"网络错误");
+  service->getContactsAsync(0);
+  service->wait_answered(1);
+  EXPECT_EQ(failure, u"网络错误");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(TaskQueue, AWorkersResultReachesItsElementThroughATask) {
     auto contacts = boost::any_cast<std::vector<TeCore::Mdl::Contact>>(value);
     post_gui_task(new set_text_task(token, std::to_string(contacts.size()) + " contacts"));
   };
-  service->getContactsAsync().detach();
+  service->getContactsAsync(0);
   service->wait_answered(1);
   bench_.pump();
   EXPECT_EQ(bench_.text("#progress>.content"), "3 contacts");

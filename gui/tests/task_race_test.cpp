@@ -50,7 +50,7 @@ TEST(TaskRace, ResultsRacingAPageReplacementTouchNoElementOffTheGuiThread) {
     for (int i = 0; i < kWorkersPerRound; ++i) {
       auto service = boost::make_shared<testing::FakeContactService>();
       service->on_success = [token](boost::any) { post_gui_task(new count_task(token)); };
-      service->getContactsAsync().detach();
+      service->getContactsAsync(0);
       services.push_back(service);
     }
     bench.pump();
