@@ -35,8 +35,10 @@ boost::thread fake_service::answer(std::string call, boost::any result, bool fai
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
   }
-  boost::shared_ptr<fake_service> self = shared_from_this();
-  return boost::thread([self, result = std::move(result), failed] {
+  return boost::thread([owner = shared_from_this(), result = std::move(result), failed]() mutable {
+    // Out of the functor, which a kept thread handle keeps alive: the
+    // service must not own itself through its own worker.
+    boost::shared_ptr<fake_service> self = std::move(owner);
     self->wait_release();
     if (failed) {
       if (self->on_failure) self->on_failure(result);
