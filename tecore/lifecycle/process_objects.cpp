@@ -61,9 +61,8 @@ TeCore::Svc::session_manager TeCore::Svc::_session_mgr(TeCore::Svc::_signal_mgr)
 
 namespace TeCore {
 
-// 3. Transactions awaiting their outcome, with their lock.
-std::map<unsigned, boost::any> _trans;
-boost::mutex _trans_mutex;
+// 3. Contact writes awaiting their acknowledgement (locked inside).
+pending_contacts _trans;
 
 // 4 and 5. History, then settings: each reads its file (a first run starts
 // empty and creates no folder).

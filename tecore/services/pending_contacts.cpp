@@ -4,8 +4,6 @@
 
 namespace TeCore {
 
-pending_contacts _trans;
-
 void pending_contacts::drop_expired(Util::Clock::time_point now) {
   const auto expired = [now](const auto& item) { return now - item.second.added >= kLifetime; };
   std::erase_if(updates_, expired);
