@@ -11,7 +11,9 @@ namespace {
 
 using P = css::Property;
 
-bool border_box_sizing(const css::ComputedStyle& style) { return style.keyword(P::box_sizing) == "border-box"; }
+bool border_box_sizing(const css::ComputedStyle& style) {
+  return style.keyword(P::box_sizing) == "border-box";
+}
 
 bool blank_collapsible(const dom::Node& text) {
   if (text.text.find_first_not_of(" \t\r\n\f") != std::string::npos) return false;
@@ -37,7 +39,8 @@ std::vector<int> share(int free, const std::vector<float>& weights) {
   return out;
 }
 
-int clamp_length(int value, const css::ComputedStyle& style, P min, P max, std::optional<int> base, int edges) {
+int clamp_length(int value, const css::ComputedStyle& style, P min, P max, std::optional<int> base,
+                 int edges) {
   int extra = border_box_sizing(style) ? 0 : edges;
   if (auto hi = resolve(style.length(max), base)) value = std::min(value, *hi + extra);
   if (auto lo = resolve(style.length(min), base)) value = std::max(value, *lo + extra);
@@ -84,7 +87,7 @@ struct BoxLayout::Item {
   std::vector<dom::Node*> run;
   Edges margin;
   Size size;
-  float weight = 0;  // fill units of the size along the flow
+  float weight = 0;                           // fill units of the size along the flow
   float margin_before = 0, margin_after = 0;  // fill units of the margins along the flow
 };
 
@@ -101,7 +104,8 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
   auto close_run = [&] {
     if (run_has_content) {
       run.flow = static_cast<int>(flows);
-      if (flows == data.flows.size()) data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run.run));
+      if (flows == data.flows.size())
+        data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run.run));
       ++flows;
       items.push_back(std::move(run));
     }
@@ -170,9 +174,8 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   if (items.empty()) data.flows.clear();
   int used = is_horizontal_flow(style) ? stand_side_by_side(node, data, items, content_width, content_height)
                                        : stack_vertically(node, data, items, content_width, content_height);
-  int height = own_height.value_or(
-      clamp_length(used + edges.vertical(), style, P::min_height, P::max_height, constraint.percent_height,
-                   edges.vertical()));
+  int height = own_height.value_or(clamp_length(used + edges.vertical(), style, P::min_height, P::max_height,
+                                                constraint.percent_height, edges.vertical()));
   data.rect.width = constraint.width;
   data.rect.height = height;
   record_extent(data, items);
@@ -220,10 +223,14 @@ void BoxLayout::place(dom::Node& child, int x, int y) {
   const auto& style = style_of_node(child);
   if (style.keyword(P::position) == "relative") {
     int base = data.constraint ? data.constraint->base_width : 0;
-    if (auto left = resolve(style.length(P::left), base)) x += *left;
-    else if (auto right = resolve(style.length(P::right), base)) x -= *right;
-    if (auto top = resolve(style.length(P::top), std::nullopt)) y += *top;
-    else if (auto bottom = resolve(style.length(P::bottom), std::nullopt)) y -= *bottom;
+    if (auto left = resolve(style.length(P::left), base))
+      x += *left;
+    else if (auto right = resolve(style.length(P::right), base))
+      x -= *right;
+    if (auto top = resolve(style.length(P::top), std::nullopt))
+      y += *top;
+    else if (auto bottom = resolve(style.length(P::bottom), std::nullopt))
+      y -= *bottom;
   }
   data.rect.x = x;
   data.rect.y = y;
@@ -256,7 +263,8 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
     fixed += item.size.height;
   }
   if (height) {
-    for (Item& item : items) weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
+    for (Item& item : items)
+      weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
     auto parts = share(*height - fixed, weights);
     for (std::size_t i = 0; i < items.size(); ++i) {
       Item& item = items[i];
@@ -315,7 +323,8 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
                           : child_width(*item.node, width, item.margin);
     fixed += item.size.width;
   }
-  for (Item& item : items) weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
+  for (Item& item : items)
+    weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
   auto parts = share(width - fixed, weights);
   int tallest = 0;
   int x = data.border.left + data.padding.left;
@@ -395,7 +404,8 @@ int BoxLayout::max_content(dom::Node& node) {
 int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
   const auto& style = style_of_node(node);
   int extra = borders(style).horizontal() + paddings(style, 0).horizontal();
-  if (auto w = resolve(style.length(P::width), std::nullopt)) return *w + (border_box_sizing(style) ? 0 : extra);
+  if (auto w = resolve(style.length(P::width), std::nullopt))
+    return *w + (border_box_sizing(style) ? 0 : extra);
   if (auto natural = natural_size_(node)) return natural->width + extra;
   bool horizontal = is_horizontal_flow(style);
   int content = 0;

@@ -90,7 +90,8 @@ void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
       }
     }
   }
-  if (static_cast<int>(text_.size()) > start) spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
+  if (static_cast<int>(text_.size()) > start)
+    spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
 }
 
 void InlineFlow::apply_attributes(bool with_shapes) {
@@ -135,7 +136,8 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
     // A word longer than its line breaks between characters rather than stick
     // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
     pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout_, ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_ellipsize(layout_,
+                               ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout_, pango_width >= 0 ? pango_width * PANGO_SCALE : -1);
     measure();
     applied_ = pango_width;
@@ -165,13 +167,16 @@ int InlineFlow::natural_width() {
 void InlineFlow::place_atomics() {
   if (atomics_.empty()) return;
   std::vector<int> baselines;
-  for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle&, int baseline) { baselines.push_back(baseline); });
+  for_each_line(
+      layout_, [&](PangoLayoutLine*, const PangoRectangle&, int baseline) { baselines.push_back(baseline); });
   for (Atomic& atomic : atomics_) {
     PangoRectangle pos;
     pango_layout_index_to_pos(layout_, atomic.index, &pos);
     int line = 0, x = 0;
     pango_layout_index_to_line_x(layout_, atomic.index, FALSE, &line, &x);
-    int baseline = line >= 0 && line < static_cast<int>(baselines.size()) ? baselines[static_cast<std::size_t>(line)] : 0;
+    int baseline = line >= 0 && line < static_cast<int>(baselines.size())
+                       ? baselines[static_cast<std::size_t>(line)]
+                       : 0;
     atomic.position = {to_px_floor(pos.x) + x_offset_, to_px_floor(baseline) - atomic.size.height};
   }
 }

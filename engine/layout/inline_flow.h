@@ -73,9 +73,9 @@ class InlineFlow {
   int widest_ = 0;
   int width_ = -1;
   int x_offset_ = 0;
-  bool shaped_ = false;            // attributes applied for the current inline-block sizes
-  std::optional<int> natural_;     // natural_width(), while the attributes stay
-  std::optional<int> applied_;     // the Pango width the lines were broken at
+  bool shaped_ = false;         // attributes applied for the current inline-block sizes
+  std::optional<int> natural_;  // natural_width(), while the attributes stay
+  std::optional<int> applied_;  // the Pango width the lines were broken at
 };
 
 }  // namespace engine::layout

@@ -2,11 +2,11 @@
 
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
-#include "layout/box_style.h"
-#include "layout/inline_flow.h"
 #include "layout/box_layout.h"
+#include "layout/box_style.h"
 #include "layout/hit_test.h"
 #include "layout/image_cache.h"
+#include "layout/inline_flow.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
 
@@ -106,7 +106,8 @@ void PageLayout::scroll_into_view(const dom::Element& element, bool to_top) {
       scroll.y += target->bottom() - client.bottom();
     }
     int right_of = target->x - client.x;
-    if (right_of < 0) scroll.x += right_of;
+    if (right_of < 0)
+      scroll.x += right_of;
     else if (target->right() > client.right() && target->width <= client.width)
       scroll.x += target->right() - client.right();
     Point before = data.scroll;
@@ -132,7 +133,8 @@ int PageLayout::min_height(int width) {
   const LayoutData& data = *layout_of(*view_.root().node());
   int height = data.rect.height + data.margin.vertical();
   viewport_ = saved;
-  if (viewport_.width > 0) lay_out_root(viewport_.height > 0 ? std::optional<int>(viewport_.height) : std::nullopt, true);
+  if (viewport_.width > 0)
+    lay_out_root(viewport_.height > 0 ? std::optional<int>(viewport_.height) : std::nullopt, true);
   return height;
 }
 
