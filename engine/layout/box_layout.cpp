@@ -53,6 +53,10 @@ void set_inline_geometry(dom::Node& element, const InlineFlow& flow, Point origi
   data.has_box = true;
   data.dirty = data.child_dirty = false;
   data.containing_block = &block;
+  const auto& style = style_of_node(element);
+  data.margin = margins(style, 0);
+  data.border = borders(style);
+  data.padding = paddings(style, 0);
   data.fragments = flow.fragments(element);
   Rect united;
   for (Rect& f : data.fragments) {

@@ -58,9 +58,16 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
     case BoxRole::text:
       return append_text(node, after_space);
     case BoxRole::inline_box: {
+      // Horizontal margin, border and padding stand on the line as empty
+      // shapes at both ends; the vertical ones paint but take no room.
+      const auto& style = style_of_node(node);
+      Edges margin = margins(style, 0), border = borders(style), padding = paddings(style, 0);
       int start = static_cast<int>(text_.size());
+      add_edge(margin.left + border.left + padding.left);
       for (auto& child : node.children) collect(*child, after_space);
-      spans_.push_back({&node, start, static_cast<int>(text_.size()), false});
+      add_edge(padding.right + border.right + margin.right);
+      Edges outside{border.top + padding.top, margin.right, border.bottom + padding.bottom, margin.left};
+      spans_.push_back({&node, start, static_cast<int>(text_.size()), false, outside});
       return;
     }
     case BoxRole::block:  // a block inside inline content stands on the line like an inline block
@@ -70,6 +77,12 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
       after_space = false;
       return;
   }
+}
+
+void InlineFlow::add_edge(int width) {
+  if (width <= 0) return;
+  edges_.push_back({static_cast<int>(text_.size()), width});
+  text_ += kPlaceholder;
 }
 
 void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
@@ -106,6 +119,13 @@ void InlineFlow::apply_attributes(bool with_shapes) {
       PangoAttribute* shape = pango_attr_shape_new(&box, &box);
       shape->start_index = static_cast<guint>(atomic.index);
       shape->end_index = static_cast<guint>(atomic.index + kPlaceholder.size());
+      pango_attr_list_insert(list, shape);
+    }
+    for (const EdgeRoom& edge : edges_) {
+      PangoRectangle box{0, 0, edge.width * PANGO_SCALE, 0};
+      PangoAttribute* shape = pango_attr_shape_new(&box, &box);
+      shape->start_index = static_cast<guint>(edge.index);
+      shape->end_index = static_cast<guint>(edge.index + kPlaceholder.size());
       pango_attr_list_insert(list, shape);
     }
   }
@@ -199,6 +219,7 @@ std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
   std::vector<Rect> out;
   for (const Span& span : spans_) {
     if (span.element != &element || span.text) continue;
+    std::size_t first = out.size();
     for_each_line(layout_, [&](PangoLayoutLine* line, const PangoRectangle& extents, int) {
       int line_end = line->start_index + line->length;
       int start = std::max(span.start, line->start_index), end = std::min(span.end, line_end);
@@ -213,6 +234,16 @@ std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
       }
       g_free(ranges);
     });
+    if (out.size() == first) continue;
+    // Margins lie outside the box; border and padding reach above and below the line.
+    out[first].x += span.outside.left;
+    out[first].width -= span.outside.left;
+    out.back().width -= span.outside.right;
+    for (std::size_t i = first; i < out.size(); ++i) {
+      out[i].y -= span.outside.top;
+      out[i].height += span.outside.vertical();
+      out[i].width = std::max(0, out[i].width);
+    }
   }
   return out;
 }

@@ -153,8 +153,15 @@ void Painter::paint_inline_backgrounds(dom::Node& inline_node, Point block_origi
   if (!data || !data->has_box) return;
   const auto& style = layout::style_of_node(inline_node);
   if (style.visibility() == "visible") {
-    for (const Rect& piece : data->fragments)
-      paint_background(cr_, style, piece.translated(block_origin.x, block_origin.y), layout_.images());
+    // A box broken over lines has its left side on the first piece and its right on the last.
+    for (std::size_t i = 0; i < data->fragments.size(); ++i) {
+      Rect piece = data->fragments[i].translated(block_origin.x, block_origin.y);
+      paint_background(cr_, style, piece, layout_.images());
+      layout::Edges sides = data->border;
+      if (i > 0) sides.left = 0;
+      if (i + 1 < data->fragments.size()) sides.right = 0;
+      paint_borders(cr_, style, piece, sides);
+    }
   }
   for (auto& child : inline_node.children) {
     if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)
