@@ -110,7 +110,18 @@ void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
 void InlineFlow::apply_attributes(bool with_shapes) {
   PangoAttrList* list = pango_attr_list_new();
   for (const Span& span : spans_) {
-    if (span.text) add_run_attributes(list, style_of_node(*span.element), span.start, span.end, true);
+    if (!span.text) continue;
+    add_run_attributes(list, style_of_node(*span.element), span.start, span.end, true);
+    // Decoration is not inherited, but an underlined inline element underlines the text inside its children.
+    for (dom::Node* up = span.element->parent; up && up != &block_; up = up->parent) {
+      std::string_view decoration = style_of_node(*up).keyword(css::Property::text_decoration);
+      if (decoration.find("underline") == std::string_view::npos) continue;
+      PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+      underline->start_index = static_cast<guint>(span.start);
+      underline->end_index = static_cast<guint>(span.end);
+      pango_attr_list_insert(list, underline);
+      break;
+    }
   }
   if (with_shapes) {
     for (const Atomic& atomic : atomics_) {
