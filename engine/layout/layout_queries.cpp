@@ -39,17 +39,18 @@ std::optional<Rect> PageLayout::box(const dom::Element& element, BoxArea area, O
   if (!in_page(element, view_) || !has_box_chain(*element.node())) return std::nullopt;
   dom::Node& node = *element.node();
   Point o = origin_of(node);
-  if (origin == Origin::view) {
+  // Positions carry every scroll already; root coordinates take the root's own back out.
+  if (origin == Origin::root && node.parent) {
     if (const LayoutData* root = layout_of(*view_.root().node())) {
-      o.x -= node.parent ? root->scroll.x : 0;
-      o.y -= node.parent ? root->scroll.y : 0;
+      o.x += root->scroll.x;
+      o.y += root->scroll.y;
     }
   }
   return area_of(*layout_of(node), area).translated(o.x, o.y);
 }
 
 bool PageLayout::is_on_screen(const dom::Element& element) {
-  auto border = box(element, BoxArea::border, Origin::root);
+  auto border = box(element, BoxArea::border, Origin::view);
   if (!border || !css::is_visible(element)) return false;
   Rect shown = border->intersected({0, 0, viewport_.width, viewport_.height});
   if (auto clip = clip_of(*element.node())) shown = shown.intersected(*clip);
@@ -91,7 +92,7 @@ void PageLayout::set_scroll_position(const dom::Element& element, Point position
 }
 
 void PageLayout::scroll_into_view(const dom::Element& element, bool to_top) {
-  auto target = box(element, BoxArea::border, Origin::root);
+  auto target = box(element, BoxArea::border, Origin::view);
   if (!target) return;
   for (dom::Node* n = element.node()->parent; n; n = n->parent) {
     if (!is_scroll_container(style_of_node(*n))) continue;

@@ -132,6 +132,21 @@ TEST(LayoutQueries, BoxesInEachAreaAndOrigin) {
   EXPECT_FALSE(laid_out.layout.box(laid_out.page.find("#missing")));
 }
 
+TEST(LayoutQueries, RootScrollingMovesViewButNotRootCoordinates) {
+  LaidOutPage laid_out(
+      "<html style='overflow: auto; margin: 0'><body style='display: block; margin: 0'>"
+      "<div #a style='height: 500px'></div><div #b style='height: 20px'></div></body></html>",
+      100, 200);
+  laid_out.layout.set_scroll_position(laid_out.page.root(), {0, 150});
+  EXPECT_EQ(laid_out.layout.box(laid_out.page.find("#b"), BoxArea::border, Origin::root)->y, 500);
+  EXPECT_EQ(laid_out.layout.box(laid_out.page.find("#b"), BoxArea::border, Origin::view)->y, 350);
+  EXPECT_FALSE(laid_out.layout.is_on_screen(laid_out.page.find("#b")));  // below the 200-pixel view
+  laid_out.layout.scroll_into_view(laid_out.page.find("#b"));
+  EXPECT_EQ(laid_out.layout.scroll_position(laid_out.page.root()).y, 320);
+  EXPECT_TRUE(laid_out.layout.is_on_screen(laid_out.page.find("#b")));
+  EXPECT_EQ(id_of(laid_out.layout.hit_test({5, 185})), "b");
+}
+
 TEST(LayoutQueries, ScrollIntoViewPlainAndToTop) {
   LaidOutPage laid_out(kHitPage, 400, 500);
   auto scroller = laid_out.page.find("#scroller");
