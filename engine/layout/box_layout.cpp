@@ -98,13 +98,13 @@ struct BoxLayout::Item {
 BoxLayout::BoxLayout(PangoContext* context, NaturalSize natural_size)
     : context_(context), natural_size_(std::move(natural_size)) {}
 
-std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& data, bool reuse_flows) {
+std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& data) {
   std::vector<Item> items;
   Item run;
   bool run_has_content = false;
-  // A box laid out again only for a new constraint keeps its shaped text.
+  // A box laid out again for a new constraint, or measured just before, keeps its shaped text.
   std::size_t flows = 0;
-  if (!reuse_flows) data.flows.clear();
+  if (!data.flows_fresh) data.flows.clear();
   auto close_run = [&] {
     if (run_has_content) {
       run.flow = static_cast<int>(flows);
@@ -145,6 +145,7 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
   }
   close_run();
   data.flows.resize(flows);
+  data.flows_fresh = true;
   return items;
 }
 
@@ -152,7 +153,6 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   auto& data = node.data<LayoutData>();
   if (data.has_box && !data.dirty && !data.child_dirty && data.constraint == constraint)
     return {data.rect.width, data.rect.height};
-  bool reuse_flows = data.has_box && !data.dirty && !data.child_dirty;
   relaid.push_back(&node);
   const auto& style = style_of_node(node);
   data.has_box = true;
@@ -174,7 +174,7 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   std::optional<int> content_height;
   if (own_height) content_height = std::max(0, *own_height - edges.vertical());
   // Built-in controls draw their own content; their children take no room.
-  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data, reuse_flows);
+  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data);
   if (items.empty()) data.flows.clear();
   int used = is_horizontal_flow(style) ? stand_side_by_side(node, data, items, content_width, content_height)
                                        : stack_vertically(node, data, items, content_width, content_height);
@@ -309,7 +309,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
   std::vector<float> weights;
   for (Item& item : items) {
     if (!item.node) {
-      item.size.width = flow_intrinsic(node, item.run, false);
+      item.size.width = flow_intrinsic(*data.flows[static_cast<std::size_t>(item.flow)], node, false);
       fixed += item.size.width;
       continue;
     }
@@ -414,9 +414,23 @@ int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
   bool horizontal = is_horizontal_flow(style);
   int content = 0;
   std::vector<dom::Node*> run;
+  // A box about to be laid out measures with the flows its layout will keep;
+  // a clean one measures on copies, so what it paints stays as laid out.
+  auto& data = node.data<LayoutData>();
+  bool share = !data.has_box || data.dirty || data.child_dirty;
+  if (share && !data.flows_fresh) data.flows.clear();
+  std::size_t runs = 0;
   auto close_run = [&] {
     if (run.empty()) return;
-    int w = flow_intrinsic(node, run, minimum);
+    int w = 0;
+    if (!share) {
+      InlineFlow copy(context_, node, run);
+      w = flow_intrinsic(copy, node, minimum);
+    } else {
+      if (runs == data.flows.size()) data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run));
+      w = flow_intrinsic(*data.flows[runs], node, minimum);
+    }
+    ++runs;
     content = horizontal ? content + w : std::max(content, w);
     run.clear();
   };
@@ -433,11 +447,14 @@ int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
     content = horizontal ? content + w : std::max(content, w);
   }
   close_run();
+  if (share) {
+    data.flows.resize(runs);
+    data.flows_fresh = true;
+  }
   return clamp_length(content + extra, style, P::min_width, P::max_width, std::nullopt, extra);
 }
 
-int BoxLayout::flow_intrinsic(dom::Node& block, const std::vector<dom::Node*>& run, bool minimum) {
-  InlineFlow flow(context_, block, run);
+int BoxLayout::flow_intrinsic(InlineFlow& flow, dom::Node& block, bool minimum) {
   bool wrap = wraps(style_of_node(block));
   flow.layout(minimum && wrap ? 0 : -1, [&](dom::Node& atomic) {
     int margin = margins(style_of_node(atomic), 0).horizontal();

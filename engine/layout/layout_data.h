@@ -39,6 +39,7 @@ struct LayoutData : dom::NodeData {
   std::vector<Rect> fragments;                     // inline elements: line pieces in the containing block
   dom::Node* containing_block = nullptr;           // inline elements: the block that lays them out
 
+  bool flows_fresh = false;                     // `flows` hold the current inline content
   bool dirty = true;                            // this box must be laid out again
   bool child_dirty = true;                      // some box below must be laid out again
   std::optional<Constraint> constraint;         // the constraint of the last layout
