@@ -21,5 +21,5 @@ extern session_manager _session_mgr;
 
 }  // namespace TeCore::Svc
 
-// Contact writes whose outcome arrives by the push channel (`_trans`,
-// tecore/services/pending_contacts.h) is defined with them.
+// TeCore::_trans, the contact writes that wait for the push channel's
+// acknowledgement, is declared in tecore/services/pending_contacts.h.
