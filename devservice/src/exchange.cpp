@@ -110,12 +110,26 @@ asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
   }
 }
 
+// The gate is opened from a test's thread; looking every few milliseconds
+// keeps the serving thread free for other connections meanwhile.
+asio::awaitable<void> wait_at_gate(ReplyGate& gate) {
+  gate.arrive();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (!gate.is_open()) {
+    timer.expires_after(std::chrono::milliseconds(2));
+    co_await timer.async_wait(asio::use_awaitable);
+  }
+}
+
 template <class Stream>
 asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
   RecordedRequest request = co_await read_request(stream, context);
-  const Reply reply = context.script.take(request);
+  std::optional<Reply> reply = context.script.take_scripted(request);
+  if (!reply) reply = context.routes.answer(request);
+  if (!reply) reply = context.script.default_reply();
   context.log.add(std::move(request));
-  co_await deliver(stream, reply);
+  if (reply->gate) co_await wait_at_gate(*reply->gate);
+  co_await deliver(stream, *reply);
 }
 
 }  // namespace

@@ -36,18 +36,23 @@ void ReplyScript::clear() {
   default_ = Reply::status_only(404);
 }
 
-Reply ReplyScript::take(const RecordedRequest& request) {
+std::optional<Reply> ReplyScript::take_scripted(const RecordedRequest& request) {
   std::lock_guard lock(mutex_);
   if (request.command) {
     const auto found = commands_.find(*request.command);
     if (found != commands_.end()) {
-      if (auto reply = take_from(found->second)) return std::move(*reply);
+      if (auto reply = take_from(found->second)) return reply;
     }
   }
   const auto found = paths_.find(request.path);
   if (found != paths_.end()) {
-    if (auto reply = take_from(found->second)) return std::move(*reply);
+    if (auto reply = take_from(found->second)) return reply;
   }
+  return std::nullopt;
+}
+
+Reply ReplyScript::default_reply() const {
+  std::lock_guard lock(mutex_);
   return default_;
 }
 

@@ -26,8 +26,10 @@ class ReplyScript {
   void set_default(Reply reply);
   void clear();
 
-  // The reply for a request; takes a pushed one-time reply out of its queue.
-  Reply take(const RecordedRequest& request);
+  // The reply scripted for a request's command or path; takes a pushed
+  // one-time reply out of its queue. Nothing when neither is scripted.
+  std::optional<Reply> take_scripted(const RecordedRequest& request);
+  Reply default_reply() const;
 
  private:
   // The replies of one route: one-time ones first, then the kept one.
@@ -38,7 +40,7 @@ class ReplyScript {
 
   static std::optional<Reply> take_from(Entry& entry);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<std::uint16_t, Entry> commands_;
   std::map<std::string, Entry> paths_;
   Reply default_;

@@ -9,7 +9,10 @@
 //      read as a little-endian number;
 //   2. the reply scripted for its path: the target without "http://host:port" or
 //      "https://host:port" in front (proxied requests) and without the query string;
-//   3. the default reply (404 with an empty body unless set otherwise).
+//   3. the model's route for its Cmd, then for its path (model_routes.h), which
+//      answers from the service's data: the query pages ("/fetch_data.php") and
+//      whatever other routes are set;
+//   4. the default reply (404 with an empty body unless set otherwise).
 // Every listener serves every route; the recorder tells which listener took a request.
 // Each connection carries one request and is closed after the reply.
 //
@@ -23,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "devservice/model/model.h"
+#include "devservice/model_routes.h"
 #include "devservice/recorded_request.h"
 #include "devservice/reply.h"
 
@@ -40,6 +45,9 @@ struct ServiceOptions {
   std::uint16_t query_port = 0;
   std::uint16_t tls_port = 0;
   std::optional<TlsIdentity> tls;  // without it there is no TLS listener
+  // The data the model routes answer from, shared with whoever filled it;
+  // empty: the service starts with an empty model of its own.
+  std::shared_ptr<model::Model> model;
 };
 
 class Service {
@@ -71,6 +79,13 @@ class Service {
   void set_default_reply(Reply reply);
   // Forgets every scripted reply; the default goes back to 404.
   void clear_replies();
+
+  // The service's data, thread-safe: fill it before or while the service runs.
+  model::Model& model() const;
+  // Routes that answer from the model; a scripted reply for the same command or
+  // path wins over them. Setting a route again replaces it.
+  void set_model_command_route(std::uint16_t cmd, RouteHandler handler);
+  void set_model_path_route(std::string path, RouteHandler handler);
 
   // A refusing listener has no socket: connections to its port are refused. Turning
   // refusal off binds the same port again. Existing connections are not touched.
