@@ -37,18 +37,38 @@ void ReplyScript::clear() {
 }
 
 Reply ReplyScript::take(const RecordedRequest& request) {
+  if (auto reply = take_scripted(request)) return std::move(*reply);
+  return default_reply();
+}
+
+std::optional<Reply> ReplyScript::take_scripted(const RecordedRequest& request) {
   std::lock_guard lock(mutex_);
   if (request.command) {
     const auto found = commands_.find(*request.command);
     if (found != commands_.end()) {
-      if (auto reply = take_from(found->second)) return std::move(*reply);
+      if (auto reply = take_from(found->second)) return reply;
     }
   }
   const auto found = paths_.find(request.path);
   if (found != paths_.end()) {
-    if (auto reply = take_from(found->second)) return std::move(*reply);
+    if (auto reply = take_from(found->second)) return reply;
   }
+  return std::nullopt;
+}
+
+Reply ReplyScript::default_reply() {
+  std::lock_guard lock(mutex_);
   return default_;
+}
+
+void ReplyScript::set_handler(std::shared_ptr<RequestHandler> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+std::shared_ptr<RequestHandler> ReplyScript::handler() {
+  std::lock_guard lock(mutex_);
+  return handler_;
 }
 
 std::optional<Reply> ReplyScript::take_from(Entry& entry) {

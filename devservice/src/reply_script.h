@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "devservice/recorded_request.h"
 #include "devservice/reply.h"
+#include "devservice/request_handler.h"
 
 namespace kilvo::dev {
 
@@ -28,6 +30,12 @@ class ReplyScript {
 
   // The reply for a request; takes a pushed one-time reply out of its queue.
   Reply take(const RecordedRequest& request);
+  // The reply scripted for the request's Cmd or path; nullopt when none is.
+  std::optional<Reply> take_scripted(const RecordedRequest& request);
+  Reply default_reply();
+  // What answers requests that no scripted reply matched, before the default.
+  void set_handler(std::shared_ptr<RequestHandler> handler);
+  std::shared_ptr<RequestHandler> handler();
 
  private:
   // The replies of one route: one-time ones first, then the kept one.
@@ -42,6 +50,7 @@ class ReplyScript {
   std::map<std::uint16_t, Entry> commands_;
   std::map<std::string, Entry> paths_;
   Reply default_;
+  std::shared_ptr<RequestHandler> handler_;
 };
 
 }  // namespace kilvo::dev

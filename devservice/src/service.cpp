@@ -214,6 +214,9 @@ void Service::push_path_reply(std::string path, Reply reply) {
 }
 void Service::set_default_reply(Reply reply) { impl_->script_.set_default(std::move(reply)); }
 void Service::clear_replies() { impl_->script_.clear(); }
+void Service::set_handler(std::shared_ptr<RequestHandler> handler) {
+  impl_->script_.set_handler(std::move(handler));
+}
 
 void Service::set_refusing(Listener listener, bool refusing) { impl_->set_refusing(listener, refusing); }
 

@@ -11,7 +11,9 @@
 //      "https://host:port" in front (proxied requests) and without the query string;
 //   3. the default reply (404 with an empty body unless set otherwise).
 // Every listener serves every route; the recorder tells which listener took a request.
-// Each connection carries one request and is closed after the reply.
+// A connection is closed after the reply, unless the request asked for
+// "Connection: keep-alive" (the long poll) and the reply has a length: then the
+// next request is read from the same connection.
 //
 // Scripting and recording are thread-safe: a test scripts and inspects from its own
 // thread while the simulator serves on its own.
@@ -25,6 +27,7 @@
 
 #include "devservice/recorded_request.h"
 #include "devservice/reply.h"
+#include "devservice/request_handler.h"
 
 namespace kilvo::dev {
 
@@ -71,6 +74,10 @@ class Service {
   void set_default_reply(Reply reply);
   // Forgets every scripted reply; the default goes back to 404.
   void clear_replies();
+  // What answers a request that no scripted reply matched (the service's own
+  // behaviour on its model); nullptr removes it. Scripted replies still go
+  // first, so a test can inject a fault into a live session.
+  void set_handler(std::shared_ptr<RequestHandler> handler);
 
   // A refusing listener has no socket: connections to its port are refused. Turning
   // refusal off binds the same port again. Existing connections are not touched.
