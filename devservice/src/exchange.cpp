@@ -39,6 +39,7 @@ asio::awaitable<RecordedRequest> read_request(Stream& stream, const ExchangeCont
   RecordedRequest request;
   request.listener = context.listener;
   request.port = context.port;
+  request.connection = context.connection;
   read_head(buffer.substr(0, head_size), request);
   buffer.erase(0, head_size);
   const std::size_t length = announced_length(request, body_limit);

@@ -18,6 +18,7 @@ struct ExchangeContext {
   std::uint16_t port;
   ReplyScript& script;
   RequestLog& log;
+  std::uint64_t connection;  // serial number of the connection
 };
 
 // Both end quietly when the client goes away or the simulator stops.

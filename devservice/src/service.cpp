@@ -102,6 +102,7 @@ class Service::Impl {
   std::unique_ptr<asio::io_context> io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::array<Slot, 3> slots_;
+  std::uint64_t connections_ = 0;  // used on the serving thread only
   std::thread thread_;
 };
 
@@ -139,7 +140,7 @@ asio::awaitable<void> Service::Impl::accept_loop(std::shared_ptr<tcp::acceptor> 
 }
 
 void Service::Impl::start_exchange(tcp::socket socket, Listener listener, std::uint16_t port) {
-  const ExchangeContext context{listener, port, script_, log_};
+  const ExchangeContext context{listener, port, script_, log_, ++connections_};
   if (listener == Listener::tls) {
     asio::co_spawn(*io_, serve_tls(std::move(socket), *tls_, context), asio::detached);
     return;
