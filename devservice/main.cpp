@@ -1,11 +1,12 @@
 // kilvo-devservice: runs the service simulator on loopback until interrupted.
 //
 //   kilvo-devservice [--address A] [--zrp-port N] [--query-port N]
-//                    [--tls-port N --cert FILE --key FILE]
+//                    [--tls-port N --cert FILE --key FILE] [--data FILE]
 //
 // Ports default to 8080 (ZRP), 8081 (query pages) and 8443 (TLS); 0 picks a free
 // port. The TLS listener runs only with a certificate and key. The bound ports are
-// printed one per line as "<listener> <port>".
+// printed one per line as "<listener> <port>". `--data` loads the accounts and
+// address books the service answers from (model_file.h gives the format).
 
 #include <csignal>
 #include <cstdlib>
@@ -13,13 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "devservice/model/model_file.h"
 #include "devservice/service.h"
 
 namespace {
 
 void usage() {
   std::cerr << "usage: kilvo-devservice [--address A] [--zrp-port N] [--query-port N]"
-               " [--tls-port N --cert FILE --key FILE]\n";
+               " [--tls-port N --cert FILE --key FILE] [--data FILE]\n";
 }
 
 std::uint16_t parse_port(const std::string& text) {
@@ -29,7 +31,7 @@ std::uint16_t parse_port(const std::string& text) {
 }
 
 // Reads the options into `options`; false on a wrong command line.
-bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options) {
+bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, std::string& data_file) {
   options.zrp_port = 8080;
   options.query_port = 8081;
   options.tls_port = 8443;
@@ -49,6 +51,8 @@ bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options) {
       identity.certificate_chain_file = value;
     else if (name == "--key")
       identity.private_key_file = value;
+    else if (name == "--data")
+      data_file = value;
     else
       return false;
   }
@@ -62,8 +66,9 @@ bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options) {
 
 int main(int argc, char** argv) {
   kilvo::dev::ServiceOptions options;
+  std::string data_file;
   try {
-    if (!parse_options(argc, argv, options)) {
+    if (!parse_options(argc, argv, options, data_file)) {
       usage();
       return 2;
     }
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   try {
+    options.model = std::make_shared<kilvo::dev::model::Model>();
+    if (!data_file.empty()) kilvo::dev::model::load_model_file(*options.model, data_file);
     kilvo::dev::Service service(options);
     std::cout << "zrp " << service.zrp_port() << "\nquery " << service.query_port() << "\n";
     if (options.tls) std::cout << "tls " << service.tls_port() << "\n";

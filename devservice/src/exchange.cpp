@@ -128,9 +128,10 @@ bool can_keep_alive(const Reply& reply) {
          (reply.framing == Framing::content_length || reply.framing == Framing::lower_case_length);
 }
 
-// The scripted reply, else the handler's, else the default.
+// The scripted reply, else the model route's, else the handler's, else the default.
 asio::awaitable<Reply> answer(const RecordedRequest& request, const ExchangeContext& context) {
   if (auto scripted = context.script.take_scripted(request)) co_return std::move(*scripted);
+  if (auto routed = context.routes.answer(request)) co_return std::move(*routed);
   if (const auto handler = context.script.handler()) {
     if (auto computed = co_await handler->answer(request)) co_return std::move(*computed);
   }

@@ -1,12 +1,14 @@
 #pragma once
 
-// One connection of the simulator: read a request, record it, answer as scripted.
+// One connection of the simulator: read a request, record it, answer as
+// scripted, else from the model, else with the default reply.
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <cstdint>
 
+#include "devservice/model_routes.h"
 #include "devservice/recorded_request.h"
 #include "reply_script.h"
 #include "request_log.h"
@@ -17,6 +19,7 @@ struct ExchangeContext {
   Listener listener;
   std::uint16_t port;
   ReplyScript& script;
+  const ModelRoutes& routes;
   RequestLog& log;
   std::uint64_t connection;  // serial number of the connection
 };

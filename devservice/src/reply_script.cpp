@@ -36,11 +36,6 @@ void ReplyScript::clear() {
   default_ = Reply::status_only(404);
 }
 
-Reply ReplyScript::take(const RecordedRequest& request) {
-  if (auto reply = take_scripted(request)) return std::move(*reply);
-  return default_reply();
-}
-
 std::optional<Reply> ReplyScript::take_scripted(const RecordedRequest& request) {
   std::lock_guard lock(mutex_);
   if (request.command) {
@@ -56,7 +51,7 @@ std::optional<Reply> ReplyScript::take_scripted(const RecordedRequest& request) 
   return std::nullopt;
 }
 
-Reply ReplyScript::default_reply() {
+Reply ReplyScript::default_reply() const {
   std::lock_guard lock(mutex_);
   return default_;
 }

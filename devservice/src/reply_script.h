@@ -28,12 +28,12 @@ class ReplyScript {
   void set_default(Reply reply);
   void clear();
 
-  // The reply for a request; takes a pushed one-time reply out of its queue.
-  Reply take(const RecordedRequest& request);
-  // The reply scripted for the request's Cmd or path; nullopt when none is.
+  // The reply scripted for a request's command or path; takes a pushed
+  // one-time reply out of its queue. Nothing when neither is scripted.
   std::optional<Reply> take_scripted(const RecordedRequest& request);
-  Reply default_reply();
-  // What answers requests that no scripted reply matched, before the default.
+  Reply default_reply() const;
+  // What answers requests that neither the script nor a model route matched,
+  // before the default; it may suspend (a held long poll).
   void set_handler(std::shared_ptr<RequestHandler> handler);
   std::shared_ptr<RequestHandler> handler();
 
@@ -46,7 +46,7 @@ class ReplyScript {
 
   static std::optional<Reply> take_from(Entry& entry);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<std::uint16_t, Entry> commands_;
   std::map<std::string, Entry> paths_;
   Reply default_;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "exchange.h"
+#include "query_routes.h"
 #include "reply_script.h"
 #include "request_log.h"
 
@@ -77,6 +78,7 @@ class Service::Impl {
 
   ServiceOptions options_;
   ReplyScript script_;
+  ModelRoutes routes_;
   RequestLog log_;
 
  private:
@@ -108,8 +110,10 @@ class Service::Impl {
 
 Service::Impl::Impl(ServiceOptions options)
     : options_(std::move(options)),
+      routes_(options_.model ? options_.model : std::make_shared<model::Model>()),
       address_(loopback_address(options_.address)),
       io_(std::make_unique<asio::io_context>()) {
+  register_query_routes(routes_);
   if (options_.tls) tls_.emplace(make_tls_context(*options_.tls));
   for (const Listener each : {Listener::zrp, Listener::tls, Listener::query}) slot(each).listener = each;
   open(slot(Listener::zrp), options_.zrp_port);
@@ -140,7 +144,7 @@ asio::awaitable<void> Service::Impl::accept_loop(std::shared_ptr<tcp::acceptor> 
 }
 
 void Service::Impl::start_exchange(tcp::socket socket, Listener listener, std::uint16_t port) {
-  const ExchangeContext context{listener, port, script_, log_, ++connections_};
+  const ExchangeContext context{listener, port, script_, routes_, log_, ++connections_};
   if (listener == Listener::tls) {
     asio::co_spawn(*io_, serve_tls(std::move(socket), *tls_, context), asio::detached);
     return;
@@ -212,6 +216,13 @@ void Service::set_path_reply(std::string path, Reply reply) {
 }
 void Service::push_path_reply(std::string path, Reply reply) {
   impl_->script_.push_path(std::move(path), std::move(reply));
+}
+model::Model& Service::model() const { return impl_->routes_.model(); }
+void Service::set_model_command_route(std::uint16_t cmd, RouteHandler handler) {
+  impl_->routes_.set_command(cmd, std::move(handler));
+}
+void Service::set_model_path_route(std::string path, RouteHandler handler) {
+  impl_->routes_.set_path(std::move(path), std::move(handler));
 }
 void Service::set_default_reply(Reply reply) { impl_->script_.set_default(std::move(reply)); }
 void Service::clear_replies() { impl_->script_.clear(); }

@@ -9,7 +9,11 @@
 //      read as a little-endian number;
 //   2. the reply scripted for its path: the target without "http://host:port" or
 //      "https://host:port" in front (proxied requests) and without the query string;
-//   3. the default reply (404 with an empty body unless set otherwise).
+//   3. the model's route for its Cmd, then for its path (model_routes.h), which
+//      answers from the service's data: the query pages ("/fetch_data.php") and
+//      whatever other routes are set;
+//   4. the request handler (set_handler), which may hold a request (the long poll);
+//   5. the default reply (404 with an empty body unless set otherwise).
 // Every listener serves every route; the recorder tells which listener took a request.
 // A connection is closed after the reply, unless the request asked for
 // "Connection: keep-alive" (the long poll) and the reply has a length: then the
@@ -25,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "devservice/model/model.h"
+#include "devservice/model_routes.h"
 #include "devservice/recorded_request.h"
 #include "devservice/reply.h"
 #include "devservice/request_handler.h"
@@ -43,6 +49,9 @@ struct ServiceOptions {
   std::uint16_t query_port = 0;
   std::uint16_t tls_port = 0;
   std::optional<TlsIdentity> tls;  // without it there is no TLS listener
+  // The data the model routes answer from, shared with whoever filled it;
+  // empty: the service starts with an empty model of its own.
+  std::shared_ptr<model::Model> model;
 };
 
 class Service {
@@ -78,6 +87,13 @@ class Service {
   // behaviour on its model); nullptr removes it. Scripted replies still go
   // first, so a test can inject a fault into a live session.
   void set_handler(std::shared_ptr<RequestHandler> handler);
+
+  // The service's data, thread-safe: fill it before or while the service runs.
+  model::Model& model() const;
+  // Routes that answer from the model; a scripted reply for the same command or
+  // path wins over them. Setting a route again replaces it.
+  void set_model_command_route(std::uint16_t cmd, RouteHandler handler);
+  void set_model_path_route(std::string path, RouteHandler handler);
 
   // A refusing listener has no socket: connections to its port are refused. Turning
   // refusal off binds the same port again. Existing connections are not touched.
