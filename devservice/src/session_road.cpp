@@ -35,7 +35,9 @@ constexpr std::uint16_t kBindStatus = 51;
 constexpr std::uint32_t kSignedIn = 0;
 constexpr std::uint32_t kBadCredentials = 2;
 
-Reply frame_reply(std::uint16_t cmd, const std::string& body) { return Reply::octets(reply_frame(cmd, 0, body)); }
+Reply frame_reply(std::uint16_t cmd, const std::string& body) {
+  return Reply::octets(reply_frame(cmd, 0, body));
+}
 
 // Forgets a poll's waiter when the poll ends, also when the service stops
 // and drops the held poll.
@@ -86,12 +88,18 @@ asio::awaitable<std::optional<Reply>> SessionRoad::answer(const RecordedRequest&
   const auto frame = request.command ? read_request_frame(request.body) : std::nullopt;
   if (!frame) co_return std::nullopt;
   switch (frame->cmd) {
-    case kSignIn: co_return sign_in(frame->body);
-    case kBind: co_return bind(frame->session);
-    case kSignOut: co_return sign_out(frame->session);
-    case kPhoneState: co_return phone_state(frame->session);
-    case kPoll: co_return co_await long_poll(frame->session, frame->body);
-    default: co_return std::nullopt;
+    case kSignIn:
+      co_return sign_in(frame->body);
+    case kBind:
+      co_return bind(frame->session);
+    case kSignOut:
+      co_return sign_out(frame->session);
+    case kPhoneState:
+      co_return phone_state(frame->session);
+    case kPoll:
+      co_return co_await long_poll(frame->session, frame->body);
+    default:
+      co_return std::nullopt;
   }
 }
 
@@ -132,7 +140,8 @@ std::optional<Reply> SessionRoad::phone_state(const std::string& session) {
   return frame_reply(kPhoneStateReply, BodyWriter().number(state, 1).bytes());
 }
 
-asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& session, const std::string& body) {
+asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& session,
+                                                             const std::string& body) {
   // The poll's body: acknowledged transaction, last length, then 10240, 0, 300.
   BodyReader reader(body);
   const auto ack = reader.number(4);
@@ -151,9 +160,8 @@ asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& 
   for (;;) {
     if (auto frame = mailbox.front()) co_return Reply::octets(std::move(*frame));
     auto timer = std::make_shared<asio::steady_timer>(executor, deadline);
-    const WaiterGuard guard{mailbox, mailbox.wait([timer, executor] {
-                              asio::post(executor, [timer] { timer->cancel(); });
-                            })};
+    const WaiterGuard guard{
+        mailbox, mailbox.wait([timer, executor] { asio::post(executor, [timer] { timer->cancel(); }); })};
     if (mailbox.front()) continue;  // pushed between the look and the wait
     const auto [error] = co_await timer->async_wait(asio::as_tuple(asio::use_awaitable));
     if (!error) co_return Reply::octets("");  // held long enough: an empty reply

@@ -58,7 +58,11 @@ BodyWriter& BodyWriter::string16(std::u16string_view text) {
 }
 
 std::string reply_frame(std::uint16_t cmd, std::uint32_t trans_id, const std::string& body) {
-  return BodyWriter().number(cmd, 2).number(trans_id, 4).number(static_cast<std::uint32_t>(body.size()), 4).bytes() +
+  return BodyWriter()
+             .number(cmd, 2)
+             .number(trans_id, 4)
+             .number(static_cast<std::uint32_t>(body.size()), 4)
+             .bytes() +
          body;
 }
 
