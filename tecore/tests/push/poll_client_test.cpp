@@ -279,13 +279,16 @@ TEST_F(PollClientTest, StopDuringAnOutstandingPollReturnsWithinTwoSeconds) {
 class StalledPollTest : public PollClientTest {
  protected:
   StalledPollTest() : PollClientTest(&manual_) {}
+  ~StalledPollTest() override { client_.reset(); }  // before the clock it waits on
   TeCore::Util::ManualClock manual_;
 };
 
 TEST_F(StalledPollTest, AStalledReplyTimesOutOnTheDrivenClock) {
   client().start_polling();
   ASSERT_TRUE(await_polls(1));
-  ASSERT_TRUE(manual_.await_waiters(1));  // the step limit of the header read
+  // Let the client arm the limit of its header read (the write's limit came before it).
+  boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
+  ASSERT_TRUE(manual_.await_waiters(1));
   manual_.advance(309s);
   boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
   EXPECT_EQ(client().failures(), 0u);
