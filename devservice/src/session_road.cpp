@@ -1,5 +1,7 @@
 #include "devservice/session_road.h"
 
+#include <openssl/evp.h>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -34,6 +36,27 @@ constexpr std::uint16_t kBindStatus = 51;
 // not say which).
 constexpr std::uint32_t kSignedIn = 0;
 constexpr std::uint32_t kBadCredentials = 2;
+
+// The remembered form of a password that the client sends on an automatic
+// sign-in: SHA-1 in lower-case hex of the password's units cut to bytes.
+std::u16string remembered_form(const std::u16string& password) {
+  std::string bytes;
+  for (char16_t unit : password) bytes.push_back(static_cast<char>(unit & 0xFF));
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha1(), nullptr);
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 15]);
+  }
+  return hex;
+}
+
+bool password_matches(const model::Account& account, const std::u16string& sent) {
+  return sent == account.password || (!account.password.empty() && sent == remembered_form(account.password));
+}
 
 Reply frame_reply(std::uint16_t cmd, const std::string& body) {
   return Reply::octets(reply_frame(cmd, 0, body));
@@ -111,7 +134,7 @@ std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
   const auto password = reader.string16();
   if (!kind || !spare || !name || !password) return Reply::status_only(400);
   const auto account = model_->account(*name);
-  if (!account || account->password != *password)
+  if (!account || !password_matches(*account, *password))
     return frame_reply(kSignInReply, BodyWriter().number(kBadCredentials, 1).string16(u"").bytes());
   const std::string session = model_->open_session(*name);
   const std::u16string wide(session.begin(), session.end());
