@@ -62,4 +62,8 @@ void zrp_poll_client::stop_thread() {
   if (m_thread->get_id() == boost::this_thread::get_id()) return;
   m_thread->join();
   m_thread.reset();
+  // The poll thread may have ended before the close was posted (after a
+  // session-ended reply): no thread runs the service now, so run it here.
+  m_io.restart();
+  m_io.poll();
 }
