@@ -60,7 +60,15 @@ void zrp_poll_client::cycle::prepare_run() { m_pause_cancel.reset(); }
 
 void zrp_poll_client::cycle::run() {
   asio::post(m_strand, guarded([this] { send_poll(); }));
-  m_owner.m_io.run();
+  // The steps catch what they throw; this is for anything else that shares
+  // the service, so that it cannot end the process from the poll thread.
+  for (;;) {
+    try {
+      m_owner.m_io.run();
+      return;
+    } catch (...) {
+    }
+  }
 }
 
 void zrp_poll_client::cycle::request_stop() {
