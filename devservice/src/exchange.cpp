@@ -114,6 +114,17 @@ asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
   }
 }
 
+// The gate is opened from a test's thread; looking every few milliseconds
+// keeps the serving thread free for other connections meanwhile.
+asio::awaitable<void> wait_at_gate(ReplyGate& gate) {
+  gate.arrive();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (!gate.is_open()) {
+    timer.expires_after(std::chrono::milliseconds(2));
+    co_await timer.async_wait(asio::use_awaitable);
+  }
+}
+
 bool asks_keep_alive(const RecordedRequest& request) {
   const auto value = request.header("Connection");
   if (!value || value->size() != 10) return false;
@@ -148,6 +159,7 @@ asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
     RecordedRequest request = co_await read_request(stream, context, buffer);
     context.log.add(request);
     const Reply reply = co_await answer(request, context);
+    if (reply.gate) co_await wait_at_gate(*reply.gate);
     if (!asks_keep_alive(request) || !can_keep_alive(reply)) {
       co_await deliver(stream, reply);
       co_return;

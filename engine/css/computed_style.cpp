@@ -2,40 +2,82 @@
 
 #include <algorithm>
 
+#include "css/values.h"
+
 namespace engine::css {
+namespace {
+
+template <typename List>
+auto by_name(List& list, std::string_view name) {
+  return std::lower_bound(list.begin(), list.end(), name,
+                          [](const auto& p, std::string_view n) { return p.first < n; });
+}
+
+}  // namespace
+
+ComputedStyle::ComputedStyle() = default;
 
 std::optional<std::string_view> ComputedStyle::get(std::string_view name) const {
-  auto it = std::lower_bound(properties_.begin(), properties_.end(), name,
-                             [](const Property& p, std::string_view n) { return p.first < n; });
-  if (it == properties_.end() || it->first != name) return std::nullopt;
+  if (name == "behavior") {
+    if (behaviors_.empty()) return std::nullopt;
+    return std::string_view(behavior_text_);
+  }
+  if (auto property = property_from_name(name)) {
+    const Slot& s = slot(*property);
+    if (!s.set) return std::nullopt;
+    return std::string_view(s.text);
+  }
+  auto it = by_name(custom_, name);
+  if (it == custom_.end() || it->first != name) return std::nullopt;
   return std::string_view(it->second);
 }
 
-std::string_view ComputedStyle::display() const { return get("display").value_or("inline"); }
+Length ComputedStyle::length(Property property) const {
+  const Slot& s = slot(property);
+  return s.set ? s.length : initial_slot(property).length;
+}
 
-std::string_view ComputedStyle::visibility() const { return get("visibility").value_or("visible"); }
+Color ComputedStyle::color(Property property) const {
+  const Slot& s = slot(property);
+  return s.set ? s.color : initial_slot(property).color;
+}
 
-void ComputedStyle::set(std::string_view name, std::string_view value) {
-  auto it = std::lower_bound(properties_.begin(), properties_.end(), name,
-                             [](const Property& p, std::string_view n) { return p.first < n; });
-  if (it != properties_.end() && it->first == name) {
-    it->second = std::string(value);
+std::string_view ComputedStyle::keyword(Property property) const {
+  const Slot& s = slot(property);
+  return s.set ? std::string_view(s.text) : std::string_view(initial_slot(property).text);
+}
+
+double ComputedStyle::number(Property property) const {
+  const Slot& s = slot(property);
+  return s.set ? s.number : initial_slot(property).number;
+}
+
+Impact ComputedStyle::impact_since(const ComputedStyle& before) const {
+  Impact impact = Impact::none;
+  for (std::size_t i = 0; i < kPropertyCount && impact != Impact::relayout; ++i) {
+    if (slots_[i] == before.slots_[i]) continue;
+    impact = std::max(impact, property_info(static_cast<Property>(i)).impact);
+  }
+  return impact;
+}
+
+bool ComputedStyle::operator==(const ComputedStyle& other) const {
+  return slots_ == other.slots_ && custom_ == other.custom_ && behaviors_ == other.behaviors_;
+}
+
+void ComputedStyle::set_custom(std::string_view name, std::string_view text) {
+  auto it = by_name(custom_, name);
+  if (it != custom_.end() && it->first == name) {
+    it->second = std::string(text);
     return;
   }
-  properties_.emplace(it, std::string(name), std::string(value));
+  custom_.emplace(it, std::string(name), std::string(text));
 }
 
 void ComputedStyle::set_behaviors(std::vector<std::string> names) {
   behaviors_ = std::move(names);
-  std::string joined;
-  for (const auto& name : behaviors_) joined += (joined.empty() ? "" : " ") + name;
-  if (joined.empty()) {
-    auto it = std::find_if(properties_.begin(), properties_.end(),
-                           [](const Property& p) { return p.first == "behavior"; });
-    if (it != properties_.end()) properties_.erase(it);
-    return;
-  }
-  set("behavior", joined);
+  behavior_text_.clear();
+  for (const auto& name : behaviors_) behavior_text_ += (behavior_text_.empty() ? "" : " ") + name;
 }
 
 }  // namespace engine::css

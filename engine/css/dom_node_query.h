@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dom/node.h"
 #include "engine/css/node_query.h"
-#include "engine/dom/node.h"
 
 namespace engine::css {
 
@@ -12,6 +12,7 @@ class DomNodeQuery : public NodeQuery {
   std::string_view name(Handle node) const override { return as_node(node)->tag; }
   std::optional<std::string_view> attribute(Handle node, std::string_view name) const override;
   Handle parent(Handle node) const override { return as_node(node)->parent; }
+  Handle previous_sibling(Handle node) const override { return as_node(node)->previous_element(); }
   unsigned states(Handle node) const override { return as_node(node)->states; }
 
  private:

@@ -1,9 +1,10 @@
+#include <unordered_map>
+
+#include "dom/html_names.h"
 #include "engine/css/node_query.h"
 
 namespace engine::css {
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const NodeQuery& query,
                       NodeQuery::Handle scope) {
@@ -24,20 +25,94 @@ bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const N
   return true;
 }
 
-// Right to left: compound `i` against `node`, then the rest against ancestors.
-bool match_from(const ComplexSelector& s, std::size_t i, NodeQuery::Handle node, const NodeQuery& query,
-                NodeQuery::Handle scope) {
-  if (!compound_matches(s.compounds[i], node, query, scope)) return false;
-  if (i == 0) return true;
-  if (s.combinators[i - 1] == Combinator::child) {
-    auto parent = query.parent(node);
-    return parent && match_from(s, i - 1, parent, query, scope);
+// Right to left: the last compound against the subject, then each compound
+// before it against the parent, an ancestor, the previous sibling or an
+// earlier sibling, as its combinator says. A descendant or general sibling
+// combinator may try many nodes; each answer is kept per (compound, node),
+// so no node is tried twice for the same compound and the work stays linear
+// in the depth of the tree whatever the selector.
+class Matcher {
+ public:
+  Matcher(const ComplexSelector& selector, const NodeQuery& query, NodeQuery::Handle scope)
+      : s_(selector), query_(query), scope_(scope), memo_on_(selector.compounds.size() > 2) {}
+
+  bool subject(NodeQuery::Handle node) { return full(s_.compounds.size() - 1, node); }
+
+ private:
+  enum Kind : std::uintptr_t { kFull = 0, kUp = 1, kSide = 2 };
+  using Step = NodeQuery::Handle (NodeQuery::*)(NodeQuery::Handle) const;
+
+  struct Key {
+    NodeQuery::Handle node;
+    std::uintptr_t slot;  // compound index * 4 + kind
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.node) ^ (std::hash<std::uintptr_t>()(k.slot) * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+
+  bool full(std::size_t j, NodeQuery::Handle node) {
+    if (!compound_matches(s_.compounds[j], node, query_, scope_)) return false;
+    if (j == 0) return true;
+    switch (s_.combinators[j - 1]) {
+      case Combinator::child:
+        return remembered(j - 1, query_.parent(node));
+      case Combinator::adjacent:
+        return remembered(j - 1, query_.previous_sibling(node));
+      case Combinator::descendant:
+        return any_along(j - 1, query_.parent(node), &NodeQuery::parent, kUp);
+      case Combinator::sibling:
+        return any_along(j - 1, query_.previous_sibling(node), &NodeQuery::previous_sibling, kSide);
+    }
+    return false;
   }
-  for (auto up = query.parent(node); up; up = query.parent(up)) {
-    if (match_from(s, i - 1, up, query, scope)) return true;
+
+  bool remembered(std::size_t j, NodeQuery::Handle node) {
+    if (!node) return false;
+    if (!memo_on_) return full(j, node);
+    Key key{node, j * 4 + kFull};
+    if (auto it = memo_.find(key); it != memo_.end()) return it->second;
+    bool result = full(j, node);
+    memo_.emplace(key, result);
+    return result;
   }
-  return false;
-}
+
+  // Whether compound `j` (with everything before it) matches `node` or a node
+  // further along `step`. Every node walked gets the answer.
+  bool any_along(std::size_t j, NodeQuery::Handle node, Step step, Kind kind) {
+    if (!memo_on_) {
+      for (; node; node = (query_.*step)(node)) {
+        if (full(j, node)) return true;
+      }
+      return false;
+    }
+    std::size_t first = walked_.size();
+    bool result = false;
+    for (; node; node = (query_.*step)(node)) {
+      if (auto it = memo_.find(Key{node, j * 4 + kind}); it != memo_.end()) {
+        result = it->second;
+        break;
+      }
+      walked_.push_back(node);
+      if (remembered(j, node)) {
+        result = true;
+        break;
+      }
+    }
+    for (std::size_t i = first; i < walked_.size(); ++i) memo_.emplace(Key{walked_[i], j * 4 + kind}, result);
+    walked_.resize(first);
+    return result;
+  }
+
+  const ComplexSelector& s_;
+  const NodeQuery& query_;
+  NodeQuery::Handle scope_;
+  bool memo_on_;  // with two compounds nothing can be asked twice
+  std::unordered_map<Key, bool, KeyHash> memo_;
+  std::vector<NodeQuery::Handle> walked_;
+};
 
 }  // namespace
 
@@ -47,9 +122,9 @@ bool NodeQuery::has_class(Handle node, std::string_view name) const {
   std::string_view list = *classes;
   std::size_t i = 0;
   while (i < list.size()) {
-    while (i < list.size() && is_space(list[i])) ++i;
+    while (i < list.size() && dom::is_space(list[i])) ++i;
     std::size_t start = i;
-    while (i < list.size() && !is_space(list[i])) ++i;
+    while (i < list.size() && !dom::is_space(list[i])) ++i;
     if (list.substr(start, i - start) == name) return true;
   }
   return false;
@@ -58,7 +133,7 @@ bool NodeQuery::has_class(Handle node, std::string_view name) const {
 bool matches(const ComplexSelector& selector, NodeQuery::Handle node, const NodeQuery& query,
              NodeQuery::Handle scope) {
   if (selector.compounds.empty()) return false;
-  return match_from(selector, selector.compounds.size() - 1, node, query, scope);
+  return Matcher(selector, query, scope).subject(node);
 }
 
 bool matches(const SelectorList& list, NodeQuery::Handle node, const NodeQuery& query,

@@ -2,13 +2,16 @@
 #include <map>
 #include <mutex>
 
+#include "dom/html_names.h"
 #include "engine/css/selector.h"
 #include "engine/dom/states.h"
 
 namespace engine::css {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using dom::is_space;
+
+bool is_combinator(char c) { return c == '>' || c == '+' || c == '~'; }
 bool is_name_char(char c) {
   auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || c == '-' || c == '_' || u >= 0x80;
@@ -33,10 +36,12 @@ class SelectorReader {
       selector.compounds.push_back(std::move(compound));
       bool spaced = skip_spaces();
       if (at_end()) break;
-      if (peek() == '>') {
-        ++pos_;
+      if (is_combinator(peek())) {
+        char c = text_[pos_++];
         skip_spaces();
-        selector.combinators.push_back(Combinator::child);
+        selector.combinators.push_back(c == '>'   ? Combinator::child
+                                       : c == '+' ? Combinator::adjacent
+                                                  : Combinator::sibling);
       } else if (spaced) {
         selector.combinators.push_back(Combinator::descendant);
       } else {
@@ -72,7 +77,7 @@ class SelectorReader {
       out.tag = lower(read_name());
       any = true;
     }
-    while (!at_end() && !is_space(peek()) && peek() != '>') {
+    while (!at_end() && !is_space(peek()) && !is_combinator(peek())) {
       if (!read_qualifier(out)) return false;
       any = true;
     }

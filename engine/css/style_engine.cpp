@@ -1,9 +1,15 @@
 #include "engine/css/style_engine.h"
 
 #include <algorithm>
-#include <array>
+#include <tuple>
 
 #include "css/dom_node_query.h"
+#include "css/rule_index.h"
+#include "css/style_builder.h"
+#include "css/style_data.h"
+#include "dom/html_writer.h"
+#include "dom/tree_walk.h"
+#include "engine/dom/states.h"
 
 namespace engine::css {
 namespace {
@@ -18,170 +24,209 @@ table { display: table } tr { display: table-row } td, th { display: table-cell 
 img, picture, input, button, select, textarea { display: inline-block }
 )";
 
-// Properties that children take from their parent unless a rule says otherwise.
-constexpr std::array<std::string_view, 16> kInherited{
-    "color",       "cursor",         "direction",      "font",        "font-family",     "font-size",
-    "font-style",  "font-weight",    "letter-spacing", "line-height", "list-style-type", "text-align",
-    "text-indent", "text-transform", "visibility",     "white-space"};
-
-bool inherited(std::string_view name) {
-  return std::find(kInherited.begin(), kInherited.end(), name) != kInherited.end();
+const StyleSheet& built_in_sheet() {
+  static const StyleSheet sheet = parse_stylesheet(kDefaultSheet);
+  return sheet;
 }
 
 bool displayed(const ComputedStyle& style) {
   return style.display() != "none" && style.visibility() != "collapse";
 }
 
-std::vector<std::string> split_names(std::string_view value) {
-  std::vector<std::string> names;
-  std::size_t i = 0;
-  while (i < value.size()) {
-    while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
-    std::size_t start = i;
-    while (i < value.size() && value[i] != ' ' && value[i] != ',') ++i;
-    if (i > start) names.emplace_back(value.substr(start, i - start));
+bool inherited_values_differ(const ComputedStyle& a, const ComputedStyle& b) {
+  for (std::size_t i = 0; i < kPropertyCount; ++i) {
+    auto p = static_cast<Property>(i);
+    if (property_info(p).inherited && !(a.slot(p) == b.slot(p))) return true;
   }
-  return names;
+  return a.custom() != b.custom() || a.behaviors() != b.behaviors();  // "inherit" may copy them
 }
 
-// Builds one element's style from its declarations in cascade order.
-class StyleBuilder {
- public:
-  explicit StyleBuilder(const ComputedStyle* parent) : parent_(parent) {
-    if (!parent) return;
-    for (const auto& [name, value] : parent->properties()) {
-      if (inherited(name)) style_.set(name, value);
-    }
+// Elements whose content or attributes make up the page's sheets.
+bool holds_sheet(const dom::Node& node) {
+  return node.is_element() && (node.tag == "style" || node.tag == "link");
+}
+
+bool inside_sheet(const dom::Node& node) {
+  for (const dom::Node* n = &node; n; n = n->parent) {
+    if (holds_sheet(*n)) return true;
   }
+  return false;
+}
 
-  void apply(const Declaration& d) { apply(d.name, d.value); }
-
-  // "behavior: a b" replaces the names cascaded so far; "behavior: + c"
-  // appends to them, so a class can add a behavior to an element that
-  // already has one from another rule.
-  void apply(std::string_view name, std::string_view value) {
-    if (name == "behavior") {
-      bool append = !value.empty() && value.front() == '+';
-      auto names = split_names(append ? value.substr(1) : value);
-      if (!append) behaviors_.clear();
-      for (auto& n : names) {
-        if (n == "none") continue;
-        if (std::find(behaviors_.begin(), behaviors_.end(), n) == behaviors_.end()) behaviors_.push_back(n);
-      }
-      return;
-    }
-    if (value == "inherit") {
-      auto from_parent = parent_ ? parent_->get(name) : std::nullopt;
-      if (from_parent) style_.set(name, *from_parent);
-      return;
-    }
-    style_.set(name, value);
-  }
-
-  ComputedStyle finish() {
-    style_.set_behaviors(std::move(behaviors_));
-    return std::move(style_);
-  }
-
- private:
-  const ComputedStyle* parent_;
-  ComputedStyle style_;
-  std::vector<std::string> behaviors_;
-};
+bool subtree_holds_sheet(dom::Node& top) {
+  bool found = false;
+  dom::for_each_node(top, [&](dom::Node& n) { found |= holds_sheet(n); });
+  return found;
+}
 
 }  // namespace
 
-StyleEngine::StyleEngine(dom::Document& document) : document_(document) {
-  add_sheet(parse_stylesheet(kDefaultSheet));
-  default_rules_ = rules_.size();
-}
+StyleEngine::StyleEngine(dom::Document& document) : document_(document) { rebuild_index(); }
 
-void StyleEngine::add_sheet(StyleSheet sheet) {
-  for (auto& rule : sheet.rules) {
-    rule.order = rules_.size();
-    rules_.push_back(std::move(rule));
-  }
-  if (auto* root = document_.root_node()) root->invalidate_style();
+StyleEngine::~StyleEngine() = default;
+
+void StyleEngine::rebuild_index() {
+  std::vector<const StyleSheet*> sheets{&built_in_sheet()};
+  for (const auto& sheet : page_sheets_) sheets.push_back(&sheet);
+  index_ = std::make_unique<RuleIndex>(sheets, built_in_sheet().rules.size(), media_);
+  if (auto* root = document_.root_node()) mark(*root, true);
 }
 
 void StyleEngine::load_sheets(const SheetResolver& resolver) {
-  document_.root().visit([&](const dom::Element& element) {
-    auto media = parse_media_list(element.attribute("media"));
-    if (element.tag() == "style") {
-      add_sheet(parse_stylesheet(element.text(), media, resolver));
-      return;
-    }
-    if (element.tag() != "link" || element.attribute("rel") != "stylesheet" || !resolver) return;
-    auto text = resolver(element.attribute("href"));
-    if (text) add_sheet(parse_stylesheet(*text, media, resolver));
-  });
+  resolver_ = resolver;
+  page_sheets_.clear();
+  sheets_stale_ = false;
+  if (auto* root = document_.root_node()) {
+    dom::for_each_node(*root, [&](dom::Node& node) {
+      if (!holds_sheet(node)) return;
+      const dom::Attribute* media_attribute = node.find_attribute("media");
+      auto media = parse_media_list(media_attribute ? media_attribute->value : "");
+      if (node.tag == "style") {
+        page_sheets_.push_back(parse_stylesheet(dom::collect_text(node), media, resolver));
+        return;
+      }
+      const dom::Attribute* rel = node.find_attribute("rel");
+      const dom::Attribute* href = node.find_attribute("href");
+      if (!rel || rel->value != "stylesheet" || !href || !resolver) return;
+      if (auto text = resolver(href->value)) page_sheets_.push_back(parse_stylesheet(*text, media, resolver));
+    });
+  }
+  rebuild_index();
 }
 
 void StyleEngine::set_media_type(std::string media) {
   if (media == media_) return;
   media_ = std::move(media);
-  if (auto* root = document_.root_node()) root->invalidate_style();
+  rebuild_index();
 }
 
-bool StyleEngine::media_matches(const StyleRule& rule) const {
-  if (rule.media.empty()) return true;
-  return std::any_of(rule.media.begin(), rule.media.end(),
-                     [&](const std::string& m) { return m == media_ || m == "all"; });
+void StyleEngine::mark(dom::Node& node, bool subtree) {
+  if (!node.is_element()) return;
+  auto& data = node.data<StyleData>();
+  data.self_dirty = true;
+  data.subtree_dirty |= subtree;
+  for (dom::Node* up = node.parent; up; up = up->parent) {
+    auto& above = up->data<StyleData>();
+    if (above.child_dirty) break;
+    above.child_dirty = true;
+  }
+}
+
+void StyleEngine::mark_following_siblings(dom::Node& node) {
+  for (dom::Node* next = node.next_element(); next; next = next->next_element()) mark(*next, true);
+}
+
+void StyleEngine::invalidate_for(dom::Node& node, bool subject, bool ancestor, bool sibling) {
+  if (subject || ancestor) mark(node, ancestor);
+  if (sibling) mark_following_siblings(node);
+}
+
+void StyleEngine::node_changed(dom::Node& node, const dom::Mutation& mutation) {
+  const auto& reach = index_->reach();
+  if (mutation.kind & dom::kAttributeChanged) {
+    std::string name(mutation.name);
+    invalidate_for(node, name == "style" || reach.subject_attributes.count(name) > 0,
+                   reach.ancestor_attributes.count(name) > 0, reach.sibling_attributes.count(name) > 0);
+    if (holds_sheet(node)) sheets_stale_ = true;
+  }
+  if (mutation.kind & dom::kStateChanged) {
+    unsigned changed = mutation.states_before ^ node.states;
+    invalidate_for(node, (changed & reach.subject_states) != 0, (changed & reach.ancestor_states) != 0,
+                   (changed & reach.sibling_states) != 0);
+  }
+  if (mutation.kind & dom::kStyleChanged) mark(node, false);
+  if (mutation.kind & (dom::kTextChanged | dom::kChildrenChanged)) {
+    if (inside_sheet(node)) sheets_stale_ = true;
+    // Children that moved may now follow other siblings.
+    if (index_->has_sibling_rules()) {
+      for (auto& child : node.children) mark(*child, true);
+    }
+  }
+}
+
+void StyleEngine::subtree_inserted(dom::Node& top) {
+  mark(top, true);
+  if (index_->has_sibling_rules()) mark_following_siblings(top);
+  if (subtree_holds_sheet(top)) sheets_stale_ = true;
+}
+
+// Elements leaving the page forget their style: the style they get where
+// they land is new, not a change of visibility.
+void StyleEngine::subtree_removing(dom::Node& top) {
+  if (index_->has_sibling_rules()) mark_following_siblings(top);
+  bool sheet = false;
+  dom::for_each_node(top, [&](dom::Node& n) {
+    sheet |= holds_sheet(n);
+    n.layers[static_cast<std::size_t>(dom::Layer::style)].reset();
+  });
+  if (sheet) sheets_stale_ = true;
 }
 
 bool StyleEngine::is_dirty() const {
   auto* root = document_.root_node();
-  return root && (root->style_dirty || root->child_style_dirty || !root->style);
+  if (!root) return false;
+  if (sheets_stale_) return true;
+  auto* data = root->find_data<StyleData>();
+  return !data || !data->style || data->self_dirty || data->subtree_dirty || data->child_dirty;
 }
 
 std::vector<StyleEngine::Change> StyleEngine::update() {
   std::vector<Change> changes;
+  if (sheets_stale_) load_sheets(resolver_);
   if (auto* root = document_.root_node(); root && is_dirty()) restyle(*root, nullptr, true, false, changes);
   return changes;
 }
 
 // `parent_displayed`: the parent and its ancestors take up room (no
 // "display: none", no "visibility: collapse"); a hidden parent may still hold
-// a visible child.
+// a visible child. `force`: the parent's matched rules or inherited values
+// changed, so this element is computed again.
 void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool parent_displayed, bool force,
                           std::vector<Change>& changes) {
   if (!node.is_element()) return;
-  bool redo = force || node.style_dirty || !node.style;
+  auto& data = node.data<StyleData>();
+  bool redo = force || data.self_dirty || data.subtree_dirty || !data.style;
+  bool children_forced = force || data.subtree_dirty;
   if (redo) {
     auto next = std::make_shared<const ComputedStyle>(compute(node, parent));
     ++restyled_;
     Change change{node.shared_from_this()};
-    change.behaviors_changed =
-        (node.style ? node.style->behaviors() : std::vector<std::string>{}) != next->behaviors();
-    node.style = std::move(next);
-    bool shown = parent_displayed && displayed(*node.style) && node.style->visibility() == "visible";
-    change.visibility_changed = node.shown_known && shown != node.shown;
-    node.shown = shown;
-    node.shown_known = true;
-    if (change.behaviors_changed || change.visibility_changed) changes.push_back(std::move(change));
+    static const std::vector<std::string> kNone;
+    const auto& old_behaviors = data.style ? data.style->behaviors() : kNone;
+    change.behaviors_changed = old_behaviors != next->behaviors();
+    change.impact = data.style ? next->impact_since(*data.style) : Impact::relayout;
+    if (!data.style || inherited_values_differ(*data.style, *next)) children_forced = true;
+    data.style = std::move(next);
+    bool shown = parent_displayed && displayed(*data.style) && data.style->visibility() == "visible";
+    change.visibility_changed = data.shown_known && shown != data.shown;
+    data.shown = shown;
+    data.shown_known = true;
+    if (change.behaviors_changed || change.visibility_changed || change.impact != Impact::none)
+      changes.push_back(std::move(change));
   }
-  bool descend = redo || node.child_style_dirty;
-  node.style_dirty = false;
-  node.child_style_dirty = false;
+  bool descend = children_forced || data.child_dirty;
+  data.self_dirty = data.subtree_dirty = data.child_dirty = false;
   if (!descend) return;
-  // A restyled element restyles its subtree: children inherit from it and
-  // descendant selectors may test its attributes and states.
+  auto style = data.style;  // a child's restyle cannot drop it: the node is kept by its parent
+  bool children_displayed = parent_displayed && displayed(*style);
   auto children = node.children;
-  bool children_displayed = parent_displayed && displayed(*node.style);
-  for (auto& child : children) restyle(*child, node.style.get(), children_displayed, redo, changes);
+  for (auto& child : children) restyle(*child, style.get(), children_displayed, children_forced, changes);
 }
 
 ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* parent) const {
   const auto& query = DomNodeQuery::instance();
-  std::vector<const StyleRule*> matched;
-  for (const auto& rule : rules_) {
-    if (media_matches(rule) && matches(rule.selector, &node, query)) matched.push_back(&rule);
+  const dom::Attribute* id = node.find_attribute("id");
+  const dom::Attribute* classes = node.find_attribute("class");
+  thread_local std::vector<std::size_t> candidates;
+  index_->candidates(id ? id->value : "", classes ? classes->value : "", node.tag, candidates);
+  std::vector<std::size_t> matched;
+  for (std::size_t i : candidates) {
+    if (matches(index_->rule(i).selector, &node, query)) matched.push_back(i);
   }
-  auto rank = [&](const StyleRule* r) {
-    return std::make_tuple(r->order >= default_rules_, r->selector.specificity, r->order);
+  auto rank = [&](std::size_t i) {
+    return std::make_tuple(!index_->built_in(i), index_->rule(i).selector.specificity, i);
   };
-  std::sort(matched.begin(), matched.end(),
-            [&](const StyleRule* a, const StyleRule* b) { return rank(a) < rank(b); });
+  std::sort(matched.begin(), matched.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
 
   std::vector<Declaration> inline_style;
   if (const dom::Attribute* attribute = node.find_attribute("style"))
@@ -189,30 +234,39 @@ ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* p
 
   StyleBuilder builder(parent);
   for (bool important : {false, true}) {
-    for (const StyleRule* rule : matched) {
-      for (const auto& d : *rule->declarations) {
-        if (d.important == important) builder.apply(d);
+    for (std::size_t i : matched) {
+      for (const auto& d : *index_->rule(i).declarations) {
+        if (d.important == important) builder.apply(d.name, d.value);
       }
     }
     for (const auto& d : inline_style) {
-      if (d.important == important) builder.apply(d);
+      if (d.important == important) builder.apply(d.name, d.value);
     }
-    if (important) break;
-    for (const auto& [name, value] : node.runtime_style) builder.apply(name, value);
   }
+  // Style set by code outranks every rule, `!important` ones included.
+  for (const auto& [name, value] : node.runtime_style) builder.apply(name, value);
   return builder.finish();
 }
 
-const ComputedStyle& style_of(const dom::Element& element) {
-  static const ComputedStyle kEmpty;
+namespace {
+
+std::shared_ptr<const ComputedStyle> current_style(const dom::Element& element) {
+  static const auto kEmpty = std::make_shared<const ComputedStyle>();
   dom::Node* node = element.node();
-  if (!node || !node->document) return kEmpty;
-  if (auto* observer = node->document->observer()) observer->style_needed();
-  return node->style ? *node->style : kEmpty;
+  if (!node) return kEmpty;
+  if (auto* observer = node->document()->observer()) observer->style_needed();
+  node = element.node();  // still there: reading style runs no handler
+  auto* data = node ? node->find_data<StyleData>() : nullptr;
+  return data && data->style ? data->style : kEmpty;
 }
 
+}  // namespace
+
+StyleRef style_of(const dom::Element& element) { return current_style(element); }
+
 std::optional<std::string> style_value(const dom::Element& element, std::string_view name) {
-  auto value = style_of(element).get(name);
+  auto style = style_of(element);
+  auto value = style->get(name);
   if (!value) return std::nullopt;
   return std::string(*value);
 }
@@ -220,7 +274,8 @@ std::optional<std::string> style_value(const dom::Element& element, std::string_
 bool is_visible(const dom::Element& element) {
   style_of(element);
   dom::Node* node = element.node();
-  return node && node->shown_known && node->shown && element.is_inside_document();
+  auto* data = node ? node->find_data<StyleData>() : nullptr;
+  return data && data->shown_known && data->shown && element.is_inside_document();
 }
 
 }  // namespace engine::css

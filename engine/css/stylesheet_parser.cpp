@@ -1,13 +1,16 @@
 #include <cctype>
 
+#include "dom/html_names.h"
 #include "engine/css/stylesheet.h"
 
 namespace engine::css {
 namespace {
 
 constexpr int kMaxImportDepth = 8;
+// @media blocks nest at most this deep; a deeper one is skipped whole.
+constexpr std::size_t kMaxMediaNesting = 16;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using dom::is_space;
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
@@ -78,17 +81,26 @@ class SheetParser {
   SheetParser(StyleSheet& sheet, const SheetResolver& resolver, int depth)
       : sheet_(sheet), resolver_(resolver), depth_(depth) {}
 
+  // One pass over the text: an @media block pushes its media list and its
+  // closing brace pops it, so nested blocks are neither recursed into nor
+  // scanned twice.
   void parse(std::string_view text, const std::vector<std::string>& media) {
+    std::vector<std::vector<std::string>> open{media};
     std::size_t pos = 0;
     while (pos < text.size()) {
-      while (pos < text.size() && (is_space(text[pos]) || text[pos] == ';' || text[pos] == '}')) ++pos;
+      while (pos < text.size() && (is_space(text[pos]) || text[pos] == ';')) ++pos;
       if (pos >= text.size()) break;
-      pos = text[pos] == '@' ? at_rule(text, pos, media) : style_rule(text, pos, media);
+      if (text[pos] == '}') {
+        if (open.size() > 1) open.pop_back();
+        ++pos;
+        continue;
+      }
+      pos = text[pos] == '@' ? at_rule(text, pos, open) : style_rule(text, pos, open.back());
     }
   }
 
  private:
-  std::size_t at_rule(std::string_view text, std::size_t pos, const std::vector<std::string>& media) {
+  std::size_t at_rule(std::string_view text, std::size_t pos, std::vector<std::vector<std::string>>& open) {
     std::size_t name_end = pos + 1;
     while (name_end < text.size() &&
            (std::isalnum(static_cast<unsigned char>(text[name_end])) || text[name_end] == '-'))
@@ -98,15 +110,14 @@ class SheetParser {
     if (stop == std::string_view::npos) return text.size();
     std::string_view prelude = text.substr(name_end, stop - name_end);
     if (text[stop] == ';') {
-      if (name == "import") import(prelude, media);
+      if (name == "import") import(prelude, open.back());
       return stop + 1;
     }
-    std::size_t end = block_end(text, stop);
-    if (name == "media") {
-      std::size_t close = text[end - 1] == '}' ? end - 1 : end;
-      parse(text.substr(stop + 1, close - stop - 1), parse_media_list(prelude));
+    if (name == "media" && open.size() <= kMaxMediaNesting) {
+      open.push_back(parse_media_list(prelude));
+      return stop + 1;
     }
-    return end;
+    return block_end(text, stop);  // other at-rules, and media nested too deep
   }
 
   void import(std::string_view prelude, const std::vector<std::string>& media) {

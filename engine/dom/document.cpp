@@ -1,24 +1,27 @@
 #include "engine/dom/document.h"
 
-#include "engine/dom/html_parser.h"
+#include "dom/html_parser.h"
+#include "dom/node.h"
 
 namespace engine::dom {
-namespace {
 
-void orphan(Node& node) {
-  node.alive = false;
-  node.document = nullptr;
-  node.attachments.clear();
-  for (auto& child : node.children) orphan(*child);
-}
+Document::Document() : link_(std::make_shared<DocumentLink>(DocumentLink{this})) {}
 
-}  // namespace
-
-Document::Document() = default;
-
-// Handles may outlive the document; its elements then answer as deleted.
+// Handles may outlive the document: every node of it, in the tree or not,
+// shares the link, which answers "no document" from here on. The tree's
+// layer data (handlers, style) goes with it; the walk keeps its own stack,
+// as the tree may be deeper than the call stack allows.
 Document::~Document() {
-  if (root_) orphan(*root_);
+  link_->document = nullptr;
+  std::vector<Node*> pending;
+  if (root_) pending.push_back(root_.get());
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    node->alive = false;
+    for (auto& layer : node->layers) layer.reset();
+    for (auto& child : node->children) pending.push_back(child.get());
+  }
 }
 
 std::unique_ptr<Document> Document::parse(std::string_view html, IncludeResolver resolver) {
@@ -33,29 +36,21 @@ std::unique_ptr<Document> Document::parse(std::string_view html, IncludeResolver
     single = node;
   }
   if (elements == 1) {
-    document->set_root(single);
+    document->root_ = single;
     return document;
   }
-  auto root = std::make_shared<Node>(NodeKind::element);
+  auto root = std::make_shared<Node>(NodeKind::element, document->link_);
   root->tag = "html";
-  root->document = document.get();
-  for (auto& node : nodes) {
-    node->parent = root.get();
-    root->children.push_back(node);
-  }
-  document->set_root(root);
+  root->insert_children(0, std::move(nodes));
+  document->root_ = root;
   return document;
 }
 
-void Document::set_root(NodePtr root) {
-  root_ = std::move(root);
-  root_->parent = nullptr;
-}
+Element Document::root() const { return Element(root_); }
 
 Element Document::create_element(std::string_view tag) {
-  auto node = std::make_shared<Node>(NodeKind::element);
+  auto node = std::make_shared<Node>(NodeKind::element, link_);
   node->tag = std::string(tag);
-  node->document = this;
   return Element(node);
 }
 

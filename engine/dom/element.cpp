@@ -2,62 +2,60 @@
 
 #include <algorithm>
 
+#include "dom/html_parser.h"
+#include "dom/html_writer.h"
+#include "dom/node.h"
+#include "dom/tree_walk.h"
 #include "engine/dom/document.h"
-#include "engine/dom/html_parser.h"
-#include "engine/dom/html_writer.h"
 
 namespace engine::dom {
 namespace {
 
 DocumentObserver* observer_of(const Node& node) {
-  return node.document ? node.document->observer() : nullptr;
+  Document* document = node.document();
+  return document ? document->observer() : nullptr;
 }
 
 bool connected(const Node& node) {
   const Node* top = &node;
   while (top->parent) top = top->parent;
-  return node.document && node.document->root_node() == top;
+  Document* document = node.document();
+  return document && document->root_node() == top;
 }
 
-void unlink(Node& node) {
-  Node* parent = node.parent;
-  if (!parent) return;
-  auto& siblings = parent->children;
-  siblings.erase(
-      std::remove_if(siblings.begin(), siblings.end(), [&](const NodePtr& n) { return n.get() == &node; }),
-      siblings.end());
-  node.parent = nullptr;
+// Tells the page about a change of a node that is part of it.
+void notify(Node& node, const Mutation& mutation) {
+  if (auto* observer = observer_of(node); observer && connected(node)) observer->node_changed(node, mutation);
 }
 
 void kill(Node& node) {
-  node.alive = false;
-  node.attachments.clear();
-  for (auto& child : node.children) kill(*child);
+  for_each_node(node, [](Node& n) {
+    n.alive = false;
+    for (auto& layer : n.layers) layer.reset();
+  });
 }
 
-void forget_style(Node& node) {
-  node.style.reset();
-  node.style_dirty = true;
-  node.child_style_dirty = false;
-  node.shown_known = false;
-  for (auto& child : node.children) forget_style(*child);
-}
-
-void adopt(Node& node, Document* document) {
-  node.document = document;
-  for (auto& child : node.children) adopt(*child, document);
-}
-
-NodePtr copy_of(const Node& node, Node* parent) {
-  auto copy = std::make_shared<Node>(node.kind);
-  copy->tag = node.tag;
-  copy->text = node.text;
-  copy->attributes = node.attributes;
-  copy->runtime_style = node.runtime_style;
-  copy->document = node.document;
-  copy->parent = parent;
-  for (const auto& child : node.children) copy->children.push_back(copy_of(*child, copy.get()));
-  return copy;
+NodePtr copy_of(const Node& node) {
+  auto copy_one = [](const Node& from) {
+    auto copy = std::make_shared<Node>(from.kind, from.link);
+    copy->tag = from.tag;
+    copy->text = from.text;
+    copy->attributes = from.attributes;
+    copy->runtime_style = from.runtime_style;
+    return copy;
+  };
+  NodePtr top = copy_one(node);
+  std::vector<std::pair<const Node*, Node*>> pending{{&node, top.get()}};
+  while (!pending.empty()) {
+    auto [from, to] = pending.back();
+    pending.pop_back();
+    for (const auto& child : from->children) {
+      NodePtr copy = copy_one(*child);
+      pending.emplace_back(child.get(), copy.get());
+      to->append_child(std::move(copy));
+    }
+  }
+  return top;
 }
 
 // Deletes every child of `node`, telling the observer first - also out of
@@ -69,39 +67,37 @@ void delete_children(Node& node) {
       if (child->is_element() && child->parent == &node) observer->subtree_removing(*child, true);
     }
   }
-  auto children = std::move(node.children);
-  node.children.clear();
-  for (auto& child : children) {
-    child->parent = nullptr;
-    kill(*child);
-  }
+  for (auto& child : node.take_children()) kill(*child);
 }
 
 // Puts parsed or copied nodes under `parent` at position `at` of its
 // children, then tells the observer about each new element.
 void place(Node& parent, std::vector<NodePtr> nodes, std::size_t at) {
-  for (auto& node : nodes) {
-    node->parent = &parent;
-    adopt(*node, parent.document);
-  }
-  at = std::min(at, parent.children.size());
-  parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(at), nodes.begin(),
-                         nodes.end());
-  for (auto& node : nodes) {
-    if (node->is_element()) node->invalidate_style();
-  }
+  auto placed = nodes;
+  parent.insert_children(at, std::move(nodes));
+  notify(parent, Mutation{kChildrenChanged, {}, 0});
   auto* observer = observer_of(parent);
   if (!observer || !connected(parent)) return;
-  for (auto& node : nodes) {
+  for (auto& node : placed) {
     if (node->is_element() && node->alive && node->parent == &parent) observer->subtree_inserted(*node);
   }
+}
+
+std::size_t child_position(const Node& parent, std::size_t element_index) {
+  for (std::size_t i = 0, seen = 0; i < parent.children.size(); ++i) {
+    if (!parent.children[i]->is_element()) continue;
+    if (seen++ == element_index) return i;
+  }
+  return parent.children.size();
 }
 
 }  // namespace
 
 Element::Element(NodePtr node) : node_(std::move(node)) {}
 
-Document* Element::document() const { return is_valid() ? node_->document : nullptr; }
+bool Element::is_valid() const { return node_ && node_->usable(); }
+
+Document* Element::document() const { return is_valid() ? node_->document() : nullptr; }
 
 std::string Element::tag() const { return is_valid() ? node_->tag : std::string(); }
 
@@ -125,12 +121,8 @@ std::size_t Element::child_count() const {
 
 Element Element::child(std::size_t index) const {
   if (!is_valid()) return {};
-  for (const auto& child : node_->children) {
-    if (!child->is_element()) continue;
-    if (index == 0) return Element(child);
-    --index;
-  }
-  return {};
+  std::size_t at = child_position(*node_, index);
+  return at < node_->children.size() ? Element(node_->children[at]) : Element();
 }
 
 std::vector<Element> Element::children() const {
@@ -145,13 +137,13 @@ std::vector<Element> Element::children() const {
 int Element::index() const { return is_valid() ? node_->element_index() : -1; }
 
 Element Element::next_sibling() const {
-  int i = index();
-  return i < 0 ? Element() : parent().child(static_cast<std::size_t>(i) + 1);
+  Node* next = is_valid() ? node_->next_element() : nullptr;
+  return next ? Element(next->shared_from_this()) : Element();
 }
 
 Element Element::previous_sibling() const {
-  int i = index();
-  return i <= 0 ? Element() : parent().child(static_cast<std::size_t>(i) - 1);
+  Node* previous = is_valid() ? node_->previous_element() : nullptr;
+  return previous ? Element(previous->shared_from_this()) : Element();
 }
 
 bool Element::is_inside_document() const { return is_valid() && connected(*node_); }
@@ -169,25 +161,28 @@ bool Element::has_attribute(std::string_view name) const { return is_valid() && 
 
 void Element::set_attribute(std::string_view name, std::string_view value) {
   if (!is_valid() || name.empty()) return;
-  for (auto& attribute : node_->attributes) {
-    if (attribute.name != name) continue;
-    if (!attribute.bare && attribute.value == value) return;
-    attribute.value = std::string(value);
-    attribute.bare = false;
-    node_->invalidate_style();
-    return;
+  NodePtr keep = node_;
+  auto& list = keep->attributes;
+  auto it = std::find_if(list.begin(), list.end(), [&](const Attribute& a) { return a.name == name; });
+  if (it == list.end()) {
+    list.push_back(Attribute{std::string(name), std::string(value), false});
+  } else {
+    if (!it->bare && it->value == value) return;
+    it->value = std::string(value);
+    it->bare = false;
   }
-  node_->attributes.push_back(Attribute{std::string(name), std::string(value), false});
-  node_->invalidate_style();
+  notify(*keep, Mutation{kAttributeChanged, name, 0});
 }
 
 void Element::remove_attribute(std::string_view name) {
   if (!is_valid()) return;
-  auto& list = node_->attributes;
+  NodePtr keep = node_;
+  auto& list = keep->attributes;
   auto it = std::find_if(list.begin(), list.end(), [&](const Attribute& a) { return a.name == name; });
   if (it == list.end()) return;
+  std::string removed = std::move(it->name);
   list.erase(it);
-  node_->invalidate_style();
+  notify(*keep, Mutation{kAttributeChanged, removed, 0});
 }
 
 std::vector<Attribute> Element::attributes() const {
@@ -205,43 +200,45 @@ void Element::set_state(unsigned set, unsigned clear) {
   if (next == before) return;
   NodePtr keep = node_;
   keep->states = next;
-  keep->invalidate_style();
-  if (auto* observer = observer_of(*keep); observer && connected(*keep))
-    observer->states_changed(*keep, before);
+  notify(*keep, Mutation{kStateChanged, {}, before});
 }
 
 void Element::set_style_attribute(std::string_view name, std::string_view value) {
   if (!is_valid() || name.empty()) return;
-  for (auto& [n, v] : node_->runtime_style) {
-    if (n != name) continue;
-    if (v == value) return;
-    v = std::string(value);
-    node_->invalidate_style();
-    return;
+  NodePtr keep = node_;
+  auto& list = keep->runtime_style;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == name; });
+  if (it == list.end()) {
+    list.emplace_back(std::string(name), std::string(value));
+  } else {
+    if (it->second == value) return;
+    it->second = std::string(value);
   }
-  node_->runtime_style.emplace_back(std::string(name), std::string(value));
-  node_->invalidate_style();
+  notify(*keep, Mutation{kStyleChanged, name, 0});
 }
 
 void Element::clear_style_attribute(std::string_view name) {
   if (!is_valid()) return;
-  auto& list = node_->runtime_style;
+  NodePtr keep = node_;
+  auto& list = keep->runtime_style;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == name; });
   if (it == list.end()) return;
+  std::string removed = std::move(it->first);
   list.erase(it);
-  node_->invalidate_style();
+  notify(*keep, Mutation{kStyleChanged, removed, 0});
 }
 
 std::string Element::text() const { return is_valid() ? collect_text(*node_) : std::string(); }
 
 void Element::set_text(std::string_view text) {
   if (!is_valid()) return;
-  delete_children(*node_);
-  auto run = std::make_shared<Node>(NodeKind::text);
+  NodePtr keep = node_;
+  delete_children(*keep);
+  if (!keep->alive) return;
+  auto run = std::make_shared<Node>(NodeKind::text, keep->link);
   run->text = std::string(text);
-  run->document = node_->document;
-  run->parent = node_.get();
-  node_->children.push_back(run);
+  keep->append_child(std::move(run));
+  notify(*keep, Mutation{kTextChanged | kChildrenChanged, {}, 0});
 }
 
 std::string Element::inner_html() const { return is_valid() ? write_inner_html(*node_) : std::string(); }
@@ -249,26 +246,26 @@ std::string Element::inner_html() const { return is_valid() ? write_inner_html(*
 std::string Element::outer_html() const { return is_valid() ? write_outer_html(*node_) : std::string(); }
 
 void Element::set_inner_html(std::string_view html) {
-  if (!is_valid() || !node_->document) return;
+  if (!is_valid()) return;
   NodePtr keep = node_;
   delete_children(*keep);
-  if (!keep->alive) return;
-  place(*keep, parse_fragment(html, *keep->document), 0);
+  if (!keep->usable()) return;
+  place(*keep, parse_fragment(html, *keep->document()), 0);
 }
 
 void Element::prepend_html(std::string_view html) {
-  if (!is_valid() || !node_->document) return;
+  if (!is_valid()) return;
   NodePtr keep = node_;
-  place(*keep, parse_fragment(html, *keep->document), 0);
+  place(*keep, parse_fragment(html, *keep->document()), 0);
 }
 
 void Element::append_html(std::string_view html) {
-  if (!is_valid() || !node_->document) return;
+  if (!is_valid()) return;
   NodePtr keep = node_;
-  place(*keep, parse_fragment(html, *keep->document), keep->children.size());
+  place(*keep, parse_fragment(html, *keep->document()), keep->children.size());
 }
 
-Element Element::clone() const { return is_valid() ? Element(copy_of(*node_, nullptr)) : Element(); }
+Element Element::clone() const { return is_valid() ? Element(copy_of(*node_)) : Element(); }
 
 void Element::insert(const Element& child, std::size_t index) {
   if (!is_valid() || !child.is_valid()) return;
@@ -276,51 +273,62 @@ void Element::insert(const Element& child, std::size_t index) {
     if (up == child.node_.get()) return;  // an element cannot hold its own ancestor
   }
   NodePtr keep = child.node_;
+  NodePtr self = node_;
+  // The place is the element child that holds `index` before the move.
+  std::size_t at = child_position(*self, index);
+  NodePtr before = at < self->children.size() ? self->children[at] : nullptr;
+  if (before == keep) return;
   // A move within the page keeps the element's handlers; one out of the page
   // (or into another document) is a detach followed by an insert.
-  bool moves_within = connected(*keep) && connected(*node_) && keep->document == node_->document;
+  bool moves_within = connected(*keep) && connected(*self) && keep->link == self->link;
   if (!moves_within && connected(*keep)) Element(keep).detach();
-  if (!is_valid() || !keep->alive) return;  // a detach handler deleted one of them
-  unlink(*keep);
-  std::size_t at = node_->children.size();
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < node_->children.size(); ++i) {
-    if (!node_->children[i]->is_element()) continue;
-    if (seen++ == index) {
-      at = i;
-      break;
-    }
+  if (!self->usable() || !keep->usable()) return;  // a detach handler deleted one of them
+  if (Node* old_parent = keep->parent) {
+    old_parent->remove_child(*keep);
+    notify(*old_parent, Mutation{kChildrenChanged, {}, 0});
+  }
+  bool anchored = before && before->parent == self.get();
+  std::size_t position = anchored ? before->position() : self->children.size();
+  if (keep->link != self->link) {
+    for_each_node(*keep, [&](Node& n) { n.link = self->link; });
   }
   if (moves_within) {
-    // Only its style is stale.
-    keep->parent = node_.get();
-    node_->children.insert(node_->children.begin() + static_cast<std::ptrdiff_t>(at), keep);
-    adopt(*keep, node_->document);
-    keep->invalidate_style();
+    // Handlers stay; the moved elements are restyled where they land.
+    self->insert_children(position, {keep});
+    notify(*self, Mutation{kChildrenChanged, {}, 0});
+    if (auto* observer = observer_of(*keep)) observer->subtree_inserted(*keep);
     return;
   }
-  place(*node_, {keep}, at);
+  place(*self, {keep}, position);
 }
 
-void Element::append(const Element& child) { insert(child, child_count()); }
+void Element::append(const Element& child) {
+  if (!is_valid()) return;
+  insert(child, child_count());
+}
 
 void Element::detach() {
   if (!is_valid() || !node_->parent) return;
   NodePtr keep = node_;
   if (auto* observer = observer_of(*keep); observer && connected(*keep))
     observer->subtree_removing(*keep, false);
-  unlink(*keep);
-  forget_style(*keep);
+  if (!keep->usable() || !keep->parent) return;
+  Node* parent = keep->parent;
+  parent->remove_child(*keep);
+  notify(*parent, Mutation{kChildrenChanged, {}, 0});
 }
 
 void Element::remove() {
   if (!is_valid()) return;
   NodePtr keep = node_;
-  if (keep->document && keep->document->root_node() == keep.get()) return;  // the root stays
+  if (keep->document()->root_node() == keep.get()) return;  // the root stays
   // Also for an element already out of the tree: its handlers still hear `detached`.
   if (auto* observer = observer_of(*keep)) observer->subtree_removing(*keep, true);
   if (!keep->alive) return;
-  unlink(*keep);
+  if (Node* parent = keep->parent) {
+    parent->remove_child(*keep);
+    notify(*parent, Mutation{kChildrenChanged, {}, 0});
+  }
   kill(*keep);
 }
 

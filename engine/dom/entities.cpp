@@ -1,45 +1,48 @@
 #include "dom/entities.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
 
+#include "dom/entity_table.h"
+
 namespace engine::dom {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, char32_t>, 28> kNamed{{
-    {"amp", U'&'},     {"lt", U'<'},      {"gt", U'>'},      {"quot", U'"'},     {"apos", U'\''},
-    {"nbsp", 0xA0},    {"laquo", 0xAB},   {"raquo", 0xBB},   {"lsaquo", 0x2039}, {"rsaquo", 0x203A},
-    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014},
-    {"ndash", 0x2013}, {"middot", 0xB7},  {"times", 0xD7},   {"bull", 0x2022},   {"larr", 0x2190},
-    {"rarr", 0x2192},  {"uarr", 0x2191},  {"darr", 0x2193},  {"lsquo", 0x2018},  {"rsquo", 0x2019},
-    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"deg", 0xB0},
-}};
+struct Reference {
+  char32_t first = 0;
+  char32_t second = 0;
+  std::size_t length = 0;  // up to and including ';'; 0 when it is not a reference
+};
 
-// Reads one reference after its '&'; gives the code point and its length
-// up to and including ';', or 0 when it is not a reference.
-std::pair<char32_t, std::size_t> read_reference(std::string_view rest) {
+Reference named(std::string_view body, std::size_t length) {
+  auto it = std::lower_bound(kNamedEntities.begin(), kNamedEntities.end(), body,
+                             [](const NamedEntity& e, std::string_view n) { return e.name < n; });
+  if (it == kNamedEntities.end() || it->name != body) return {};
+  return {it->first, it->second, length};
+}
+
+// Reads one reference after its '&'.
+Reference read_reference(std::string_view rest) {
   // Only the next few characters can hold a reference; looking further
   // would rescan the rest of the text for every '&'.
-  constexpr std::size_t kLongest = 10;
+  constexpr std::size_t kLongest = kLongestEntityName;
   auto semi = rest.substr(0, kLongest + 1).find(';');
-  if (semi == std::string_view::npos || semi == 0) return {0, 0};
+  if (semi == std::string_view::npos || semi == 0) return {};
   std::string_view body = rest.substr(0, semi);
   if (body[0] == '#') {
     bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
     std::string digits(body.substr(hex ? 2 : 1));
-    if (digits.empty()) return {0, 0};
+    if (digits.empty()) return {};
     char* end = nullptr;
     unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-    if (*end != '\0' || value == 0 || value > 0x10FFFF) return {0, 0};
+    if (*end != '\0' || value == 0 || value > 0x10FFFF) return {};
     // A lone surrogate has no UTF-8 form; the GUI's UTF-16 conversion would choke on it.
     if (value >= 0xD800 && value <= 0xDFFF) value = 0xFFFD;
-    return {static_cast<char32_t>(value), semi + 1};
+    return {static_cast<char32_t>(value), 0, semi + 1};
   }
-  for (const auto& [name, code] : kNamed) {
-    if (name == body) return {code, semi + 1};
-  }
-  return {0, 0};
+  return named(body, semi + 1);
 }
 
 }  // namespace
@@ -71,13 +74,14 @@ std::string decode_entities(std::string_view text) {
       out += text[i];
       continue;
     }
-    auto [code, length] = read_reference(text.substr(i + 1));
-    if (length == 0) {
+    Reference reference = read_reference(text.substr(i + 1));
+    if (reference.length == 0) {
       out += '&';
       continue;
     }
-    append_utf8(out, code);
-    i += length;
+    append_utf8(out, reference.first);
+    if (reference.second != 0) append_utf8(out, reference.second);
+    i += reference.length;
   }
   return out;
 }

@@ -5,8 +5,8 @@
 
 namespace engine::dom {
 
-// Replaces character references (&amp; &#169; &#xA9; and the common named
-// ones) by their UTF-8 text; an unknown or broken reference stays as written.
+// Replaces character references (&amp; &#169; &#xA9; and every
+// named one of HTML) by their UTF-8 text; an unknown or broken reference stays as written.
 std::string decode_entities(std::string_view text);
 
 // Escapes text for markup: & < > always, and " as well inside attributes.

@@ -1,10 +1,11 @@
-#include "engine/dom/html_parser.h"
+#include "dom/html_parser.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 #include <string>
 
+#include "dom/html_names.h"
 #include "dom/html_tokenizer.h"
 
 namespace engine::dom {
@@ -15,13 +16,6 @@ constexpr int kMaxIncludeDepth = 8;
 // limit and their content their siblings. Every walk over the tree (writing,
 // matching, styling, deleting) recurses, so the parser bounds it here.
 constexpr std::size_t kMaxNesting = 512;
-
-bool is_void(std::string_view name) {
-  static constexpr std::array<std::string_view, 14> kVoid{"area",  "base",   "br",    "col",  "embed",
-                                                          "hr",    "img",    "input", "link", "meta",
-                                                          "param", "source", "track", "wbr"};
-  return std::find(kVoid.begin(), kVoid.end(), name) != kVoid.end();
-}
 
 bool closes_paragraph(std::string_view name) {
   static constexpr std::array<std::string_view, 18> kBlocks{
@@ -65,7 +59,7 @@ class TreeBuilder {
           break;
       }
     }
-    expand_includes(top_, nullptr, 0);
+    expand_includes(top_, 0);
     return std::move(top_);
   }
 
@@ -75,18 +69,16 @@ class TreeBuilder {
       top_.push_back(node);
       return;
     }
-    node->parent = open_.back();
-    open_.back()->children.push_back(node);
+    open_.back()->append_child(node);
   }
 
   void start_tag(HtmlToken& token) {
     while (!open_.empty() && implicitly_closed_by(open_.back()->tag, token.name)) open_.pop_back();
-    auto node = std::make_shared<Node>(NodeKind::element);
+    auto node = std::make_shared<Node>(NodeKind::element, document_.link());
     node->tag = std::move(token.name);
     node->attributes = std::move(token.attributes);
-    node->document = &document_;
     add(node);
-    if (token.self_closing || is_void(node->tag)) return;
+    if (token.self_closing || is_void_element(node->tag)) return;
     if (open_.size() < room_) {
       open_.push_back(node.get());
       return;
@@ -116,30 +108,39 @@ class TreeBuilder {
       siblings.back()->text += text;
       return;
     }
-    auto node = std::make_shared<Node>(NodeKind::text);
+    auto node = std::make_shared<Node>(NodeKind::text, document_.link());
     node->text = std::move(text);
-    node->document = &document_;
     add(node);
   }
 
   // Replaces each <include src=...> by the parsed markup it names; one that
-  // cannot be resolved, or that nests too deep, leaves nothing behind.
-  void expand_includes(std::vector<NodePtr>& nodes, Node* parent, std::size_t level) {
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      Node& node = *nodes[i];
-      if (!node.is_element()) continue;
-      if (node.tag != "include") {
-        expand_includes(node.children, &node, level + 1);
-        continue;
+  // cannot be resolved, or that nests too deep, leaves nothing behind. Each
+  // list of siblings is rebuilt once, however many includes it holds.
+  void expand_includes(std::vector<NodePtr>& nodes, std::size_t level) {
+    auto is_include = [](const NodePtr& n) { return n->is_element() && n->tag == "include"; };
+    if (std::any_of(nodes.begin(), nodes.end(), is_include)) {
+      std::vector<NodePtr> expanded;
+      expanded.reserve(nodes.size());
+      for (auto& node : nodes) {
+        if (!is_include(node)) {
+          expand_children(*node, level);
+          expanded.push_back(std::move(node));
+          continue;
+        }
+        // Included markup was expanded by its own builder.
+        for (auto& child : include_content(*node, level)) expanded.push_back(std::move(child));
       }
-      std::vector<NodePtr> content = include_content(node, level);
-      for (auto& child : content) child->parent = parent;
-      nodes[i]->parent = nullptr;
-      nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
-      nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), content.begin(), content.end());
-      i += content.size();
-      --i;
+      nodes = std::move(expanded);
+      return;
     }
+    for (auto& node : nodes) expand_children(*node, level);
+  }
+
+  void expand_children(Node& node, std::size_t level) {
+    if (!node.is_element() || node.children.empty()) return;
+    auto children = node.take_children();
+    expand_includes(children, level + 1);
+    node.insert_children(0, std::move(children));
   }
 
   std::vector<NodePtr> include_content(const Node& include, std::size_t level) {

@@ -4,11 +4,11 @@
 #include <cctype>
 
 #include "dom/entities.h"
+#include "dom/html_names.h"
 
 namespace engine::dom {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -29,19 +29,27 @@ bool starts_with_nocase(std::string_view text, std::size_t pos, std::string_view
 
 }  // namespace
 
+// Comments, doctypes and empty raw text produce no token: the loop goes on
+// to the next one (a page of a million comments must not nest calls).
 HtmlToken HtmlTokenizer::next() {
-  if (pos_ >= input_.size()) return {};
-  if (!raw_end_.empty()) return read_raw_text();
-  if (input_[pos_] == '<') {
-    char c = pos_ + 1 < input_.size() ? input_[pos_ + 1] : '\0';
-    if (c == '!' || c == '?') {
-      skip_markup_declaration();
-      return next();
+  while (pos_ < input_.size()) {
+    if (!raw_end_.empty()) {
+      HtmlToken raw = read_raw_text();
+      if (!raw.text.empty()) return raw;
+      continue;
     }
-    if (is_alpha(c)) return read_tag(false);
-    if (c == '/' && pos_ + 2 < input_.size() && is_alpha(input_[pos_ + 2])) return read_tag(true);
+    if (input_[pos_] == '<') {
+      char c = pos_ + 1 < input_.size() ? input_[pos_ + 1] : '\0';
+      if (c == '!' || c == '?') {
+        skip_markup_declaration();
+        continue;
+      }
+      if (is_alpha(c)) return read_tag(false);
+      if (c == '/' && pos_ + 2 < input_.size() && is_alpha(input_[pos_ + 2])) return read_tag(true);
+    }
+    return read_text();
   }
-  return read_text();
+  return {};
 }
 
 bool HtmlTokenizer::tag_starts_at(std::size_t pos) const {
@@ -83,7 +91,6 @@ HtmlToken HtmlTokenizer::read_raw_text() {
   token.text = raw_decode_ ? decode_entities(raw) : std::string(raw);
   pos_ = end;
   raw_end_.clear();
-  if (token.text.empty()) return next();
   return token;
 }
 
@@ -102,9 +109,20 @@ void HtmlTokenizer::finish_attribute(HtmlToken& token) {
   attribute_open_ = false;
   if (shorthand_kind_ != 0) return finish_shorthand(token);
   if (attribute_.name.empty()) return;
-  if (!attribute_index_.emplace(attribute_.name, token.attributes.size()).second) return;  // first one wins
   if (!attribute_.bare) attribute_.value = decode_entities(attribute_.value);
-  token.attributes.push_back(std::move(attribute_));
+  auto [at, added] = attribute_index_.emplace(attribute_.name, token.attributes.size());
+  if (added) {
+    token.attributes.push_back(std::move(attribute_));
+    return;
+  }
+  // A written class joins the classes of the `.name` shorthand; any other
+  // repeated attribute keeps its first value.
+  if (attribute_.name == "class" && at->second == shorthand_class_at_ && !attribute_.value.empty()) {
+    Attribute& existing = token.attributes[at->second];
+    existing.value += existing.value.empty() ? "" : " ";
+    existing.value += attribute_.value;
+    shorthand_class_at_ = kNone;
+  }
 }
 
 // `#name` sets the id unless one is set; `.name` adds a class to the class
@@ -116,6 +134,7 @@ void HtmlTokenizer::finish_shorthand(HtmlToken& token) {
   std::string name = kind == '#' ? "id" : "class";
   auto [at, added] = attribute_index_.emplace(name, token.attributes.size());
   if (added) {
+    if (kind == '.') shorthand_class_at_ = token.attributes.size();
     token.attributes.push_back(Attribute{name, std::move(attribute_.value), false});
     return;
   }
@@ -131,6 +150,7 @@ HtmlToken HtmlTokenizer::read_tag(bool end_tag) {
   token.kind = end_tag ? HtmlToken::Kind::end_tag : HtmlToken::Kind::start_tag;
   pos_ += end_tag ? 2 : 1;
   attribute_index_.clear();
+  shorthand_class_at_ = kNone;
   TagState state = TagState::tag_name;
   auto start_attribute = [&](char kind) {
     attribute_ = Attribute{};

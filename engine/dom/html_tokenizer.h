@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/dom/node.h"
+#include "engine/dom/attribute.h"
 
 namespace engine::dom {
 
@@ -61,6 +61,9 @@ class HtmlTokenizer {
   // The attribute under construction.
   Attribute attribute_;
   char shorthand_kind_ = 0;
+  // Where the class attribute that `.name` made sits; a written class merges into it once.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t shorthand_class_at_ = kNone;
   bool attribute_open_ = false;
 };
 

@@ -1,15 +1,10 @@
-#include "engine/dom/html_writer.h"
+#include "dom/html_writer.h"
 
 #include "dom/entities.h"
+#include "dom/html_names.h"
 
 namespace engine::dom {
 namespace {
-
-bool is_void(std::string_view tag) {
-  return tag == "br" || tag == "img" || tag == "input" || tag == "hr" || tag == "meta" || tag == "link" ||
-         tag == "area" || tag == "base" || tag == "col" || tag == "embed" || tag == "param" ||
-         tag == "source" || tag == "track" || tag == "wbr";
-}
 
 bool is_raw(std::string_view tag) { return tag == "style" || tag == "script"; }
 
@@ -27,6 +22,9 @@ void write_node(std::string& out, const Node& node, bool raw_parent) {
   out += '<';
   out += node.tag;
   for (const auto& attribute : node.attributes) {
+    // A name that code set and markup cannot hold is left out, never written
+    // as it is: it would open new markup.
+    if (!is_writable_attribute_name(attribute.name)) continue;
     out += ' ';
     out += attribute.name;
     if (attribute.bare) continue;
@@ -35,7 +33,7 @@ void write_node(std::string& out, const Node& node, bool raw_parent) {
     out += '"';
   }
   out += '>';
-  if (is_void(node.tag) && node.children.empty()) return;
+  if (is_void_element(node.tag) && node.children.empty()) return;
   write_inner(out, node);
   out += "</";
   out += node.tag;

@@ -1,6 +1,7 @@
-#include "engine/dom/node.h"
+#include "dom/node.h"
 
-#include "engine/dom/document.h"
+#include <algorithm>
+#include <iterator>
 
 namespace engine::dom {
 
@@ -10,16 +11,6 @@ Node::~Node() {
   }
 }
 
-int Node::element_index() const {
-  if (!parent) return -1;
-  int index = 0;
-  for (const auto& sibling : parent->children) {
-    if (sibling.get() == this) return index;
-    if (sibling->is_element()) ++index;
-  }
-  return -1;
-}
-
 const Attribute* Node::find_attribute(std::string_view name) const {
   for (const auto& attribute : attributes) {
     if (attribute.name == name) return &attribute;
@@ -27,10 +18,79 @@ const Attribute* Node::find_attribute(std::string_view name) const {
   return nullptr;
 }
 
-void Node::invalidate_style() {
-  style_dirty = true;
-  for (Node* up = parent; up && !up->child_style_dirty; up = up->parent) up->child_style_dirty = true;
-  if (document && document->observer()) document->observer()->style_invalidated();
+void Node::insert_children(std::size_t at, std::vector<NodePtr> nodes) {
+  at = std::min(at, children.size());
+  for (auto& node : nodes) node->parent = this;
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(nodes.begin()),
+                  std::make_move_iterator(nodes.end()));
+  children_indexed_ = false;
+}
+
+void Node::append_child(NodePtr child) {
+  child->parent = this;
+  if (children_indexed_) {
+    child->position_ = children.size();
+    child->element_index_ = -1;
+    children_indexed_ = !child->is_element();  // an element's index needs the count before it
+  }
+  children.push_back(std::move(child));
+}
+
+NodePtr Node::remove_child(Node& child) {
+  if (child.parent != this) return nullptr;
+  std::size_t at = child.position();
+  NodePtr kept = std::move(children[at]);
+  children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
+  kept->parent = nullptr;
+  children_indexed_ = false;
+  return kept;
+}
+
+std::vector<NodePtr> Node::take_children() {
+  std::vector<NodePtr> taken = std::move(children);
+  children.clear();
+  for (auto& child : taken) {
+    if (child->parent == this) child->parent = nullptr;
+  }
+  children_indexed_ = true;
+  return taken;
+}
+
+void Node::reindex() const {
+  int elements = 0;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    children[i]->position_ = i;
+    children[i]->element_index_ = children[i]->is_element() ? elements++ : -1;
+  }
+  children_indexed_ = true;
+}
+
+std::size_t Node::position() const {
+  if (!parent) return 0;
+  if (!parent->children_indexed_) parent->reindex();
+  return position_;
+}
+
+int Node::element_index() const {
+  if (!parent) return -1;
+  if (!parent->children_indexed_) parent->reindex();
+  return element_index_;
+}
+
+Node* Node::previous_element() const {
+  if (!parent) return nullptr;
+  for (std::size_t i = position(); i-- > 0;) {
+    if (parent->children[i]->is_element()) return parent->children[i].get();
+  }
+  return nullptr;
+}
+
+Node* Node::next_element() const {
+  if (!parent) return nullptr;
+  for (std::size_t i = position() + 1; i < parent->children.size(); ++i) {
+    if (parent->children[i]->is_element()) return parent->children[i].get();
+  }
+  return nullptr;
 }
 
 }  // namespace engine::dom

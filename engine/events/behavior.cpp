@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "events/attachment.h"
+
 namespace engine::events {
 
 BehaviorRegistry& BehaviorRegistry::global() {
@@ -27,6 +29,19 @@ Behavior::Behavior(std::string name, unsigned subscription, BehaviorRegistry& re
   registry_.add(this);
 }
 
-Behavior::~Behavior() { registry_.remove(this); }
+Behavior::~Behavior() {
+  registry_.remove(this);
+  auto bound = std::move(bound_);
+  for (auto& weak : bound) {
+    if (auto attachment = weak.lock()) detach_attachment(attachment);
+  }
+}
+
+void Behavior::track(const std::shared_ptr<Attachment>& attachment) {
+  // Forget attachments that are gone, so the list stays as long as the live ones.
+  bound_.erase(std::remove_if(bound_.begin(), bound_.end(), [](const auto& w) { return w.expired(); }),
+               bound_.end());
+  bound_.push_back(attachment);
+}
 
 }  // namespace engine::events

@@ -1,14 +1,15 @@
+#include "dom/node.h"
 #include "engine/page/page_view.h"
 #include "page/route.h"
 
 namespace engine::page {
 
-void PageView::end_dispatch() {
-  if (--dispatch_depth_ == 0) update();
-}
-
+// Behavior events go all the way, as input events do: once a handler takes
+// one it travels on with the handled flag, so a handler that compares
+// `code()` with a bare event code no longer sees it, and one that checks for
+// the flag (a dialog acting on a click already handled) still does.
 bool PageView::dispatch_behavior(events::BehaviorEvent& event) {
-  return route(event, events::kBehaviorGroup, true, &events::EventHandler::on_event);
+  return route(event, events::kBehaviorGroup, false, &events::EventHandler::on_event);
 }
 
 bool PageView::send_event(const dom::Element& target, unsigned code, std::uintptr_t reason,
@@ -35,15 +36,10 @@ void PageView::post_event(const dom::Element& target, unsigned code, std::uintpt
 bool PageView::call_method(const dom::Element& element, events::MethodCall& call) {
   dom::Node* node = element.node();
   if (!node) return false;
-  ++dispatch_depth_;
-  bool handled = false;
-  auto attachments = node->attachments;
-  for (auto& attachment : attachments) {
-    if (!attachment->active || !(attachment->mask & events::kMethodGroup)) continue;
-    if ((handled = attachment->handler->on_method_call(element, call))) break;
-  }
-  end_dispatch();
-  return handled;
+  return deliver_own(*node, events::kMethodGroup,
+                     [&](events::EventHandler& handler, const dom::Element& self) {
+                       return handler.on_method_call(self, call);
+                     });
 }
 
 void PageView::set_timer(const dom::Element& element, unsigned id, unsigned period_ms) {
@@ -63,13 +59,9 @@ void PageView::set_timer(const dom::Element& element, unsigned id, unsigned peri
 void PageView::deliver_timer(const dom::Element& element, unsigned id) {
   dom::Node* node = element.node();
   if (!node) return;
-  ++dispatch_depth_;
-  auto attachments = node->attachments;
-  for (auto& attachment : attachments) {
-    if (!attachment->active || !(attachment->mask & events::kTimerGroup)) continue;
-    if (attachment->handler->on_timer(element, id)) break;
-  }
-  end_dispatch();
+  deliver_own(*node, events::kTimerGroup, [&](events::EventHandler& handler, const dom::Element& self) {
+    return handler.on_timer(self, id);
+  });
 }
 
 }  // namespace engine::page

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dom/node.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"
 #include "page/route.h"
@@ -17,23 +18,37 @@ bool focusable(const dom::Element& element) {
   return element.has_attribute("tabindex") || std::find(kTags.begin(), kTags.end(), tag) != kTags.end();
 }
 
-void set_chain_state(dom::Element element, unsigned state, bool on) {
-  for (; element; element = element.parent()) element.set_state(on ? state : 0, on ? 0 : state);
+std::vector<dom::Element> chain_of(const dom::Element& element) {
+  std::vector<dom::Element> chain;
+  for (dom::Element e = element; e; e = e.parent()) chain.push_back(e);
+  return chain;
 }
 
 }  // namespace
 
+// Only the part of the two ancestor chains that differs changes: a move
+// between two rows of a list touches the rows, not the list and the page
+// above them.
 void PageView::set_hover(const dom::Element& target) {
   if (hover_ == target) return;
-  set_chain_state(hover_, dom::kStateHover, false);
+  auto old_chain = chain_of(hover_);
+  auto new_chain = chain_of(target);
+  std::size_t shared = 0;
+  while (shared < old_chain.size() && shared < new_chain.size() &&
+         old_chain[old_chain.size() - 1 - shared] == new_chain[new_chain.size() - 1 - shared])
+    ++shared;
   hover_ = target;
-  set_chain_state(hover_, dom::kStateHover, true);
+  for (std::size_t i = 0; i + shared < old_chain.size(); ++i) old_chain[i].set_state(0, dom::kStateHover);
+  for (std::size_t i = 0; i + shared < new_chain.size(); ++i) new_chain[i].set_state(dom::kStateHover);
+  // Elements the old chain shares that lost the state some other way get it back.
+  for (std::size_t i = new_chain.size() - shared; i < new_chain.size(); ++i)
+    new_chain[i].set_state(dom::kStateHover);
 }
 
 bool PageView::mouse(events::MouseCommand command, const dom::Element& target, unsigned buttons,
                      unsigned modifiers) {
   if (!target) return false;
-  ++dispatch_depth_;
+  DispatchScope scope(*this);
   if (command == events::kMouseMove || command == events::kMouseDown) set_hover(target);
   if (command == events::kMouseDown) {
     pressed_ = target;
@@ -54,7 +69,6 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
     pressed_.set_state(0, dom::kStateActive);
     pressed_ = dom::Element();
   }
-  end_dispatch();
   return handled;
 }
 
@@ -94,7 +108,7 @@ bool PageView::scroll(const dom::Element& target, events::ScrollCommand command,
 // one hears that it got it and from whom.
 void PageView::set_focus(const dom::Element& element, bool by_mouse) {
   if (element == focus_) return;
-  ++dispatch_depth_;
+  DispatchScope scope(*this);
   dom::Element old = focus_;
   focus_ = element;
   changing_focus_ = true;
@@ -112,10 +126,9 @@ void PageView::set_focus(const dom::Element& element, bool by_mouse) {
   };
   send(events::kFocusLost, old, element);
   send(events::kFocusGot, element, old);
-  end_dispatch();
 }
 
-void PageView::states_changed(dom::Node& node, unsigned before) {
+void PageView::focus_state_changed(dom::Node& node, unsigned before) {
   bool had = (before & dom::kStateFocus) != 0;
   bool has = (node.states & dom::kStateFocus) != 0;
   if (changing_focus_ || had == has) return;

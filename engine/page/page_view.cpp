@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "dom/node.h"
 #include "engine/dom/states.h"
+#include "events/attachment.h"
+#include "page/route.h"
 
 namespace engine::page {
 namespace {
@@ -10,6 +13,28 @@ namespace {
 // Restyles triggered by handlers that restyle again are cut off here, so a
 // pair of rules and behaviors that keep undoing each other cannot hang the page.
 constexpr int kMaxUpdateRounds = 16;
+
+std::shared_ptr<events::Attachment> make_attachment(events::EventHandler* handler, unsigned mask,
+                                                    std::string behavior, const dom::NodePtr& owner) {
+  auto attachment = std::make_shared<events::Attachment>();
+  attachment->handler = handler;
+  attachment->mask = mask;
+  attachment->behavior = std::move(behavior);
+  attachment->owner = owner;
+  return attachment;
+}
+
+// Sets a flag for the life of a scope, and clears it however the scope ends.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace
 
@@ -20,10 +45,7 @@ PageView::PageView(loop::MessageLoop& loop, const dom::Resources& resources,
 PageView::~PageView() {
   unload();
   auto handlers = std::move(window_handlers_);
-  for (auto& attachment : handlers) {
-    attachment->active = false;
-    attachment->handler->detached(dom::Element());
-  }
+  for (auto& attachment : handlers) events::detach_attachment(attachment);
   *self_ = nullptr;
 }
 
@@ -61,21 +83,30 @@ void PageView::set_media_type(std::string media) {
   media_ = std::move(media);
   if (!style_) return;
   style_->set_media_type(media_);
-  style_invalidated();
+  schedule_update();
 }
 
-// Every handler of the old page hears `detached`, in document order, before
-// its elements go; handles to them then answer as deleted.
+// Every handler of the old page hears `detached` before its elements go:
+// those in the page in document order, then those that code gave to
+// elements out of it. Handles to them then answer as deleted.
 void PageView::unload() {
   if (!document_) return;
   document_->root().visit([&](const dom::Element& element) {
-    dom::Node& node = *element.node();
-    auto attachments = node.attachments;
-    for (auto& attachment : attachments) detach(node, attachment);
+    for (auto& attachment : events::handlers_copy(*element.node())) events::detach_attachment(attachment);
   });
+  auto owners = std::move(handler_owners_);
+  handler_owners_.clear();
+  for (auto& [raw, weak] : owners) {
+    if (auto node = weak.lock()) {
+      for (auto& attachment : events::handlers_copy(*node)) events::detach_attachment(attachment);
+    }
+  }
   for (const dom::Node* owner : timer_owners_) loop_.kill_callback_timers(owner);
   timer_owners_.clear();
   focus_ = hover_ = pressed_ = dom::Element();
+  pending_changes_.clear();
+  notices_.clear();
+  notice_index_.clear();
   document_->set_observer(nullptr);
   style_.reset();
   document_.reset();
@@ -84,24 +115,22 @@ void PageView::unload() {
 void PageView::attach_handler(const dom::Element& element, events::EventHandler* handler, unsigned mask) {
   dom::Node* node = element.node();
   if (!node || !handler) return;
-  node->attachments.push_back(
-      std::make_shared<events::Attachment>(events::Attachment{handler, mask, {}, true}));
+  node->data<events::NodeHandlers>().list.push_back(make_attachment(handler, mask, {}, element.node_ptr()));
+  handler_owners_.emplace(node, element.node_ptr());
   handler->attached(element);
 }
 
 void PageView::detach_handler(const dom::Element& element, events::EventHandler* handler) {
   dom::Node* node = element.node();
   if (!node) return;
-  auto attachments = node->attachments;
-  for (auto& attachment : attachments) {
-    if (attachment->handler == handler && attachment->behavior.empty()) detach(*node, attachment);
+  for (auto& attachment : events::handlers_copy(*node)) {
+    if (attachment->handler == handler && attachment->behavior.empty()) events::detach_attachment(attachment);
   }
 }
 
 void PageView::attach_window_handler(events::EventHandler* handler, unsigned mask) {
   if (!handler) return;
-  window_handlers_.push_back(
-      std::make_shared<events::Attachment>(events::Attachment{handler, mask, {}, true}));
+  window_handlers_.push_back(make_attachment(handler, mask, {}, nullptr));
   handler->attached(root());
 }
 
@@ -115,76 +144,110 @@ void PageView::detach_window_handler(events::EventHandler* handler) {
   handler->detached(root());
 }
 
-void PageView::detach(dom::Node& node, const std::shared_ptr<events::Attachment>& attachment) {
-  auto& list = node.attachments;
-  list.erase(std::remove(list.begin(), list.end(), attachment), list.end());
-  if (!attachment->active) return;
-  attachment->active = false;
-  attachment->handler->detached(dom::Element(node.shared_from_this()));
+int PageView::add_change_listener(ChangeListener listener) {
+  listeners_.emplace_back(++next_listener_, std::move(listener));
+  return next_listener_;
+}
+
+void PageView::remove_change_listener(int id) {
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == id; }),
+      listeners_.end());
+}
+
+void PageView::note(dom::Node& node, unsigned what, css::Impact impact) {
+  if (listeners_.empty()) return;
+  auto [at, added] = notice_index_.emplace(&node, notices_.size());
+  if (added) {
+    notices_.emplace_back(node.shared_from_this(),
+                          ChangeNotice{dom::Element(node.shared_from_this()), 0, impact});
+  }
+  ChangeNotice& notice = notices_[at->second].second;
+  notice.what |= what;
+  notice.impact = std::max(notice.impact, impact);
+}
+
+void PageView::send_notices() {
+  auto notices = std::move(notices_);
+  notices_.clear();
+  notice_index_.clear();
+  auto listeners = listeners_;
+  for (auto& [node, notice] : notices) {
+    if (!notice.element.is_inside_document()) continue;
+    for (auto& [id, listener] : listeners) listener(notice);
+  }
 }
 
 void PageView::update() {
-  if (!style_) return;
-  if (updating_) {
+  if (!style_ || updating_) {
     update_again_ = true;
     return;
   }
-  updating_ = true;
-  for (int round = 0; round < kMaxUpdateRounds; ++round) {
-    update_again_ = false;
-    for (auto& change : style_->update()) apply(change);
-    if (!update_again_ && !style_->is_dirty()) break;
+  {
+    FlagScope updating(updating_);
+    for (int round = 0; round < kMaxUpdateRounds && style_; ++round) {
+      update_again_ = false;
+      auto changes = std::move(pending_changes_);
+      pending_changes_.clear();
+      for (auto& change : style_->update()) changes.push_back(std::move(change));
+      for (auto& change : changes) apply(change);
+      if (!style_ || (!update_again_ && !style_->is_dirty() && pending_changes_.empty())) break;
+    }
   }
-  updating_ = false;
+  send_notices();
 }
 
 void PageView::apply(const css::StyleEngine::Change& change) {
   dom::Node& node = *change.node;
-  if (!node.alive || !dom::Element(change.node).is_inside_document()) return;
+  if (!node.usable() || !dom::Element(change.node).is_inside_document()) return;
+  note(node, dom::kStyleChanged, change.impact);
   if (change.behaviors_changed) sync_behaviors(node);
-  if (!change.visibility_changed || !node.alive) return;
+  if (!change.visibility_changed || !node.usable()) return;
   events::BehaviorEvent event;
   event.cmd = events::kVisualStatusChanged;
   event.target = event.source = dom::Element(change.node);
-  event.reason = node.shown ? 1 : 0;
-  auto attachments = node.attachments;
-  for (auto& attachment : attachments) {
-    if (attachment->active && (attachment->mask & events::kBehaviorGroup))
-      attachment->handler->on_event(event.target, event);
-  }
+  event.reason = css::is_visible(event.target) ? 1 : 0;
+  deliver_own(node, events::kBehaviorGroup, [&](events::EventHandler& handler, const dom::Element& self) {
+    return handler.on_event(self, event);
+  });
 }
 
 // Unbinds the behaviors whose names the style no longer gives, then binds
 // the new ones in the order the style lists them.
 void PageView::sync_behaviors(dom::Node& node) {
-  static const std::vector<std::string> kNone;
-  const auto& wanted = node.style ? node.style->behaviors() : kNone;
-  auto current = node.attachments;
-  for (auto& attachment : current) {
+  auto style = css::style_of(dom::Element(node.shared_from_this()));
+  auto wanted = style->behaviors();  // a handler may restyle the element while it attaches
+  for (auto& attachment : events::handlers_copy(node)) {
     if (attachment->behavior.empty()) continue;
     if (std::find(wanted.begin(), wanted.end(), attachment->behavior) == wanted.end())
-      detach(node, attachment);
+      events::detach_attachment(attachment);
   }
-  auto names = wanted;  // a handler may restyle the element while it attaches
-  for (const auto& name : names) {
-    if (!node.alive) return;
-    bool bound = std::any_of(node.attachments.begin(), node.attachments.end(),
-                             [&](const auto& a) { return a->behavior == name; });
-    events::Behavior* behavior = bound ? nullptr : registry_.find(name);
-    if (!behavior) continue;
-    dom::Element element(node.shared_from_this());
-    events::EventHandler* handler = behavior->create(element);
-    if (!handler) continue;
-    node.attachments.push_back(std::make_shared<events::Attachment>(
-        events::Attachment{handler, handler->subscription(), name, true}));
-    handler->attached(element);
+  for (const auto& name : wanted) {
+    if (!node.usable()) return;
+    bind(node, name);
   }
+}
+
+void PageView::bind(dom::Node& node, const std::string& name) {
+  auto* list = events::handlers_of(node);
+  if (list && std::any_of(list->begin(), list->end(), [&](const auto& a) { return a->behavior == name; }))
+    return;
+  events::Behavior* behavior = registry_.find(name);
+  if (!behavior) return;
+  dom::Element element(node.shared_from_this());
+  events::EventHandler* handler = behavior->create(element);
+  if (!handler) return;
+  auto attachment = make_attachment(handler, handler->subscription(), name, element.node_ptr());
+  attachment->bound_by = behavior;
+  node.data<events::NodeHandlers>().list.push_back(attachment);
+  behavior->track(attachment);
+  handler->attached(element);
 }
 
 // A change made while an update runs is that update's to finish (it goes
 // round while style is dirty); posting another would let two behaviors that
 // undo each other keep the loop busy for ever.
-void PageView::style_invalidated() {
+void PageView::schedule_update() {
   if (update_posted_ || updating_ || !document_) return;
   update_posted_ = true;
   loop_.post_task([weak = std::weak_ptr<PageView*>(self_)] {
@@ -195,39 +258,42 @@ void PageView::style_invalidated() {
   });
 }
 
-void PageView::subtree_inserted(dom::Node& /*top*/) { update(); }
+void PageView::node_changed(dom::Node& node, const dom::Mutation& mutation) {
+  if (!style_) return;
+  style_->node_changed(node, mutation);
+  unsigned layout_kinds = dom::kTextChanged | dom::kChildrenChanged;
+  note(node, mutation.kind, (mutation.kind & layout_kinds) ? css::Impact::relayout : css::Impact::none);
+  if (mutation.kind & dom::kStateChanged) focus_state_changed(node, mutation.states_before);
+  schedule_update();
+}
+
+void PageView::subtree_inserted(dom::Node& top) {
+  if (!style_) return;
+  style_->subtree_inserted(top);
+  update();
+}
 
 void PageView::style_needed() {
   if (!style_ || !style_->is_dirty()) return;
-  if (!updating_) {
-    update();
-    return;
-  }
-  // Asked from inside an update (a handler reading style while it attaches):
-  // restyle now and let the running update bind what changed. Handlers that
-  // keep restyling from there nest deeper each time; past the round limit
-  // they read the style as it stands and the running update goes on.
-  if (nested_updates_ >= kMaxUpdateRounds) {
-    update_again_ = true;
-    return;
-  }
-  ++nested_updates_;
-  for (auto& change : style_->update()) apply(change);
-  --nested_updates_;
+  for (auto& change : style_->update()) pending_changes_.push_back(std::move(change));
+  if (!pending_changes_.empty() && dispatch_depth_ == 0 && !updating_) schedule_update();
 }
 
 void PageView::subtree_removing(dom::Node& top, bool deleting) {
   dom::Element(top.shared_from_this()).visit([&](const dom::Element& element) {
     dom::Node& node = *element.node();
-    auto attachments = node.attachments;
-    for (auto& attachment : attachments) {
-      if (deleting || !attachment->behavior.empty()) detach(node, attachment);
+    for (auto& attachment : events::handlers_copy(node)) {
+      if (deleting || !attachment->behavior.empty()) events::detach_attachment(attachment);
     }
-    if (deleting && timer_owners_.erase(&node)) loop_.kill_callback_timers(&node);
+    if (deleting) {
+      handler_owners_.erase(&node);
+      if (timer_owners_.erase(&node)) loop_.kill_callback_timers(&node);
+    }
     if (focus_ == element) focus_.set_state(0, dom::kStateFocus), focus_ = dom::Element();
     if (hover_ == element) hover_ = dom::Element();
     if (pressed_ == element) pressed_ = dom::Element();
   });
+  if (style_ && top.usable()) style_->subtree_removing(top);
 }
 
 PageView* page_of(const dom::Element& element) {

@@ -1,6 +1,7 @@
 #include <array>
 #include <utility>
 
+#include "dom/node.h"
 #include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "engine/testing/test_page.h"
@@ -9,24 +10,8 @@ namespace engine::testing {
 namespace {
 
 std::string state_names(unsigned states) {
-  static constexpr std::array<std::pair<std::string_view, unsigned>, 14> kNames{{
-      {"link", dom::kStateLink},
-      {"hover", dom::kStateHover},
-      {"active", dom::kStateActive},
-      {"focus", dom::kStateFocus},
-      {"visited", dom::kStateVisited},
-      {"current", dom::kStateCurrent},
-      {"checked", dom::kStateChecked},
-      {"disabled", dom::kStateDisabled},
-      {"read-only", dom::kStateReadOnly},
-      {"expanded", dom::kStateExpanded},
-      {"collapsed", dom::kStateCollapsed},
-      {"owns-popup", dom::kStateOwnsPopup},
-      {"busy", dom::kStateBusy},
-      {"popup", dom::kStatePopup},
-  }};
   std::string out;
-  for (const auto& [name, bit] : kNames) {
+  for (const auto& [name, bit] : dom::kStateNames) {
     if (states & bit) out += std::string(" :") + std::string(name);
   }
   return out;
@@ -44,11 +29,10 @@ void dump(std::string& out, const dom::Node& node, int depth, const std::vector<
   for (const auto& a : node.attributes) out += " " + a.name + (a.bare ? "" : "=\"" + a.value + "\"");
   out += state_names(node.states);
   if (properties) {
-    const auto& style =
-        css::style_of(dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())));
+    auto style = css::style_of(dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())));
     std::string shown;
     for (const auto& name : *properties) {
-      if (auto value = style.get(name))
+      if (auto value = style->get(name))
         shown += (shown.empty() ? "" : "; ") + name + ": " + std::string(*value);
     }
     if (!shown.empty()) out += " {" + shown + "}";

@@ -107,10 +107,10 @@ TEST_F(Cascade, RestylesOnlyWhatChanged) {
   EXPECT_EQ(engine->restyle_count() - before, 1u);
   before = engine->restyle_count();
   page_.find("div.inherits").set_attribute("class", "");
-  EXPECT_EQ(style_of(page_.find("#child")).visibility(), "visible");
+  EXPECT_EQ(style_of(page_.find("#child"))->visibility(), "visible");
   EXPECT_EQ(engine->restyle_count() - before, 3u) << "the div and its two spans";
   before = engine->restyle_count();
-  EXPECT_EQ(style_of(page_.find("#child")).visibility(), "visible");
+  EXPECT_EQ(style_of(page_.find("#child"))->visibility(), "visible");
   EXPECT_EQ(engine->restyle_count(), before) << "nothing dirty, nothing recomputed";
 }
 

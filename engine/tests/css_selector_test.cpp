@@ -133,6 +133,7 @@ struct BareNode {
   std::map<std::string, std::string> attributes;
   const BareNode* parent = nullptr;
   unsigned states = 0;
+  const BareNode* previous = nullptr;
 };
 
 class BareQuery : public NodeQuery {
@@ -145,6 +146,7 @@ class BareQuery : public NodeQuery {
     return std::string_view(it->second);
   }
   Handle parent(Handle h) const override { return as(h)->parent; }
+  Handle previous_sibling(Handle h) const override { return as(h)->previous; }
   unsigned states(Handle h) const override { return as(h)->states; }
 };
 

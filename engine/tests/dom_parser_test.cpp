@@ -90,6 +90,40 @@ TEST(HtmlDialect, DecodesEntitiesWhenRead) {
       "\u00a0</a>");
 }
 
+TEST(HtmlDialect, ReadsEveryNamedReference) {
+  auto document = Document::parse(
+      "<p>&hearts;&CounterClockwiseContourIntegral;&NotEqualTilde;&Aring;&longleftrightarrow;&notanentity;</"
+      "p>");
+  EXPECT_EQ(document->root().text(), "\u2665\u2233\u2242\u0338\u00C5\u27F7&notanentity;");
+}
+
+TEST(HtmlDialect, ShorthandAndWrittenClassesMerge) {
+  auto document = Document::parse(R"(<div><p .a class=x #i id=j class=y></p><p class=x .a .b></p></div>)");
+  EXPECT_EQ(document->root().child(0).attribute("class"), "a x");
+  EXPECT_EQ(document->root().child(0).attribute("id"), "i");
+  EXPECT_EQ(document->root().child(1).attribute("class"), "x a b");
+}
+
+TEST(HtmlWriter, LeavesOutAttributeNamesMarkupCannotHold) {
+  auto document = Document::parse("<p>x</p>");
+  Element p = document->root();
+  p.set_attribute("ok-name", "1");
+  for (const char* bad : {"a b", "x\"onclick", "y><script", "q=r", "s/t", "u'v"}) p.set_attribute(bad, "2");
+  EXPECT_EQ(p.outer_html(), R"(<p ok-name="1">x</p>)");
+  EXPECT_EQ(Document::parse(p.outer_html())->root().attributes().size(), 1u);
+}
+
+TEST(ElementSiblings, WalkThroughTextAndChanges) {
+  auto document = Document::parse("<ul><li #a>a</li> text <li #b>b</li><li #c>c</li></ul>");
+  Element a = document->root().child(0);
+  EXPECT_EQ(a.next_sibling().attribute("id"), "b");
+  EXPECT_EQ(a.next_sibling().next_sibling().previous_sibling().attribute("id"), "b");
+  document->root().insert(a, 3);
+  EXPECT_EQ(a.previous_sibling().attribute("id"), "c");
+  EXPECT_EQ(a.index(), 2);
+  EXPECT_FALSE(a.next_sibling());
+}
+
 TEST(HtmlDialect, NumericReferencesToSurrogatesGiveTheReplacementCharacter) {
   auto document = Document::parse("<p title='&#xD83D;'>&#55357;&#xDFFF;&#x1F600;</p>");
   EXPECT_EQ(document->root().attribute("title"), "\uFFFD");

@@ -48,7 +48,8 @@ TEST(ElementTree, AttributesKeepSourceOrder) {
 TEST(ElementTree, DeadHandlesDoNothing) {
   auto document = sample();
   Element b = by_id(*document, "b");
-  Element inner = Element(b.node()->children.front());  // the text run's holder stays reachable
+  b.set_inner_html("<i>B</i>");
+  Element inner = b.child(0);  // a child of the deleted element dies with it
   b.remove();
   EXPECT_FALSE(b.is_valid());
   EXPECT_EQ(document->root().inner_html(),
@@ -87,8 +88,10 @@ TEST(ElementTree, MovesClonesAndDetaches) {
   auto document = sample();
   Element list = by_id(*document, "list");
   Element a = by_id(*document, "a");
-  // Move the first child to the last place: the index counts the moved element out.
+  // The index names the child the moved element goes before, counted before the move.
   list.insert(a, 2);
+  EXPECT_EQ(list.inner_html(), R"(<li id="b">B</li><li id="a">A</li><li id="c">C</li>)");
+  list.insert(a, 3);
   EXPECT_EQ(list.inner_html(), R"(<li id="b">B</li><li id="c">C</li><li id="a">A</li>)");
   Element copy = a.clone();
   copy.set_attribute("id", "a2");

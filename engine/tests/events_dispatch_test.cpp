@@ -70,10 +70,18 @@ TEST_F(Dispatch, HandledFlagKeepsTravelling) {
   EXPECT_TRUE(bare_down_seen);
 }
 
-TEST_F(Dispatch, BehaviorEventsStopWhereHandled) {
+// A taken button click still reaches the handlers above, flagged as handled:
+// a dialog's root acts on a click that a control already took.
+TEST_F(Dispatch, HandledBehaviorEventsTravelOnFlagged) {
   outer_handler_.event_reply = [](const dom::Element&, BehaviorEvent& e) { return !e.sinking(); };
-  EXPECT_TRUE(view().send_event(inner_, 300, 7));
-  EXPECT_EQ(journal_.take(), "Wv300(7), Bv300(7), Ov300(7), Iv300(7), I^300(7), O^300(7)");
+  unsigned body_saw = 0;
+  body_handler_.event_reply = [&](const dom::Element&, BehaviorEvent& e) {
+    if (!e.sinking()) body_saw = e.code();
+    return false;
+  };
+  EXPECT_TRUE(view().send_event(inner_, kButtonClick, 7));
+  EXPECT_EQ(journal_.take(), "Wv0(7), Bv0(7), Ov0(7), Iv0(7), I^0(7), O^0(7), B^0(7), W^0(7)");
+  EXPECT_EQ(body_saw, kButtonClick | kHandledFlag);
   EXPECT_FALSE(view().send_event(body_, 301));
   EXPECT_EQ(journal_.take(), "Wv301(0), Bv301(0), B^301(0), W^301(0)");
 }
@@ -210,7 +218,7 @@ TEST_F(Dispatch, FocusKeysWheelAndMethods) {
             "O got field other=, B got field other=, W got field other=, "
             "O key0:65/0, B key0:65/0, W key0:65/0, O key2:97/0, B key2:97/0, W key2:97/0, "
             "O key1:65/0, B key1:65/0, W key1:65/0, O key2:20013/0, B key2:20013/0, W key2:20013/0");
-  MethodCall call{9, "", nullptr};
+  MethodCall call{9, "", nullptr, {}};
   EXPECT_TRUE(view().call_method(outer_, call));
   EXPECT_EQ(journal_.take(), "O method 9");
 }

@@ -1,6 +1,5 @@
 #include "tecore/services/login_service.h"
 
-#include <cctype>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -8,6 +7,7 @@
 
 #include "services/json_readers.h"
 #include "services/login_exchange.h"
+#include "services/query_page.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/transport/service_settings.h"
@@ -42,30 +42,6 @@ std::optional<boost::shared_ptr<Zrp::ZRPMsg>> sign_in_exchange(boost::asio::ssl:
     }
   }
   return std::nullopt;
-}
-
-// The session text goes into the query string percent-encoded, so that
-// whatever the service handed out cannot change the request line around it.
-std::string query_escape(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    out += {'%', kHex[c >> 4], kHex[c & 0xF]};
-  }
-  return out;
-}
-
-// The body of a query page: UTF-16LE text, an odd last byte dropped.
-std::u16string query_page(const std::string& path) {
-  const service_settings settings = current_service_settings();
-  reply_holder reply;
-  post_request(request_endpoint(settings.host, settings.query_port, path), reply);
-  std::istringstream body(reply.body);
-  return pack::read_fixed_string(reply.body.size(), body);
 }
 
 }  // namespace
@@ -180,7 +156,7 @@ boost::thread LoginService::send_login_sms_async() {
 void LoginService::get_user(Mdl::User& user) {
   std::u16string text;
   try {
-    text = query_page("/get_user.php?ssid=" + query_escape(sessions_.get_session_id()));
+    text = fetch_query_page(query_path("/get_user.php", {{"ssid", sessions_.get_session_id()}}));
   } catch (const network_exception&) {
     return fail(kNetworkError);
   }

@@ -1,5 +1,6 @@
 #include "tecore/transport/http_client.h"
 
+#include <algorithm>
 #include <boost/system/system_error.hpp>
 #include <sstream>
 
@@ -59,10 +60,11 @@ void guarded(Body body) {
 
 }  // namespace
 
-void post_request(const request_endpoint& endpoint, reply_holder& reply) {
+static void post_plain(const request_endpoint& endpoint, reply_holder& reply,
+                       const service_settings& settings) {
   guarded([&] {
     const proxy_record proxy = current_proxy();
-    exchange connection(current_service_settings());
+    exchange connection(settings);
     std::string target = endpoint.path;
     std::optional<std::string> credentials;
     if (proxy.enabled) {
@@ -79,6 +81,16 @@ void post_request(const request_endpoint& endpoint, reply_holder& reply) {
     if (proxy.enabled && proxy_refused(reader.status())) throw network_exception(NET_ERROR_OTHER);
     deliver(reader, reply);
   });
+}
+
+void post_request(const request_endpoint& endpoint, reply_holder& reply) {
+  post_plain(endpoint, reply, current_service_settings());
+}
+
+void post_query_request(const request_endpoint& endpoint, reply_holder& reply) {
+  service_settings settings = current_service_settings();
+  settings.exchange_timeout = std::min(settings.exchange_timeout, settings.query_timeout);
+  post_plain(endpoint, reply, settings);
 }
 
 void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply) {

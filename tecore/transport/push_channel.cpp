@@ -1,5 +1,7 @@
 #include "tecore/transport/push_channel.h"
 
+#include "tecore/services/contact_service.h"
+
 push_channel::push_channel(boost::asio::io_context& io, const push_context& context,
                            TeCore::Util::Clock* clock)
     : m_dispatcher(context), m_client(io, context.session, context.signals, clock) {
@@ -11,5 +13,10 @@ push_channel::~push_channel() { m_client.stop_polling(); }
 TeCore::Svc::session_hooks with_push_hooks(TeCore::Svc::session_hooks hooks, push_channel& channel) {
   hooks.start_push = [&channel] { channel.client().start_polling(); };
   hooks.stop_push = [&channel] { channel.client().stop_polling(); };
+  return hooks;
+}
+
+push_dispatch_hooks with_contact_cache(push_dispatch_hooks hooks) {
+  hooks.invalidate_contacts = [] { TeCore::Svc::ContactService::invalid_data(); };
   return hooks;
 }

@@ -3,7 +3,10 @@
 // A scripted reply of the service simulator and the ways it can misbehave.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +40,27 @@ enum class Delivery {
                     // (over TLS without a close_notify)
 };
 
+// Holds replies back: a reply with a gate is recorded, then waits until the
+// gate opens before anything of it is sent. A test thereby knows that a
+// request is under way and can act before its answer arrives.
+class ReplyGate {
+ public:
+  void open();
+  bool is_open() const;
+  // Waits until `count` replies have reached the gate (opened or not); false
+  // when `timeout` passes first.
+  bool wait_for_arrivals(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // For the simulator: a reply has reached the gate.
+  void arrive();
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool open_ = false;
+  std::size_t arrivals_ = 0;
+};
+
 struct Reply {
   int status = 200;
   std::string reason;  // empty: the usual phrase for `status`
@@ -51,6 +75,8 @@ struct Reply {
   // A pause between the head and the body, so that the body arrives in a later
   // read than the head. Zero writes head and body together.
   std::chrono::milliseconds body_delay{0};
+  // Without a gate the reply goes out at once.
+  std::shared_ptr<ReplyGate> gate;
 
   // A 200 reply carrying `bytes` as an octet stream (a ZRP frame, say).
   static Reply octets(std::string bytes);

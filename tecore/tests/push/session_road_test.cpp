@@ -11,6 +11,7 @@
 
 #include "devservice/testing/test_pki.h"
 #include "push_fixture.h"
+#include "tecore/services/contact_hooks.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/services/login_service.h"
 #include "tecore/transport/push_channel.h"
@@ -35,7 +36,8 @@ class SessionRoadTest : public ::testing::Test {
   SessionRoadTest() {
     model_->put_account(alice());
     start_service(0, 0, 0);
-    session_.set_hooks(with_push_hooks(with_login_hooks({}, session_, signals_, threads_), channel_));
+    session_.set_hooks(with_push_hooks(
+        Svc::with_contact_hooks(with_login_hooks({}, session_, signals_, threads_), threads_), channel_));
   }
   ~SessionRoadTest() override {
     session_.shutdown();
@@ -96,7 +98,7 @@ class SessionRoadTest : public ::testing::Test {
   SignalLog log_{signals_};
   std::shared_ptr<Svc::login_threads> threads_ = std::make_shared<Svc::login_threads>();
   boost::asio::io_context io_;
-  push_channel channel_{io_, push_context{session_, signals_, {}}, &clock_};
+  push_channel channel_{io_, push_context{session_, signals_, with_contact_cache({})}, &clock_};
 };
 
 TEST_F(SessionRoadTest, SignInBindPushRestartAndSignOut) {

@@ -16,6 +16,8 @@ class NodeQuery {
   virtual std::string_view name(Handle node) const = 0;
   virtual std::optional<std::string_view> attribute(Handle node, std::string_view name) const = 0;
   virtual Handle parent(Handle node) const = 0;
+  // The element right before `node` among its parent's children, or null.
+  virtual Handle previous_sibling(Handle node) const = 0;
   virtual unsigned states(Handle node) const = 0;
   virtual bool has_class(Handle node, std::string_view name) const;
 };

@@ -25,7 +25,8 @@ struct CompoundSelector {
   bool root = false;
 };
 
-enum class Combinator { descendant, child };
+// " ", ">", "+" (the element right before), "~" (any element before, same parent).
+enum class Combinator { descendant, child, adjacent, sibling };
 
 // Compounds left to right; combinators[i] joins compounds[i] and compounds[i + 1].
 struct ComplexSelector {

@@ -2,29 +2,33 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "engine/dom/node.h"
+#include "engine/dom/attribute.h"
 
 namespace engine::dom {
 
 class Document;
+class Node;
+using NodePtr = std::shared_ptr<Node>;
 
 // A handle to an element. Handles are cheap to copy and stay safe after the
-// element is deleted: every operation on a dead or empty handle does nothing
-// and every query answers empty.
+// element is deleted or its document is gone: every operation on a dead or
+// empty handle does nothing and every query answers empty.
 class Element {
  public:
   Element() = default;
   explicit Element(NodePtr node);
 
-  bool is_valid() const { return node_ && node_->alive; }
+  bool is_valid() const;
   explicit operator bool() const { return is_valid(); }
   bool operator==(const Element& other) const { return node_ == other.node_; }
+  // Internal: the node behind a valid handle, or null.
   Node* node() const { return is_valid() ? node_.get() : nullptr; }
   const NodePtr& node_ptr() const { return node_; }
   Document* document() const;
@@ -67,7 +71,9 @@ class Element {
   void prepend_html(std::string_view html);  // before the first child
   void append_html(std::string_view html);   // after the last child
 
-  // Structure changes. `insert` moves an element that is already in a tree.
+  // Structure changes. `insert` puts `child` before the element child that
+  // holds `index` now (at the end when there is none), moving it when it is
+  // already in a tree; inserting an element before itself leaves it in place.
   Element clone() const;  // a detached deep copy without states
   void insert(const Element& child, std::size_t index);
   void append(const Element& child);

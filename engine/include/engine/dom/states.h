@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,29 @@ enum State : unsigned {
   kStateBusy = 0x80000,
   kStatePopup = 0x8000000,
 };
+
+struct StateName {
+  std::string_view name;
+  unsigned bit;
+};
+
+// Every state with its pseudo-class name, in bit order.
+inline constexpr std::array<StateName, 14> kStateNames{{
+    {"link", kStateLink},
+    {"hover", kStateHover},
+    {"active", kStateActive},
+    {"focus", kStateFocus},
+    {"visited", kStateVisited},
+    {"current", kStateCurrent},
+    {"checked", kStateChecked},
+    {"disabled", kStateDisabled},
+    {"read-only", kStateReadOnly},
+    {"expanded", kStateExpanded},
+    {"collapsed", kStateCollapsed},
+    {"owns-popup", kStateOwnsPopup},
+    {"busy", kStateBusy},
+    {"popup", kStatePopup},
+}};
 
 // The state a pseudo-class name stands for ("checked" -> kStateChecked), or
 // nothing for a name that is not a state.

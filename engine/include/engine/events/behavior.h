@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace engine::events {
 
 class Behavior;
+struct Attachment;
 
 // The named behaviors that style rules bind with `behavior: name`. A newer
 // registration of a name hides an older one; lookups are exact and
@@ -27,6 +29,7 @@ class BehaviorRegistry {
 
 // A registered behavior. The shared form serves every element that binds the
 // name with this one object; override `create` to make one handler per element.
+// Destroying a behavior detaches every handler it bound that is still attached.
 class Behavior : public EventHandler {
  public:
   Behavior(std::string name, unsigned subscription, BehaviorRegistry& registry = BehaviorRegistry::global());
@@ -36,9 +39,13 @@ class Behavior : public EventHandler {
   // The handler to attach to `element`; the engine never deletes it.
   virtual EventHandler* create(const dom::Element& /*element*/) { return this; }
 
+  // Internal: the page records each handler it bound through this behavior.
+  void track(const std::shared_ptr<Attachment>& attachment);
+
  private:
   std::string name_;
   BehaviorRegistry& registry_;
+  std::vector<std::weak_ptr<Attachment>> bound_;
 };
 
 // A handler made for one element that deletes itself when detached.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "engine/dom/element.h"
 
@@ -135,13 +136,18 @@ struct DataEvent {
   std::string data;
 };
 
+// A small typed value that a method call carries in and out.
+using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+
 // A call of a behavior's method (the value of a control, a scroll bar's
-// range, or a named call from the page). `params` points at the caller's
-// record for that method.
+// range, or a named call from the page). `value` carries an argument in and
+// the answer out; `params` may point at a caller's record for methods that
+// need more.
 struct MethodCall {
   unsigned method = 0;
   std::string name;
   void* params = nullptr;
+  Value value;
 };
 
 }  // namespace engine::events

@@ -1,20 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/css/style_engine.h"
 #include "engine/dom/document.h"
 #include "engine/dom/resources.h"
-#include "engine/events/attachment.h"
 #include "engine/events/behavior.h"
 #include "engine/events/event_types.h"
 #include "engine/loop/message_loop.h"
 
+namespace engine::events {
+struct Attachment;
+}
+
 namespace engine::page {
+
+// What changed on one element since the last notice, and what that needs
+// from layout and painting: `what` holds dom::ChangeKind bits; `impact` is a
+// relayout for text and children, and for style whatever its new computed
+// values need (an attribute or state that no rule tests needs nothing).
+struct ChangeNotice {
+  dom::Element element;
+  unsigned what = 0;
+  css::Impact impact = css::Impact::none;
+};
+using ChangeListener = std::function<void(const ChangeNotice&)>;
 
 // One loaded page and everything that lives with it: the document, its
 // cascade, the behaviors bound by style, the handlers attached by code,
@@ -59,6 +76,11 @@ class PageView : public dom::DocumentObserver {
   // A method call goes to the element's own handlers; the first that takes it ends it.
   bool call_method(const dom::Element& element, events::MethodCall& call);
 
+  // Change notices, one per changed element, delivered in the order the
+  // elements first changed when an update ends. Returns an id for removal.
+  int add_change_listener(ChangeListener listener);
+  void remove_change_listener(int id);
+
   // Element timers, keyed by (element, id); period 0 stops; setting again
   // re-arms; they die with their element and reach its own handlers.
   void set_timer(const dom::Element& element, unsigned id, unsigned period_ms);
@@ -73,25 +95,34 @@ class PageView : public dom::DocumentObserver {
   void set_focus(const dom::Element& element, bool by_mouse = false);
   dom::Element focus() const { return focus_; }
 
-  // Brings style up to date, binds and unbinds behaviors whose names changed
-  // and broadcasts visibility changes. Runs by itself after each event and
-  // loop step; code may call it to see the effect of a change at once.
+  // Brings style up to date, binds and unbinds behaviors whose names changed,
+  // broadcasts visibility changes and sends the change notices. Runs by
+  // itself after each event and loop step; code may call it to see the
+  // effect of a change at once.
   void update();
   const css::StyleEngine* style_engine() const { return style_.get(); }
 
-  // DocumentObserver.
-  void style_invalidated() override;
+  // DocumentObserver. Code that gives an element the focus state moves the focus to it.
+  void node_changed(dom::Node& node, const dom::Mutation& mutation) override;
   void subtree_inserted(dom::Node& top) override;
   void subtree_removing(dom::Node& top, bool deleting) override;
+  // Computes style only; what the restyle means for behaviors waits for the
+  // end of the current dispatch, or the next loop step.
   void style_needed() override;
-  // Code that gives an element the focus state moves the focus to it.
-  void states_changed(dom::Node& node, unsigned before) override;
 
  private:
+  class DispatchScope;
   void unload();
+  void schedule_update();
   void apply(const css::StyleEngine::Change& change);
   void sync_behaviors(dom::Node& node);
-  void detach(dom::Node& node, const std::shared_ptr<events::Attachment>& attachment);
+  void bind(dom::Node& node, const std::string& name);
+  void focus_state_changed(dom::Node& node, unsigned before);
+  void note(dom::Node& node, unsigned what, css::Impact impact);
+  void send_notices();
+  // Calls the element's own handlers of `group` in attach order until one takes it.
+  template <typename Call>
+  bool deliver_own(dom::Node& node, unsigned group, Call&& call);
   void deliver_timer(const dom::Element& element, unsigned id);
   bool dispatch_behavior(events::BehaviorEvent& event);
   // Takes one event along its way (window, root down to the target and back)
@@ -101,7 +132,6 @@ class PageView : public dom::DocumentObserver {
   bool route(Event& event, unsigned group, bool stop_when_handled,
              bool (events::EventHandler::*method)(const dom::Element&, Event&));
   void set_hover(const dom::Element& target);
-  void end_dispatch();
 
   loop::MessageLoop& loop_;
   const dom::Resources& resources_;
@@ -109,8 +139,15 @@ class PageView : public dom::DocumentObserver {
   std::string media_ = "screen";
   std::unique_ptr<dom::Document> document_;
   std::unique_ptr<css::StyleEngine> style_;
-  events::AttachmentList window_handlers_;
+  std::vector<std::shared_ptr<events::Attachment>> window_handlers_;
   std::unordered_set<const dom::Node*> timer_owners_;
+  // Elements that code gave handlers, in the page or not: all are detached when the page goes.
+  std::unordered_map<const dom::Node*, std::weak_ptr<dom::Node>> handler_owners_;
+  std::vector<css::StyleEngine::Change> pending_changes_;  // restyled while reading style
+  std::vector<std::pair<dom::NodePtr, ChangeNotice>> notices_;
+  std::unordered_map<const dom::Node*, std::size_t> notice_index_;
+  std::vector<std::pair<int, ChangeListener>> listeners_;
+  int next_listener_ = 0;
   dom::Element focus_;
   dom::Element hover_;
   dom::Element pressed_;
@@ -119,7 +156,6 @@ class PageView : public dom::DocumentObserver {
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
-  int nested_updates_ = 0;           // restyles asked for by handlers inside an update
   std::shared_ptr<PageView*> self_;  // posted work checks that the view still exists
 };
 

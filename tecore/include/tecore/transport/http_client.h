@@ -19,6 +19,11 @@ namespace TeCore {
 // connection is made.
 void post_request(const request_endpoint& endpoint, reply_holder& reply);
 
+// A query page: plain TCP like post_request, but the whole exchange is held to
+// the query-page limit of the service settings (query_timeout) when that is
+// the shorter one.
+void post_query_request(const request_endpoint& endpoint, reply_holder& reply);
+
 // TLS with the caller's client context. The server's certificate chain is
 // verified and its name must match endpoint.host (also sent as SNI); a failed
 // verification fails the handshake (NET_ERROR_OTHER). Through the proxy the

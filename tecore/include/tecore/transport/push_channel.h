@@ -26,6 +26,10 @@ class push_channel {
   zrp_poll_client m_client;
 };
 
+// Returns `hooks` with the contact caches' invalidation connected
+// (ContactService::invalid_data); the other hooks are kept.
+push_dispatch_hooks with_contact_cache(push_dispatch_hooks hooks);
+
 // Returns `hooks` with start_push and stop_push served by `channel`; the
 // other hooks are kept. The channel must outlive the session manager's use.
 TeCore::Svc::session_hooks with_push_hooks(TeCore::Svc::session_hooks hooks, push_channel& channel);

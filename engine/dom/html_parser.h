@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dom/node.h"
 #include "engine/dom/document.h"
-#include "engine/dom/node.h"
 
 namespace engine::dom {
 

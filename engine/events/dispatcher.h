@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "engine/dom/node.h"
-#include "engine/events/attachment.h"
+#include "events/attachment.h"
 
 namespace engine::events {
 
@@ -31,11 +30,11 @@ bool dispatch(Event& event, const AttachmentList* window, unsigned group, bool s
   event.phase = Phase::sinking;
   if (window && visit(*window, root)) return true;
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    if (visit((*it)->attachments, dom::Element(*it))) return true;
+    if (visit(handlers_copy(**it), dom::Element(*it))) return true;
   }
   event.phase = Phase::bubbling;
   for (const auto& node : path) {
-    if (visit(node->attachments, dom::Element(node))) return true;
+    if (visit(handlers_copy(*node), dom::Element(node))) return true;
   }
   if (window) visit(*window, root);
   return event.handled;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/dom/node.h"
+#include "dom/node.h"
 
 namespace engine::dom {
 
