@@ -41,7 +41,7 @@ TEST(PollAllocation, ABodyAnnouncedBeyondTheBoundFailsUnread) {
   }
   client.stop_polling();
   EXPECT_LT(largest, std::size_t{1} << 20);
-  EXPECT_GT(largest, 0u);  // the probe sees the client at all
+  EXPECT_GT(largest, 0u);  // the probe was counting
 }
 
 }  // namespace
