@@ -1,5 +1,7 @@
 #include "tecore/transport/http_client.h"
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <boost/system/system_error.hpp>
 #include <sstream>
@@ -21,12 +23,6 @@ using Transport::reply_reader;
 // these; through a proxy they are the proxy refusing our credentials (407
 // when they are missing, 401 from some proxies when they are wrong).
 bool proxy_refused(int status) { return status == 401 || status == 407; }
-
-// host ":" port, with an IPv6 address in brackets.
-std::string authority(const std::string& host, const std::string& port) {
-  if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
-  return host + ":" + port;
-}
 
 std::string_view body_of(const request_endpoint& endpoint) {
   return endpoint.body ? std::string_view(*endpoint.body) : std::string_view();
@@ -69,7 +65,7 @@ static void post_plain(const request_endpoint& endpoint, reply_holder& reply,
     std::optional<std::string> credentials;
     if (proxy.enabled) {
       connection.connect(proxy.host, proxy.port);
-      target = "http://" + authority(endpoint.host, endpoint.port) + endpoint.path;
+      target = "http://" + Transport::host_port(endpoint.host, endpoint.port) + endpoint.path;
       credentials = Transport::proxy_credentials(proxy);
     } else {
       connection.connect(endpoint.host, endpoint.port);
@@ -116,6 +112,9 @@ void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& en
 std::unique_ptr<boost::asio::ssl::context> make_tls_client_context() {
   try {
     auto tls = std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
+    // Set here rather than left to the TLS library's defaults or the system's
+    // configuration, which may still allow the broken older versions.
+    if (SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION) != 1) return nullptr;
     tls->set_verify_mode(boost::asio::ssl::verify_peer);
     const std::string ca_file = current_service_settings().ca_file;
     if (ca_file.empty()) {

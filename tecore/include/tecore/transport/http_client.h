@@ -30,10 +30,9 @@ void post_query_request(const request_endpoint& endpoint, reply_holder& reply);
 // exchange runs inside a CONNECT tunnel to endpoint.host:endpoint.port.
 void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply);
 
-// A TLS client context that negotiates the library's default protocol
-// versions and verifies peers against the trusted roots of the service
-// settings (a configured file, else the system's roots). Empty when it cannot
-// be set up.
+// A TLS client context that negotiates TLS 1.2 or later and verifies peers
+// against the trusted roots of the service settings (a configured file, else
+// the system's roots). Empty when it cannot be set up.
 std::unique_ptr<boost::asio::ssl::context> make_tls_client_context();
 
 }  // namespace TeCore
