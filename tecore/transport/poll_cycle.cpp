@@ -27,17 +27,6 @@ constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
 }  // namespace
 
-zrp_poll_client::cycle::cycle(zrp_poll_client& owner)
-    : m_owner(owner),
-      m_strand(asio::make_strand(owner.m_io)),
-      m_resolver(owner.m_io),
-      m_socket(owner.m_io),
-      m_watchdog(owner.m_clock, [this](unsigned generation) {
-        asio::post(m_strand, [this, generation] { on_step_timeout(generation); });
-      }) {}
-
-zrp_poll_client::cycle::~cycle() = default;
-
 template <class Step>
 auto zrp_poll_client::cycle::guarded(Step step) {
   return asio::bind_executor(m_strand, [this, step](auto&&... args) -> decltype(step(args...), void()) {
@@ -55,6 +44,17 @@ auto zrp_poll_client::cycle::guarded(Step step) {
     }
   });
 }
+
+zrp_poll_client::cycle::cycle(zrp_poll_client& owner)
+    : m_owner(owner),
+      m_strand(asio::make_strand(owner.m_io)),
+      m_lookup(m_strand),
+      m_socket(owner.m_io),
+      m_watchdog(owner.m_clock, [this](unsigned generation) {
+        asio::post(m_strand, guarded([this, generation] { on_step_timeout(generation); }));
+      }) {}
+
+zrp_poll_client::cycle::~cycle() = default;
 
 void zrp_poll_client::cycle::prepare_run() { m_pause_cancel.reset(); }
 
@@ -76,7 +76,7 @@ void zrp_poll_client::cycle::request_stop() {
   // The socket belongs to the poll thread: cancel and close it there.
   asio::post(m_strand, [this] {
     m_watchdog.disarm();
-    m_resolver.cancel();
+    abandon_lookup();
     close_socket();
   });
 }
@@ -97,16 +97,20 @@ void zrp_poll_client::cycle::connect() {
   const std::string& host = proxy.enabled ? proxy.host : settings.host;
   const std::string& port = proxy.enabled ? proxy.port : settings.zrp_port;
   arm_step();
-  m_resolver.async_resolve(host, port,
-                           guarded([this](const error_code& error, const tcp::resolver::results_type& found) {
-                             on_resolved(error, found);
-                           }));
+  m_lookup_work.emplace(m_owner.m_io.get_executor());
+  // The lookup's own limit is the step's, in real time; the watchdog may end
+  // the step earlier on the core clock.
+  m_lookup.start(host, port, std::chrono::steady_clock::now() + m_owner.m_timing.step_limit,
+                 guarded([this](const error_code& error, const std::vector<tcp::endpoint>& found) {
+                   on_resolved(error, found);
+                 }));
 }
 
 void zrp_poll_client::cycle::on_resolved(const error_code& error,
-                                         const tcp::resolver::results_type& addresses) {
+                                         const std::vector<tcp::endpoint>& addresses) {
+  m_lookup_work.reset();
   m_watchdog.disarm();
-  if (error) return poll_failed();
+  if (error || addresses.empty()) return poll_failed();
   arm_step();
   asio::async_connect(m_socket, addresses,
                       guarded([this](const error_code& e, const tcp::endpoint&) { on_connected(e); }));
@@ -230,10 +234,19 @@ void zrp_poll_client::cycle::on_step_timeout(unsigned generation) {
   // A step that ended meanwhile has started a new generation: this expiry
   // belongs to it no longer.
   if (generation != m_watchdog.generation()) return;
+  if (m_lookup_work) {
+    // A lookup has no operation to abort: leave it and fail the poll here.
+    abandon_lookup();
+    return poll_failed();
+  }
   error_code ignored;
-  m_resolver.cancel();
   if (m_socket.is_open()) m_socket.cancel(ignored);
   // The aborted operation completes with an error and reaches poll_failed.
+}
+
+void zrp_poll_client::cycle::abandon_lookup() {
+  m_lookup.abandon();
+  m_lookup_work.reset();
 }
 
 void zrp_poll_client::cycle::close_socket() {

@@ -2,12 +2,16 @@
 // The steps of the push channel's poll cycle. Everything here runs on the
 // poll thread, serialised by one strand, except request_stop().
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "poll_lookup.h"
 #include "step_watchdog.h"
 #include "tecore/transport/zrp_poll_client.h"
 #include "tecore/util/clock.h"
@@ -32,7 +36,7 @@ class zrp_poll_client::cycle {
 
   void send_poll();
   void connect();
-  void on_resolved(const error_code& error, const tcp::resolver::results_type& addresses);
+  void on_resolved(const error_code& error, const std::vector<tcp::endpoint>& addresses);
   void on_connected(const error_code& error);
   void write_poll();
   void on_request_written(const error_code& error);
@@ -46,6 +50,7 @@ class zrp_poll_client::cycle {
   void arm_step();
   void on_step_timeout(unsigned generation);
   void close_socket();
+  void abandon_lookup();
   void reset_reply_state();
   // Waits on the core clock; false when stopping cut it short.
   bool pause(std::chrono::milliseconds length);
@@ -56,7 +61,9 @@ class zrp_poll_client::cycle {
 
   zrp_poll_client& m_owner;
   boost::asio::strand<boost::asio::io_context::executor_type> m_strand;
-  tcp::resolver m_resolver;
+  TeCore::Transport::poll_lookup m_lookup;
+  // Keeps the service running while a lookup is out on its own thread.
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_lookup_work;
   tcp::socket m_socket;
   std::string m_request;
   std::string m_response;

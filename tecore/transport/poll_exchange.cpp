@@ -44,7 +44,7 @@ bool contains_chunked(std::string_view value) {
 
 std::string poll_request_head(const std::string& host, const std::string& port, std::size_t frame_length,
                               const proxy_record& proxy) {
-  const std::string target = proxy.enabled ? "http://" + host + ":" + port + "/zrp/msg" : "/zrp/msg";
+  const std::string target = proxy.enabled ? "http://" + host_port(host, port) + "/zrp/msg" : "/zrp/msg";
   std::string head;
   head += "POST " + target + " HTTP/1.1\r\n";
   head += "User-Agent: ZRP Client\r\n";

@@ -11,6 +11,7 @@
 #include "tecore/transport/zrp_poll_client.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/replies.h"
+#include "transport/name_lookup.h"
 
 namespace {
 
@@ -276,6 +277,54 @@ TEST_F(PollClientTest, StopDuringAnOutstandingPollReturnsWithinTwoSeconds) {
   EXPECT_EQ(log_.count(TeCore::Svc::BIND_CHANGED), 2u);
 }
 
+// A name lookup that hangs until the test lets it go. Its state is shared
+// with the lookup threads, which the client leaves behind and which end
+// only after the test has let them go.
+class HangingLookup {
+ public:
+  HangingLookup() {
+    TeCore::Transport::set_lookup_function(
+        [state = state_](const std::string&, const std::string&, boost::system::error_code& error) {
+          boost::unique_lock<boost::mutex> lock(state->mutex);
+          ++state->started;
+          while (!state->released) state->released_changed.wait(lock);
+          error = boost::asio::error::host_not_found;
+          return std::vector<boost::asio::ip::tcp::endpoint>();
+        });
+  }
+  ~HangingLookup() {
+    TeCore::Transport::set_lookup_function({});
+    boost::lock_guard<boost::mutex> lock(state_->mutex);
+    state_->released = true;
+    state_->released_changed.notify_all();
+  }
+  int started() {
+    boost::lock_guard<boost::mutex> lock(state_->mutex);
+    return state_->started;
+  }
+
+ private:
+  struct state {
+    boost::mutex mutex;
+    boost::condition_variable released_changed;
+    bool released = false;
+    int started = 0;
+  };
+  std::shared_ptr<state> state_ = std::make_shared<state>();
+};
+
+TEST_F(PollClientTest, StopDuringAHangingLookupReturnsAtOnce) {
+  HangingLookup lookup;
+  TeCore::Util::SteadyClock real;
+  zrp_poll_client client(io_, session_, signals_, &real);
+  client.start_polling();
+  ASSERT_TRUE(eventually([&] { return lookup.started() == 1; }));
+  const auto begin = std::chrono::steady_clock::now();
+  client.stop_polling();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+  EXPECT_EQ(client.failures(), 0u);
+}
+
 class StalledPollTest : public PollClientTest {
  protected:
   StalledPollTest() : PollClientTest(&manual_) {}
@@ -298,6 +347,19 @@ TEST_F(StalledPollTest, AStalledReplyTimesOutOnTheDrivenClock) {
     const auto waits = manual_.requested();
     return !waits.empty() && waits.back() == std::chrono::seconds(1) && manual_.waiting() == 1;
   }));
+  manual_.advance(1s);
+  ASSERT_TRUE(eventually([&] { return client().failures() == 1; }));
+  client().stop_polling();
+}
+
+TEST_F(StalledPollTest, AHangingLookupTimesOutOnTheDrivenClock) {
+  HangingLookup lookup;
+  client().start_polling();
+  ASSERT_TRUE(eventually([&] { return lookup.started() == 1; }));
+  ASSERT_TRUE(manual_.await_waiters(1));  // the step limit of the lookup
+  manual_.advance(310s);
+  // The lookup is left behind; the poll thread waits its second after the failure.
+  ASSERT_TRUE(eventually([&] { return manual_.waiting() == 1 && manual_.requested().back() == 1s; }));
   manual_.advance(1s);
   ASSERT_TRUE(eventually([&] { return client().failures() == 1; }));
   client().stop_polling();

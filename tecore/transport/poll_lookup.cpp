@@ -1,0 +1,54 @@
+#include "poll_lookup.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <thread>
+
+#include "name_lookup.h"
+#include "tecore/transport/network_exception.h"
+
+namespace TeCore::Transport {
+
+poll_lookup::poll_lookup(strand executor) : m_strand(std::move(executor)) {}
+
+poll_lookup::~poll_lookup() {
+  std::lock_guard lock(m_state->mutex);
+  m_state->alive = false;
+}
+
+void poll_lookup::abandon() {
+  std::lock_guard lock(m_state->mutex);
+  ++m_state->generation;
+}
+
+void poll_lookup::start(const std::string& host, const std::string& port,
+                        std::chrono::steady_clock::time_point deadline, completion done) {
+  unsigned generation = 0;
+  {
+    std::lock_guard lock(m_state->mutex);
+    generation = ++m_state->generation;
+  }
+  std::thread([state = m_state, executor = m_strand, generation, host, port, deadline,
+               done = std::move(done)] {
+    endpoints found;
+    boost::system::error_code error;
+    try {
+      found = resolve_within(host, port, deadline);
+    } catch (...) {
+      error = boost::asio::error::host_not_found;
+    }
+    // Posted under the lock, so that the cycle cannot be destroyed between
+    // the look at `alive` and the post.
+    std::lock_guard lock(state->mutex);
+    if (!state->alive || state->generation != generation) return;
+    boost::asio::post(executor, [state, generation, error, found, done] {
+      {
+        std::lock_guard lock(state->mutex);
+        if (!state->alive || state->generation != generation) return;
+      }
+      done(error, found);
+    });
+  }).detach();
+}
+
+}  // namespace TeCore::Transport
