@@ -9,11 +9,12 @@
 
 namespace TeCore::Transport {
 
-poll_lookup::poll_lookup(strand executor) : m_strand(std::move(executor)) {}
+poll_lookup::poll_lookup(strand executor) { m_state->executor.emplace(std::move(executor)); }
 
 poll_lookup::~poll_lookup() {
   std::lock_guard lock(m_state->mutex);
-  m_state->alive = false;
+  m_state->executor.reset();
+  m_state->done = nullptr;
 }
 
 void poll_lookup::abandon() {
@@ -27,9 +28,9 @@ void poll_lookup::start(const std::string& host, const std::string& port,
   {
     std::lock_guard lock(m_state->mutex);
     generation = ++m_state->generation;
+    m_state->done = std::move(done);
   }
-  std::thread([state = m_state, executor = m_strand, generation, host, port, deadline,
-               done = std::move(done)] {
+  std::thread([state = m_state, generation, host, port, deadline] {
     endpoints found;
     boost::system::error_code error;
     try {
@@ -37,14 +38,16 @@ void poll_lookup::start(const std::string& host, const std::string& port,
     } catch (...) {
       error = boost::asio::error::host_not_found;
     }
-    // Posted under the lock, so that the cycle cannot be destroyed between
-    // the look at `alive` and the post.
+    // Posted under the lock, so that the cycle cannot go between the look
+    // at the executor and the post.
     std::lock_guard lock(state->mutex);
-    if (!state->alive || state->generation != generation) return;
-    boost::asio::post(executor, [state, generation, error, found, done] {
+    if (!state->executor || state->generation != generation) return;
+    boost::asio::post(*state->executor, [state, generation, error, found] {
+      completion done;
       {
         std::lock_guard lock(state->mutex);
-        if (!state->alive || state->generation != generation) return;
+        if (!state->executor || state->generation != generation) return;
+        done = state->done;
       }
       done(error, found);
     });

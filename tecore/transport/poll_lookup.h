@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,16 @@ class poll_lookup {
   void abandon();
 
  private:
+  // Shared with the lookup threads, which may outlive the cycle and its I/O
+  // service: they reach the strand and the completion only through here, and
+  // both are dropped when the cycle goes.
   struct state {
     std::mutex mutex;
     unsigned generation = 0;
-    bool alive = true;
+    std::optional<strand> executor;
+    completion done;
   };
 
-  strand m_strand;
   std::shared_ptr<state> m_state = std::make_shared<state>();
 };
 
