@@ -9,9 +9,9 @@
 // address books the service answers from (model_file.h gives the format). The
 // session road (sign-in, bind, long poll) answers from that model.
 //
-// `--demo` adds the demo account 13800000000 with password "demo" (unless the
-// data has it) and runs its simulated phone: battery and signal every minute, a
-// message from a random contact every 30 to 90 seconds. Without --cert and
+// `--demo` runs the simulated phone of the first account (adding the account
+// 13800000000 with password "demo" when there is none): battery and signal
+// every minute, a message from a random contact every 30 to 90 seconds. Without --cert and
 // --key it makes a certificate for localhost and prints its CA file as
 // "ca <file>", for the client's KILVO_TLS_CA_FILE.
 
@@ -87,16 +87,17 @@ bool take_demo_flag(int& argc, char** argv) {
   return found;
 }
 
-const std::u16string kDemoAccount = u"13800000000";
-
-void add_demo_account(kilvo::dev::model::Model& model) {
-  if (model.account(kDemoAccount)) return;
+// The account whose phone the demo runs: the first one, or a new one.
+std::u16string demo_account(kilvo::dev::model::Model& model) {
+  const auto names = model.account_names();
+  if (!names.empty()) return names.front();
   kilvo::dev::model::Account account;
-  account.name = kDemoAccount;
+  account.name = u"13800000000";
   account.password = u"demo";
   account.user_id = 1;
   account.display_name = u"Demo";
   model.put_account(account);
+  return account.name;
 }
 
 }  // namespace
@@ -125,15 +126,16 @@ int main(int argc, char** argv) {
     options.model = std::make_shared<kilvo::dev::model::Model>();
     if (!data_file.empty()) kilvo::dev::model::load_model_file(*options.model, data_file);
     std::optional<kilvo::dev::testing::TestPki> demo_pki;
+    std::u16string demo_name;
     if (demo) {
-      add_demo_account(*options.model);
+      demo_name = demo_account(*options.model);
       if (!options.tls) options.tls = demo_pki.emplace().server();
     }
     kilvo::dev::Service service(options);
     auto road = std::make_shared<kilvo::dev::SessionRoad>(options.model);
     road->serve(service);
     std::optional<kilvo::dev::DemoPhone> demo_phone;
-    if (demo) demo_phone.emplace(*road, *options.model, kDemoAccount);
+    if (demo) demo_phone.emplace(*road, *options.model, demo_name);
     std::cout << "zrp " << service.zrp_port() << "\nquery " << service.query_port() << "\n";
     if (options.tls) std::cout << "tls " << service.tls_port() << "\n";
     if (demo_pki) std::cout << "ca " << demo_pki->ca_file() << "\n";

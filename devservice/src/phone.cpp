@@ -1,3 +1,5 @@
+#include <ctime>
+
 #include "devservice/session_road.h"
 #include "push_mailbox.h"
 #include "zrp_frames.h"
@@ -18,26 +20,46 @@ constexpr std::uint16_t kSessionClosed = 4353;
 
 }  // namespace
 
-Phone::Phone(PushMailbox& mailbox) : mailbox_(mailbox) {}
+Phone::Phone(PushMailbox& mailbox, model::Model& model, std::u16string account)
+    : mailbox_(mailbox), model_(model), account_(std::move(account)) {}
 
 std::uint32_t Phone::receive_sms(std::u16string_view from, std::u16string_view text) {
+  model::StoredMessage message;
+  message.body = std::u16string(text);
+  message.number = std::u16string(from);
+  message.direction = 0;
+  message.status = 1;
+  message.time = static_cast<std::int32_t>(std::time(nullptr));
+  message.time2 = message.time;
   std::uint32_t id = 0;
-  {
-    std::lock_guard lock(mutex_);
-    id = next_msg_id_++;
-    messages_.push_back({id, std::u16string(from), std::u16string(text)});
-  }
+  model_.change(account_, [&](model::Account& account) {
+    id = static_cast<std::uint32_t>(account.messages.put(message));
+  });
   BodyWriter body;
   body.number(id, 4).number(0, 4).number(0, 2).string16(text).string16(from).number(0, 2);
   mailbox_.push(kSmsReceived, body.bytes());
   return id;
 }
 
+void Phone::set_stored_status(const std::vector<std::uint32_t>& msg_ids, int status) {
+  model_.change(account_, [&](model::Account& account) {
+    for (std::uint32_t id : msg_ids) {
+      const model::StoredMessage* stored = account.messages.message(static_cast<std::int32_t>(id));
+      if (!stored) continue;
+      model::StoredMessage changed = *stored;
+      changed.status = status;
+      account.messages.put(changed);
+    }
+  });
+}
+
 void Phone::acknowledge_sms(std::uint32_t msg_id) {
+  set_stored_status({msg_id}, 1);
   mailbox_.push(kSmsSent, BodyWriter().number(msg_id, 4).number(0, 4).bytes());
 }
 
 void Phone::return_sms(const std::vector<std::uint32_t>& msg_ids) {
+  set_stored_status(msg_ids, 2);
   BodyWriter body;
   body.number(static_cast<std::uint32_t>(msg_ids.size()), 2);
   for (std::uint32_t id : msg_ids) body.number(id, 4);
@@ -96,10 +118,5 @@ bool Phone::online() const {
 void Phone::end_session() { mailbox_.push(kSessionClosed, ""); }
 
 std::size_t Phone::pending() const { return mailbox_.size(); }
-
-std::vector<StoredSms> Phone::messages() const {
-  std::lock_guard lock(mutex_);
-  return messages_;
-}
 
 }  // namespace kilvo::dev

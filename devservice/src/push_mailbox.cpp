@@ -7,7 +7,7 @@ namespace kilvo::dev {
 void PushMailbox::push(std::uint16_t cmd, const std::string& body) {
   std::lock_guard lock(mutex_);
   const std::uint32_t trans = next_trans_++;
-  frames_.push_back({trans, reply_frame(cmd, trans, body)});
+  frames_.push_back({trans, zrp_reply_frame(cmd, trans, body)});
   // Waking only posts to the serving thread, so it may run under the lock;
   // that keeps a waiter from being woken after it was forgotten.
   for (const auto& [id, wake] : waiters_) wake();

@@ -59,7 +59,7 @@ bool password_matches(const model::Account& account, const std::u16string& sent)
 }
 
 Reply frame_reply(std::uint16_t cmd, const std::string& body) {
-  return Reply::octets(reply_frame(cmd, 0, body));
+  return Reply::octets(zrp_reply_frame(cmd, 0, body));
 }
 
 // Forgets a poll's waiter when the poll ends, also when the service stops
@@ -84,8 +84,9 @@ std::optional<Reply> user_page(const RecordedRequest& request, model::Model& mod
 }  // namespace
 
 struct SessionRoad::PhoneSlot {
+  PhoneSlot(model::Model& model, std::u16string account) : phone(mailbox, model, std::move(account)) {}
   PushMailbox mailbox;
-  Phone phone{mailbox};
+  Phone phone;
 };
 
 SessionRoad::SessionRoad(std::shared_ptr<model::Model> model, std::chrono::milliseconds hold)
@@ -101,14 +102,14 @@ void SessionRoad::serve(Service& service) {
 SessionRoad::PhoneSlot& SessionRoad::slot(std::u16string_view account) {
   std::lock_guard lock(mutex_);
   auto& slot = phones_[std::u16string(account)];
-  if (!slot) slot = std::make_unique<PhoneSlot>();
+  if (!slot) slot = std::make_unique<PhoneSlot>(*model_, std::u16string(account));
   return *slot;
 }
 
 Phone& SessionRoad::phone(std::u16string_view account) { return slot(account).phone; }
 
 asio::awaitable<std::optional<Reply>> SessionRoad::answer(const RecordedRequest& request) {
-  const auto frame = request.command ? read_request_frame(request.body) : std::nullopt;
+  const auto frame = request.command ? read_zrp_request(request.body) : std::nullopt;
   if (!frame) co_return std::nullopt;
   switch (frame->cmd) {
     case kSignIn:
@@ -128,15 +129,15 @@ asio::awaitable<std::optional<Reply>> SessionRoad::answer(const RecordedRequest&
 
 std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
   BodyReader reader(body);
-  const auto kind = reader.number(1);
-  const auto spare = reader.string16();
-  const auto name = reader.string16();
-  const auto password = reader.string16();
-  if (!kind || !spare || !name || !password) return Reply::status_only(400);
-  const auto account = model_->account(*name);
-  if (!account || !password_matches(*account, *password))
+  reader.number(1);
+  reader.string16();
+  const std::u16string name = reader.string16();
+  const std::u16string password = reader.string16();
+  if (reader.failed()) return Reply::status_only(400);
+  const auto account = model_->account(name);
+  if (!account || !password_matches(*account, password))
     return frame_reply(kSignInReply, BodyWriter().number(kBadCredentials, 1).string16(u"").bytes());
-  const std::string session = model_->open_session(*name);
+  const std::string session = model_->open_session(name);
   const std::u16string wide(session.begin(), session.end());
   return frame_reply(kSignInReply, BodyWriter().number(kSignedIn, 1).string16(wide).bytes());
 }
@@ -167,17 +168,17 @@ asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& 
                                                              const std::string& body) {
   // The poll's body: acknowledged transaction, last length, then 10240, 0, 300.
   BodyReader reader(body);
-  const auto ack = reader.number(4);
-  const auto last_length = reader.number(4);
-  const auto window = reader.number(2);
-  const auto spare = reader.number(2);
-  const auto keep = reader.number(2);
-  if (!ack || !last_length || window != 10240u || spare != 0u || keep != 300u || !reader.at_end())
+  const std::uint32_t ack = reader.number(4);
+  reader.number(4);  // the last length: the client's own count
+  const std::uint32_t window = reader.number(2);
+  const std::uint32_t spare = reader.number(2);
+  const std::uint32_t keep = reader.number(2);
+  if (reader.failed() || !reader.at_end() || window != 10240 || spare != 0 || keep != 300)
     co_return Reply::status_only(400);
   const auto account = model_->account_for_session(session);
   if (!account) co_return frame_reply(kSessionClosed, "");
   PushMailbox& mailbox = slot(account->name).mailbox;
-  mailbox.acknowledge(*ack);
+  mailbox.acknowledge(ack);
   const auto executor = co_await asio::this_coro::executor;
   const auto deadline = std::chrono::steady_clock::now() + hold_;
   for (;;) {

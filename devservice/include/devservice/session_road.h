@@ -27,20 +27,15 @@ namespace kilvo::dev {
 class PushMailbox;
 class Service;
 
-// An SMS the phone received, as the service stores it.
-struct StoredSms {
-  std::uint32_t id = 0;
-  std::u16string from;
-  std::u16string text;
-};
-
 // The simulated phone of one account. Every call pushes one message to the
 // account's long poll; all are thread-safe.
 class Phone {
  public:
-  // An SMS arrives: stored, then pushed (Cmd 6). Returns its identifier.
+  // An SMS arrives: stored in the account's message store, then pushed
+  // (Cmd 6). Returns its identifier.
   std::uint32_t receive_sms(std::u16string_view from, std::u16string_view text);
-  // The phone sent an SMS (Cmd 52), or returned sends as failed (Cmd 36).
+  // The phone sent an SMS (Cmd 52), or returned sends as failed (Cmd 36);
+  // the stored messages take the state too.
   void acknowledge_sms(std::uint32_t msg_id);
   void return_sms(const std::vector<std::uint32_t>& msg_ids);
   // Battery (0..100, above 100 while charging) and signal level (Cmd 3).
@@ -59,17 +54,17 @@ class Phone {
 
   // Pushes not yet acknowledged by a poll.
   std::size_t pending() const;
-  std::vector<StoredSms> messages() const;
 
  private:
   friend class SessionRoad;
-  explicit Phone(PushMailbox& mailbox);
+  Phone(PushMailbox& mailbox, model::Model& model, std::u16string account);
+  void set_stored_status(const std::vector<std::uint32_t>& msg_ids, int status);
 
   PushMailbox& mailbox_;
+  model::Model& model_;
+  const std::u16string account_;
   mutable std::mutex mutex_;
   bool online_ = true;
-  std::uint32_t next_msg_id_ = 1000;
-  std::vector<StoredSms> messages_;
 };
 
 class SessionRoad : public RequestHandler, public std::enable_shared_from_this<SessionRoad> {

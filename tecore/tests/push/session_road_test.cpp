@@ -14,6 +14,7 @@
 #include "tecore/services/contact_hooks.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/services/login_service.h"
+#include "tecore/services/message_service.h"
 #include "tecore/transport/push_channel.h"
 
 namespace {
@@ -98,7 +99,7 @@ class SessionRoadTest : public ::testing::Test {
   SignalLog log_{signals_};
   std::shared_ptr<Svc::login_threads> threads_ = std::make_shared<Svc::login_threads>();
   boost::asio::io_context io_;
-  push_channel channel_{io_, push_context{session_, signals_, with_contact_cache({})}, &clock_};
+  push_channel channel_{io_, push_context{session_, signals_, with_core_services({}, signals_)}, &clock_};
 };
 
 TEST_F(SessionRoadTest, SignInBindPushRestartAndSignOut) {
@@ -129,6 +130,29 @@ TEST_F(SessionRoadTest, SignInBindPushRestartAndSignOut) {
   EXPECT_FALSE(session_.is_logged_in());
   EXPECT_EQ(session_.bind_state(), session_manager::BIND_OFFLINE);
   EXPECT_FALSE(model_->account(alice().name)->session_id.size());
+}
+
+TEST_F(SessionRoadTest, ASentMessageIsDeliveredWhenThePhoneSaysSo) {
+  sign_in();
+  ASSERT_TRUE(session_.is_logged_in());
+  auto sender = boost::make_shared<Svc::MessageService>(signals_);
+  sender->sendMessage(u"on my way", {u"10086"});
+  std::vector<TeCore::Mdl::Message> states;
+  const auto statuses = [&] {
+    states.clear();
+    for (const auto& each : log_.delivered())
+      if (each.action == Svc::MESSAGE_STATUS)
+        states.push_back(boost::any_cast<TeCore::Mdl::Message>(each.value));
+    return states.size();
+  };
+  ASSERT_EQ(statuses(), 1u);
+  ASSERT_EQ(states[0].status, TeCore::Mdl::Message::STATUS_ACCEPTED);
+  road_->phone(alice().name).acknowledge_sms(static_cast<std::uint32_t>(states[0].id));
+  ASSERT_TRUE(eventually([&] { return statuses() == 2; }));
+  EXPECT_EQ(states[1].status, TeCore::Mdl::Message::STATUS_DELIVERED);
+  EXPECT_EQ(states[1].number, u"10086");
+  EXPECT_EQ(model_->account(alice().name)->messages.message(states[0].id)->status, 1);
+  session_.logoff();
 }
 
 TEST_F(SessionRoadTest, AWrongPasswordOrAnUnknownAccountIsRefused) {
