@@ -61,9 +61,8 @@ TeCore::Svc::session_manager TeCore::Svc::_session_mgr(TeCore::Svc::_signal_mgr)
 
 namespace TeCore {
 
-// 3. Transactions awaiting their outcome, with their lock.
-std::map<unsigned, boost::any> _trans;
-boost::mutex _trans_mutex;
+// 3. _trans, the contact writes awaiting their acknowledgement, is the
+// pending_contacts table with its own lock (services/pending_contacts.cpp).
 
 // 4 and 5. History, then settings: each reads its file (a first run starts
 // empty and creates no folder).
@@ -85,8 +84,10 @@ proxy_record stored_proxy() {
 
 const proxy_installer install_proxy;
 
-// 6. The push channel's zrp_poll_client, bound to io_service_instance(),
-// is defined here when the push channel joins the library.
+// 6. The push channel: its zrp_poll_client bound to io_service_instance(),
+// and the dispatch of what it receives. Its threads start with the first poll.
+push_channel channel(io_service_instance(), push_context{Svc::_session_mgr, Svc::_signal_mgr,
+                                                         with_core_services({}, Svc::_signal_mgr)});
 
 // The transport's start-up objects follow the push channel.
 const curl_library curl_started;
@@ -112,7 +113,7 @@ namespace {
 // (util/string_util.h): neither needs a construction step.
 
 // The session manager's hooks, last, because they use everything above.
-session_wiring wiring(Svc::_session_mgr, Svc::_signal_mgr);
+session_wiring wiring(Svc::_session_mgr, Svc::_signal_mgr, &channel);
 
 }  // namespace
 

@@ -5,8 +5,7 @@
 
 #include "tecore/zrp/commands.h"
 
-push_dispatcher::push_dispatcher(const push_context& context)
-    : m_context(context), m_thread([this] { run(); }) {}
+push_dispatcher::push_dispatcher(const push_context& context) : m_context(context) {}
 
 push_dispatcher::~push_dispatcher() {
   {
@@ -14,7 +13,7 @@ push_dispatcher::~push_dispatcher() {
     m_quit = true;
     m_changed.notify_all();
   }
-  m_thread.join();
+  if (m_thread.joinable()) m_thread.join();
   for (boost::thread& thread : m_network_threads) thread.join();
 }
 
@@ -29,6 +28,8 @@ void push_dispatcher::post(boost::shared_ptr<TeCore::Zrp::ZRPMsg> msg) {
     return;
   }
   boost::lock_guard<boost::mutex> lock(m_mutex);
+  // Started on first use: a dispatcher built at library load starts nothing.
+  if (!m_thread.joinable()) m_thread = boost::thread([this] { run(); });
   m_queue.push_back(std::move(msg));
   m_changed.notify_all();
 }

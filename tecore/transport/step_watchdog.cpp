@@ -5,7 +5,7 @@
 namespace TeCore::Transport {
 
 step_watchdog::step_watchdog(Util::Clock& clock, expiry on_expiry)
-    : clock_(clock), on_expiry_(std::move(on_expiry)), thread_([this] { run(); }) {}
+    : clock_(clock), on_expiry_(std::move(on_expiry)) {}
 
 step_watchdog::~step_watchdog() {
   {
@@ -15,11 +15,13 @@ step_watchdog::~step_watchdog() {
     wake_current();
     changed_.notify_all();
   }
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 unsigned step_watchdog::arm(Util::Clock::duration limit) {
   boost::lock_guard<boost::mutex> lock(mutex_);
+  // Started on first use: a watchdog built at library load starts nothing.
+  if (!thread_.joinable()) thread_ = boost::thread([this] { run(); });
   ++generation_;
   armed_ = limit;
   wake_current();

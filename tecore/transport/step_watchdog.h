@@ -23,7 +23,8 @@ class step_watchdog {
  public:
   using expiry = std::function<void(unsigned generation)>;
 
-  // `on_expiry` runs on the watchdog's thread; it should only post.
+  // `on_expiry` runs on the watchdog's thread (started by the first arm); it
+  // should only post.
   step_watchdog(Util::Clock& clock, expiry on_expiry);
   ~step_watchdog();
   step_watchdog(const step_watchdog&) = delete;

@@ -26,9 +26,7 @@ extern session_manager _session_mgr;
 
 namespace TeCore {
 
-// Requests whose outcome arrives by the push channel, by transaction number;
-// read and changed only under _trans_mutex.
-extern std::map<unsigned, boost::any> _trans;
-extern boost::mutex _trans_mutex;
+// `_trans`, the contact writes that wait for their acknowledgement by the
+// push channel, is declared in tecore/services/pending_contacts.h.
 
 }  // namespace TeCore

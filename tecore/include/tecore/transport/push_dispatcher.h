@@ -24,7 +24,8 @@ class push_dispatcher {
   push_dispatcher(const push_dispatcher&) = delete;
   push_dispatcher& operator=(const push_dispatcher&) = delete;
 
-  // Queues `msg` for dispatch; returns at once.
+  // Queues `msg` for dispatch; returns at once. The first call starts the
+  // dispatch thread.
   void post(boost::shared_ptr<TeCore::Zrp::ZRPMsg> msg);
 
   // Blocks until every message posted so far has been dispatched (tests).
