@@ -139,8 +139,12 @@ TEST(PushSoak, TenThousandPushedMessagesArriveOnceAndInOrder) {
   for (int i = 0; i < kMessages; ++i) {
     // As fast as the channel takes them: the next push once the last was acknowledged.
     ASSERT_TRUE(until_acknowledged(phone)) << "stuck at " << i;
-    // The simulator records every request; that record is the test's, not the client's.
-    if (i % 500 == 0) service.clear_requests();
+    // The simulator records every request and stores every SMS; that memory
+    // is the simulator's, not the client's, so it is let go as the run goes.
+    if (i % 500 == 0) {
+      service.clear_requests();
+      model->change(account.name, [](kilvo::dev::model::Account& stored) { stored.messages = {}; });
+    }
     if (i == kWarm) {
       ASSERT_TRUE(eventually([&] { return drainer->delivered() >= kWarm; }));
       warm_resident = resident_bytes();
