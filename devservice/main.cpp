@@ -1,27 +1,38 @@
 // kilvo-devservice: runs the service simulator on loopback until interrupted.
 //
 //   kilvo-devservice [--address A] [--zrp-port N] [--query-port N]
-//                    [--tls-port N --cert FILE --key FILE] [--data FILE]
+//                    [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo]
 //
 // Ports default to 8080 (ZRP), 8081 (query pages) and 8443 (TLS); 0 picks a free
 // port. The TLS listener runs only with a certificate and key. The bound ports are
 // printed one per line as "<listener> <port>". `--data` loads the accounts and
-// address books the service answers from (model_file.h gives the format).
+// address books the service answers from (model_file.h gives the format). The
+// session road (sign-in, bind, long poll) answers from that model.
+//
+// `--demo` runs the simulated phone of the first account (adding the account
+// 13800000000 with password "demo" when there is none): battery and signal
+// every minute, a message from a random contact every 30 to 90 seconds. Without --cert and
+// --key it makes a certificate for localhost and prints its CA file as
+// "ca <file>", for the client's KILVO_TLS_CA_FILE.
 
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "demo_phone.h"
 #include "devservice/model/model_file.h"
 #include "devservice/service.h"
+#include "devservice/session_road.h"
+#include "devservice/testing/test_pki.h"
 
 namespace {
 
 void usage() {
   std::cerr << "usage: kilvo-devservice [--address A] [--zrp-port N] [--query-port N]"
-               " [--tls-port N --cert FILE --key FILE] [--data FILE]\n";
+               " [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo]\n";
 }
 
 std::uint16_t parse_port(const std::string& text) {
@@ -62,11 +73,39 @@ bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, s
   return true;
 }
 
+// Takes the flag "--demo" out of the arguments; true when it was there.
+bool take_demo_flag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--demo")
+      found = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return found;
+}
+
+// The account whose phone the demo runs: the first one, or a new one.
+std::u16string demo_account(kilvo::dev::model::Model& model) {
+  const auto names = model.account_names();
+  if (!names.empty()) return names.front();
+  kilvo::dev::model::Account account;
+  account.name = u"13800000000";
+  account.password = u"demo";
+  account.user_id = 1;
+  account.display_name = u"Demo";
+  model.put_account(account);
+  return account.name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kilvo::dev::ServiceOptions options;
   std::string data_file;
+  const bool demo = take_demo_flag(argc, argv);
   try {
     if (!parse_options(argc, argv, options, data_file)) {
       usage();
@@ -86,12 +125,24 @@ int main(int argc, char** argv) {
   try {
     options.model = std::make_shared<kilvo::dev::model::Model>();
     if (!data_file.empty()) kilvo::dev::model::load_model_file(*options.model, data_file);
+    std::optional<kilvo::dev::testing::TestPki> demo_pki;
+    std::u16string demo_name;
+    if (demo) {
+      demo_name = demo_account(*options.model);
+      if (!options.tls) options.tls = demo_pki.emplace().server();
+    }
     kilvo::dev::Service service(options);
+    auto road = std::make_shared<kilvo::dev::SessionRoad>(options.model);
+    road->serve(service);
+    std::optional<kilvo::dev::DemoPhone> demo_phone;
+    if (demo) demo_phone.emplace(*road, *options.model, demo_name);
     std::cout << "zrp " << service.zrp_port() << "\nquery " << service.query_port() << "\n";
     if (options.tls) std::cout << "tls " << service.tls_port() << "\n";
+    if (demo_pki) std::cout << "ca " << demo_pki->ca_file() << "\n";
     std::cout.flush();
     int received = 0;
     sigwait(&stop_signals, &received);
+    demo_phone.reset();
     service.stop();
   } catch (const std::exception& error) {
     std::cerr << "kilvo-devservice: " << error.what() << "\n";

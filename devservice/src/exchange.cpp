@@ -9,6 +9,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <cctype>
 #include <string>
 
 #include "request_head.h"
@@ -29,14 +30,17 @@ constexpr std::size_t body_limit = 64 << 20;
 tcp::socket& lowest(tcp::socket& socket) { return socket; }
 tcp::socket& lowest(TlsStream& stream) { return stream.next_layer(); }
 
+// `buffer` holds what the client sent beyond the previous request on a kept
+// connection, and keeps what it sends beyond this one.
 template <class Stream>
-asio::awaitable<RecordedRequest> read_request(Stream& stream, const ExchangeContext& context) {
-  std::string buffer;
+asio::awaitable<RecordedRequest> read_request(Stream& stream, const ExchangeContext& context,
+                                              std::string& buffer) {
   const std::size_t head_size = co_await asio::async_read_until(
       stream, asio::dynamic_buffer(buffer, head_limit), "\r\n\r\n", asio::use_awaitable);
   RecordedRequest request;
   request.listener = context.listener;
   request.port = context.port;
+  request.connection = context.connection;
   read_head(buffer.substr(0, head_size), request);
   buffer.erase(0, head_size);
   const std::size_t length = announced_length(request, body_limit);
@@ -44,8 +48,8 @@ asio::awaitable<RecordedRequest> read_request(Stream& stream, const ExchangeCont
     co_await asio::async_read(stream, asio::dynamic_buffer(buffer),
                               asio::transfer_exactly(length - buffer.size()), asio::use_awaitable);
   }
-  buffer.resize(length);
-  request.body = std::move(buffer);
+  request.body = buffer.substr(0, length);
+  buffer.erase(0, length);
   read_command(request);
   co_return request;
 }
@@ -144,15 +148,47 @@ asio::awaitable<void> wait_at_gate(ReplyGate& gate) {
   }
 }
 
+bool asks_keep_alive(const RecordedRequest& request) {
+  const auto value = request.header("Connection");
+  if (!value || value->size() != 10) return false;
+  std::string lower = *value;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "keep-alive";
+}
+
+// A kept connection needs a reply whose end the client can find by its length.
+bool can_keep_alive(const Reply& reply) {
+  return reply.delivery == Delivery::complete &&
+         (reply.framing == Framing::content_length || reply.framing == Framing::lower_case_length);
+}
+
+// The scripted reply, else the model route's, else the handler's, else the default.
+asio::awaitable<Reply> answer(const RecordedRequest& request, const ExchangeContext& context) {
+  if (auto scripted = context.script.take_scripted(request)) co_return std::move(*scripted);
+  if (auto routed = context.routes.answer(request)) co_return std::move(*routed);
+  if (const auto handler = context.script.handler()) {
+    if (auto computed = co_await handler->answer(request)) co_return std::move(*computed);
+  }
+  co_return context.script.default_reply();
+}
+
+// Requests that ask for a kept connection ("Connection: keep-alive", as the
+// long poll does) are answered without closing, and the next request is read
+// from the same connection; any other request ends the connection.
 template <class Stream>
 asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
-  RecordedRequest request = co_await read_request(stream, context);
-  std::optional<Reply> reply = context.script.take_scripted(request);
-  if (!reply) reply = context.routes.answer(request);
-  if (!reply) reply = context.script.default_reply();
-  context.log.add(std::move(request));
-  if (reply->gate) co_await wait_at_gate(*reply->gate);
-  co_await deliver(stream, *reply);
+  std::string buffer;
+  for (;;) {
+    RecordedRequest request = co_await read_request(stream, context, buffer);
+    context.log.add(request);
+    const Reply reply = co_await answer(request, context);
+    if (reply.gate) co_await wait_at_gate(*reply.gate);
+    if (!asks_keep_alive(request) || !can_keep_alive(reply)) {
+      co_await deliver(stream, reply);
+      co_return;
+    }
+    co_await write_complete(stream, build_wire_reply(reply, true), reply.body_delay);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct ExchangeContext {
   ReplyScript& script;
   const ModelRoutes& routes;
   RequestLog& log;
+  std::uint64_t connection;  // serial number of the connection
 };
 
 // Both end quietly when the client goes away or the simulator stops.

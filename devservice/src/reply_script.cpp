@@ -56,6 +56,16 @@ Reply ReplyScript::default_reply() const {
   return default_;
 }
 
+void ReplyScript::set_handler(std::shared_ptr<RequestHandler> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+std::shared_ptr<RequestHandler> ReplyScript::handler() {
+  std::lock_guard lock(mutex_);
+  return handler_;
+}
+
 std::optional<Reply> ReplyScript::take_from(Entry& entry) {
   if (!entry.once.empty()) {
     Reply reply = std::move(entry.once.front());

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "devservice/recorded_request.h"
 #include "devservice/reply.h"
+#include "devservice/request_handler.h"
 
 namespace kilvo::dev {
 
@@ -30,6 +32,10 @@ class ReplyScript {
   // one-time reply out of its queue. Nothing when neither is scripted.
   std::optional<Reply> take_scripted(const RecordedRequest& request);
   Reply default_reply() const;
+  // What answers requests that neither the script nor a model route matched,
+  // before the default; it may suspend (a held long poll).
+  void set_handler(std::shared_ptr<RequestHandler> handler);
+  std::shared_ptr<RequestHandler> handler();
 
  private:
   // The replies of one route: one-time ones first, then the kept one.
@@ -44,6 +50,7 @@ class ReplyScript {
   std::map<std::uint16_t, Entry> commands_;
   std::map<std::string, Entry> paths_;
   Reply default_;
+  std::shared_ptr<RequestHandler> handler_;
 };
 
 }  // namespace kilvo::dev

@@ -104,6 +104,7 @@ class Service::Impl {
   std::unique_ptr<asio::io_context> io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::array<Slot, 3> slots_;
+  std::uint64_t connections_ = 0;  // used on the serving thread only
   std::thread thread_;
 };
 
@@ -143,7 +144,7 @@ asio::awaitable<void> Service::Impl::accept_loop(std::shared_ptr<tcp::acceptor> 
 }
 
 void Service::Impl::start_exchange(tcp::socket socket, Listener listener, std::uint16_t port) {
-  const ExchangeContext context{listener, port, script_, routes_, log_};
+  const ExchangeContext context{listener, port, script_, routes_, log_, ++connections_};
   if (listener == Listener::tls) {
     asio::co_spawn(*io_, serve_tls(std::move(socket), *tls_, context), asio::detached);
     return;
@@ -225,6 +226,9 @@ void Service::set_model_path_route(std::string path, RouteHandler handler) {
 }
 void Service::set_default_reply(Reply reply) { impl_->script_.set_default(std::move(reply)); }
 void Service::clear_replies() { impl_->script_.clear(); }
+void Service::set_handler(std::shared_ptr<RequestHandler> handler) {
+  impl_->script_.set_handler(std::move(handler));
+}
 
 void Service::set_refusing(Listener listener, bool refusing) { impl_->set_refusing(listener, refusing); }
 

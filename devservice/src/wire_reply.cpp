@@ -67,7 +67,7 @@ std::string coding_header(Coding coding) {
 
 }  // namespace
 
-WireReply build_wire_reply(const Reply& reply) {
+WireReply build_wire_reply(const Reply& reply, bool keep_alive) {
   WireReply wire;
   const std::string body = coded_body(reply);
   const std::string reason = reply.reason.empty() ? std::string(reason_phrase(reply.status)) : reply.reason;
@@ -75,7 +75,7 @@ WireReply build_wire_reply(const Reply& reply) {
   wire.head += framing_header(reply.framing, body.size());
   wire.head += coding_header(reply.coding);
   for (const auto& [name, value] : reply.headers) wire.head += name + ": " + value + "\r\n";
-  wire.head += "Connection: close\r\n\r\n";
+  wire.head += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   wire.body = reply.framing == Framing::chunked ? chunked(body, reply.chunk_size) : body;
   return wire;
 }

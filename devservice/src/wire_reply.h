@@ -13,6 +13,7 @@ struct WireReply {
   std::string body;  // coded and framed body, as written after the head
 };
 
-WireReply build_wire_reply(const Reply& reply);
+// With `keep_alive` the head says "Connection: keep-alive" instead of "close".
+WireReply build_wire_reply(const Reply& reply, bool keep_alive = false);
 
 }  // namespace kilvo::dev

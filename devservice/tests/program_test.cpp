@@ -50,11 +50,35 @@ class Program {
   // The ports from the first `expected` "<listener> <port>" lines.
   std::map<std::string, std::uint16_t> ports(std::size_t expected) {
     std::map<std::string, std::uint16_t> found;
-    std::istringstream lines(read_lines(expected));
+    std::string text = read_lines(expected);
+    // Keep what follows the expected lines for line().
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < expected && end != std::string::npos; ++i) {
+      end = text.find('\n', end);
+      if (end != std::string::npos) ++end;
+    }
+    if (end != std::string::npos && end < text.size()) {
+      pending_ = text.substr(end);
+      text.resize(end);
+    }
+    std::istringstream lines(text);
     std::string name;
     unsigned port = 0;
     while (lines >> name >> port) found[name] = static_cast<std::uint16_t>(port);
     return found;
+  }
+
+  // The next whole line of output, without its end.
+  std::string line() {
+    std::string text = pending_;
+    while (text.find('\n') == std::string::npos) {
+      const std::string more = read_lines(1);
+      if (more.empty()) break;
+      text += more;
+    }
+    const std::size_t end = text.find('\n');
+    pending_ = end == std::string::npos ? std::string() : text.substr(end + 1);
+    return text.substr(0, end);
   }
 
   // SIGTERM, then the wait status.
@@ -87,6 +111,7 @@ class Program {
 
   pid_t pid_ = -1;
   int output_ = -1;
+  std::string pending_;  // read beyond the last line taken
 };
 
 TEST(DevServiceProgram, PrintsItsPortsServesThemAndEndsOnSigterm) {
@@ -101,6 +126,47 @@ TEST(DevServiceProgram, PrintsItsPortsServesThemAndEndsOnSigterm) {
   }
   const auto tls = test::tls_exchange(ports["tls"], pki.ca_file(), "localhost", test::post_request("/", ""));
   EXPECT_TRUE(tls.handshake_ok) << tls.error;
+  const int status = program.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string le(std::uint32_t value, int width) {
+  std::string out;
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return out;
+}
+
+std::string string16(std::string_view ascii) {
+  std::string out = le(static_cast<std::uint32_t>(ascii.size() * 2), 2);
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+// A sign-in frame (Cmd 7) with no session yet.
+std::string sign_in_frame(std::string_view account, std::string_view password) {
+  const std::string body = le(0, 1) + string16("") + string16(account) + string16(password);
+  return le(7, 2) + std::string(36, '0') + le(0, 4) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+TEST(DevServiceProgram, DemoMakesItsCertificateAndSignsInTheDemoAccount) {
+  Program program({"--demo", "--zrp-port", "0", "--query-port", "0", "--tls-port", "0"});
+  auto lines = program.ports(3);
+  ASSERT_EQ(lines.count("tls"), 1u);
+  // The CA line names a file, not a port: read it from the same output.
+  const std::string ca = program.line();
+  ASSERT_EQ(ca.rfind("ca ", 0), 0u) << ca;
+  // The typed password and its remembered digest both sign in; a wrong one does not.
+  for (const auto& [password, code] : std::vector<std::pair<std::string, char>>{
+           {"demo", 0}, {"89e495e7941cf9e40e6980d14a16bf023ccd4c91", 0}, {"wrong", 2}}) {
+    const auto tls =
+        test::tls_exchange(lines["tls"], ca.substr(3), "localhost",
+                           test::post_request("/zrp/msg/", sign_in_frame("13800000000", password)));
+    ASSERT_TRUE(tls.handshake_ok) << tls.error;
+    const auto reply = test::split_reply(tls.bytes);
+    ASSERT_GE(reply.body.size(), 11u);
+    EXPECT_EQ(reply.body.substr(0, 2), le(4097, 2));
+    EXPECT_EQ(reply.body[10], code) << password;
+  }
   const int status = program.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -6,11 +6,11 @@
 
 namespace TeCore {
 
-session_wiring::session_wiring(Svc::session_manager& sessions, Svc::SignalManager& signals)
+session_wiring::session_wiring(Svc::session_manager& sessions, Svc::SignalManager& signals,
+                               push_channel* push)
     : sessions_(sessions), login_threads_(std::make_shared<Svc::login_threads>()) {
   Svc::session_hooks hooks;
-  // The push channel (start_push, stop_push) is connected here once it is a
-  // process-wide object.
+  if (push) hooks = with_push_hooks(std::move(hooks), *push);
   hooks = Svc::with_contact_hooks(std::move(hooks), login_threads_);
   hooks_ = Svc::with_login_hooks(std::move(hooks), sessions, signals, login_threads_);
   sessions_.set_hooks(hooks_);

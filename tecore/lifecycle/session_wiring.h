@@ -1,7 +1,7 @@
 #pragma once
 // Connects the process-wide session manager to the layers it calls (sign-in
-// and sign-out, phone state, the contact cache; the push channel once it is a
-// process-wide object too), and gives shutdown what it must stop.
+// and sign-out, phone state, the contact cache, the push channel), and gives
+// shutdown what it must stop.
 
 #include <chrono>
 #include <memory>
@@ -10,13 +10,15 @@
 #include "tecore/session/session_hooks.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
+#include "tecore/transport/push_channel.h"
 
 namespace TeCore {
 
 class session_wiring {
  public:
-  // Installs the hooks; starts nothing.
-  session_wiring(Svc::session_manager& sessions, Svc::SignalManager& signals);
+  // Installs the hooks; starts nothing. `push` (which must outlive the
+  // wiring) serves start_push and stop_push; without it they do nothing.
+  session_wiring(Svc::session_manager& sessions, Svc::SignalManager& signals, push_channel* push = nullptr);
   // Removes the hooks, so that the session manager calls nothing that is
   // about to go away.
   ~session_wiring();

@@ -12,9 +12,12 @@
 //   3. the model's route for its Cmd, then for its path (model_routes.h), which
 //      answers from the service's data: the query pages ("/fetch_data.php") and
 //      whatever other routes are set;
-//   4. the default reply (404 with an empty body unless set otherwise).
+//   4. the request handler (set_handler), which may hold a request (the long poll);
+//   5. the default reply (404 with an empty body unless set otherwise).
 // Every listener serves every route; the recorder tells which listener took a request.
-// Each connection carries one request and is closed after the reply.
+// A connection is closed after the reply, unless the request asked for
+// "Connection: keep-alive" (the long poll) and the reply has a length: then the
+// next request is read from the same connection.
 //
 // Scripting and recording are thread-safe: a test scripts and inspects from its own
 // thread while the simulator serves on its own.
@@ -30,6 +33,7 @@
 #include "devservice/model_routes.h"
 #include "devservice/recorded_request.h"
 #include "devservice/reply.h"
+#include "devservice/request_handler.h"
 
 namespace kilvo::dev {
 
@@ -79,6 +83,10 @@ class Service {
   void set_default_reply(Reply reply);
   // Forgets every scripted reply; the default goes back to 404.
   void clear_replies();
+  // What answers a request that no scripted reply matched (the service's own
+  // behaviour on its model); nullptr removes it. Scripted replies still go
+  // first, so a test can inject a fault into a live session.
+  void set_handler(std::shared_ptr<RequestHandler> handler);
 
   // The service's data, thread-safe: fill it before or while the service runs.
   model::Model& model() const;

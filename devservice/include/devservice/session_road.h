@@ -1,0 +1,102 @@
+#pragma once
+
+// The service's session road on top of its model, so that a client can live
+// against the simulator with nothing scripted: sign-in (Cmd 7, on any
+// listener, the TLS one in practice), bind (1), sign-out (10), phone state
+// (12), the user query ("/get_user.php") and the long poll (3 on "/zrp/msg"),
+// held until the account's simulated phone pushes something.
+//
+// The road outlives a Service: a test can stop the simulator mid-poll and
+// start a new one on the same ports and the same road, and the phone's
+// pushes that were not acknowledged are delivered by the new one.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devservice/model/model.h"
+#include "devservice/request_handler.h"
+
+namespace kilvo::dev {
+
+class PushMailbox;
+class Service;
+
+// The simulated phone of one account. Every call pushes one message to the
+// account's long poll; all are thread-safe.
+class Phone {
+ public:
+  // An SMS arrives: stored in the account's message store, then pushed
+  // (Cmd 6). Returns its identifier.
+  std::uint32_t receive_sms(std::u16string_view from, std::u16string_view text);
+  // The phone sent an SMS (Cmd 52), or returned sends as failed (Cmd 36);
+  // the stored messages take the state too.
+  void acknowledge_sms(std::uint32_t msg_id);
+  void return_sms(const std::vector<std::uint32_t>& msg_ids);
+  // Battery (0..100, above 100 while charging) and signal level (Cmd 3).
+  void report_status(int battery, int signal);
+  // Synchronisation progress of messages (Cmd 29) or contacts (Cmd 28).
+  void report_message_sync(int synced, int remaining);
+  void report_contact_sync(int synced, int remaining);
+  // A contact of the address book changed on the phone (Cmd 20).
+  void change_contact(const model::Contact& contact);
+  // The phone's client stops or starts (Cmd 51 with status 1 or 0).
+  void go_offline();
+  void go_online();
+  bool online() const;
+  // The service ends the session (Cmd 4353).
+  void end_session();
+
+  // Pushes not yet acknowledged by a poll.
+  std::size_t pending() const;
+
+ private:
+  friend class SessionRoad;
+  Phone(PushMailbox& mailbox, model::Model& model, std::u16string account);
+  void set_stored_status(const std::vector<std::uint32_t>& msg_ids, int status);
+
+  PushMailbox& mailbox_;
+  model::Model& model_;
+  const std::u16string account_;
+  mutable std::mutex mutex_;
+  bool online_ = true;
+};
+
+class SessionRoad : public RequestHandler, public std::enable_shared_from_this<SessionRoad> {
+ public:
+  // `hold` bounds how long a poll is held before an empty reply.
+  explicit SessionRoad(std::shared_ptr<model::Model> model,
+                       std::chrono::milliseconds hold = std::chrono::seconds(60));
+  ~SessionRoad() override;
+
+  // Answers `service`'s session requests from now on (handler and user-query
+  // route). The service must use the same model.
+  void serve(Service& service);
+
+  // The account's phone, made on first use; it lives as long as the road.
+  Phone& phone(std::u16string_view account);
+
+  boost::asio::awaitable<std::optional<Reply>> answer(const RecordedRequest& request) override;
+
+ private:
+  struct PhoneSlot;
+
+  PhoneSlot& slot(std::u16string_view account);
+  std::optional<Reply> sign_in(const std::string& body);
+  std::optional<Reply> bind(const std::string& session);
+  std::optional<Reply> sign_out(const std::string& session);
+  std::optional<Reply> phone_state(const std::string& session);
+  boost::asio::awaitable<std::optional<Reply>> long_poll(const std::string& session, const std::string& body);
+
+  std::shared_ptr<model::Model> model_;
+  std::chrono::milliseconds hold_;
+  std::mutex mutex_;
+  std::map<std::u16string, std::unique_ptr<PhoneSlot>> phones_;
+};
+
+}  // namespace kilvo::dev

@@ -1,0 +1,195 @@
+#include "devservice/session_road.h"
+
+#include <openssl/evp.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "devservice/query_string.h"
+#include "devservice/service.h"
+#include "json_text.h"
+#include "push_mailbox.h"
+#include "zrp_frames.h"
+
+namespace kilvo::dev {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::uint16_t kBind = 1;
+constexpr std::uint16_t kPoll = 3;
+constexpr std::uint16_t kSignIn = 7;
+constexpr std::uint16_t kSignOut = 10;
+constexpr std::uint16_t kPhoneState = 12;
+constexpr std::uint16_t kResponse = 4096;
+constexpr std::uint16_t kSignInReply = 4097;
+constexpr std::uint16_t kPhoneStateReply = 4099;
+constexpr std::uint16_t kBindReply = 4102;
+constexpr std::uint16_t kSessionClosed = 4353;
+constexpr std::uint16_t kBindStatus = 51;
+
+// Sign-in results the client knows: accepted with the phone bound, and the
+// one answer for an unknown account or a wrong password (the service does
+// not say which).
+constexpr std::uint32_t kSignedIn = 0;
+constexpr std::uint32_t kBadCredentials = 2;
+
+// The remembered form of a password that the client sends on an automatic
+// sign-in: SHA-1 in lower-case hex of the password's units cut to bytes.
+std::u16string remembered_form(const std::u16string& password) {
+  std::string bytes;
+  for (char16_t unit : password) bytes.push_back(static_cast<char>(unit & 0xFF));
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha1(), nullptr);
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 15]);
+  }
+  return hex;
+}
+
+bool password_matches(const model::Account& account, const std::u16string& sent) {
+  return sent == account.password || (!account.password.empty() && sent == remembered_form(account.password));
+}
+
+Reply frame_reply(std::uint16_t cmd, const std::string& body) {
+  return Reply::octets(zrp_reply_frame(cmd, 0, body));
+}
+
+// Forgets a poll's waiter when the poll ends, also when the service stops
+// and drops the held poll.
+struct WaiterGuard {
+  PushMailbox& mailbox;
+  std::uint64_t id;
+  ~WaiterGuard() { mailbox.forget(id); }
+};
+
+std::optional<Reply> user_page(const RecordedRequest& request, model::Model& model) {
+  const auto params = query_params(request.target);
+  const auto found = params.find("ssid");
+  const auto account = found == params.end() ? std::nullopt : model.account_for_session(found->second);
+  if (!account) return Reply::utf16(u"null");
+  JsonText json;
+  json.raw(u"[").number(account->user_id).raw(u",").text(account->name).raw(u",");
+  json.text(account->display_name).raw(u"]");
+  return Reply::utf16(json.str());
+}
+
+}  // namespace
+
+struct SessionRoad::PhoneSlot {
+  PhoneSlot(model::Model& model, std::u16string account) : phone(mailbox, model, std::move(account)) {}
+  PushMailbox mailbox;
+  Phone phone;
+};
+
+SessionRoad::SessionRoad(std::shared_ptr<model::Model> model, std::chrono::milliseconds hold)
+    : model_(std::move(model)), hold_(hold) {}
+
+SessionRoad::~SessionRoad() = default;
+
+void SessionRoad::serve(Service& service) {
+  service.set_handler(shared_from_this());
+  service.set_model_path_route("/get_user.php", user_page);
+}
+
+SessionRoad::PhoneSlot& SessionRoad::slot(std::u16string_view account) {
+  std::lock_guard lock(mutex_);
+  auto& slot = phones_[std::u16string(account)];
+  if (!slot) slot = std::make_unique<PhoneSlot>(*model_, std::u16string(account));
+  return *slot;
+}
+
+Phone& SessionRoad::phone(std::u16string_view account) { return slot(account).phone; }
+
+asio::awaitable<std::optional<Reply>> SessionRoad::answer(const RecordedRequest& request) {
+  const auto frame = request.command ? read_zrp_request(request.body) : std::nullopt;
+  if (!frame) co_return std::nullopt;
+  switch (frame->cmd) {
+    case kSignIn:
+      co_return sign_in(frame->body);
+    case kBind:
+      co_return bind(frame->session);
+    case kSignOut:
+      co_return sign_out(frame->session);
+    case kPhoneState:
+      co_return phone_state(frame->session);
+    case kPoll:
+      co_return co_await long_poll(frame->session, frame->body);
+    default:
+      co_return std::nullopt;
+  }
+}
+
+std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
+  BodyReader reader(body);
+  reader.number(1);
+  reader.string16();
+  const std::u16string name = reader.string16();
+  const std::u16string password = reader.string16();
+  if (reader.failed()) return Reply::status_only(400);
+  const auto account = model_->account(name);
+  if (!account || !password_matches(*account, password))
+    return frame_reply(kSignInReply, BodyWriter().number(kBadCredentials, 1).string16(u"").bytes());
+  const std::string session = model_->open_session(name);
+  const std::u16string wide(session.begin(), session.end());
+  return frame_reply(kSignInReply, BodyWriter().number(kSignedIn, 1).string16(wide).bytes());
+}
+
+std::optional<Reply> SessionRoad::bind(const std::string& session) {
+  const auto account = model_->account_for_session(session);
+  if (!account) return frame_reply(kBindReply, BodyWriter().number(1, 1).bytes());
+  // A bound session hears at once that the phone is there.
+  PhoneSlot& phone = slot(account->name);
+  if (phone.phone.online()) phone.mailbox.push(kBindStatus, BodyWriter().number(0, 1).bytes());
+  return frame_reply(kBindReply, BodyWriter().number(0, 1).bytes());
+}
+
+std::optional<Reply> SessionRoad::sign_out(const std::string& session) {
+  model_->close_session(session);
+  return frame_reply(kResponse, BodyWriter().number(0, 1).bytes());
+}
+
+std::optional<Reply> SessionRoad::phone_state(const std::string& session) {
+  const auto account = model_->account_for_session(session);
+  if (!account) return frame_reply(kResponse, BodyWriter().number(1, 1).bytes());
+  // 0: the phone's client runs (its online notice follows); 1: it does not.
+  const std::uint32_t state = phone(account->name).online() ? 0 : 1;
+  return frame_reply(kPhoneStateReply, BodyWriter().number(state, 1).bytes());
+}
+
+asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& session,
+                                                             const std::string& body) {
+  // The poll's body: acknowledged transaction, last length, then 10240, 0, 300.
+  BodyReader reader(body);
+  const std::uint32_t ack = reader.number(4);
+  reader.number(4);  // the last length: the client's own count
+  const std::uint32_t window = reader.number(2);
+  const std::uint32_t spare = reader.number(2);
+  const std::uint32_t keep = reader.number(2);
+  if (reader.failed() || !reader.at_end() || window != 10240 || spare != 0 || keep != 300)
+    co_return Reply::status_only(400);
+  const auto account = model_->account_for_session(session);
+  if (!account) co_return frame_reply(kSessionClosed, "");
+  PushMailbox& mailbox = slot(account->name).mailbox;
+  mailbox.acknowledge(ack);
+  const auto executor = co_await asio::this_coro::executor;
+  const auto deadline = std::chrono::steady_clock::now() + hold_;
+  for (;;) {
+    if (auto frame = mailbox.front()) co_return Reply::octets(std::move(*frame));
+    auto timer = std::make_shared<asio::steady_timer>(executor, deadline);
+    const WaiterGuard guard{
+        mailbox, mailbox.wait([timer, executor] { asio::post(executor, [timer] { timer->cancel(); }); })};
+    if (mailbox.front()) continue;  // pushed between the look and the wait
+    const auto [error] = co_await timer->async_wait(asio::as_tuple(asio::use_awaitable));
+    if (!error) co_return Reply::octets("");  // held long enough: an empty reply
+  }
+}
+
+}  // namespace kilvo::dev
