@@ -35,7 +35,9 @@ fi
 
 configure "$build" -DKILVO_SANITIZE=ON
 cmake --build "$build" --parallel "$jobs"
+# The suppressions name the font and text libraries' process-wide caches.
 (cd "$build" && ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+  LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 "$@")
 
