@@ -21,6 +21,10 @@ function(kilvo_add_test name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
+  # Tests with real windows share one X server, its focus and its pointer: one at a time.
+  if("gui" IN_LIST ARG_LABELS)
+    list(APPEND props RESOURCE_LOCK x-display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

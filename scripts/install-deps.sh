@@ -25,7 +25,7 @@ packages=(
   # screenshot tests: a virtual X server and image tools
   xvfb xauth imagemagick
   # a light window manager for the Xvfb tests (placement, focus, work area)
-  openbox
+  openbox x11-utils
 )
 
 missing=()

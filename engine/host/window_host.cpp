@@ -175,4 +175,11 @@ void WindowHost::client_resized(WindowId window, layout::Size client) {
   loop_.send({window, kSizeMessage, 0, pack_size(client)});
 }
 
+void WindowHost::client_moved(WindowId window, layout::Point position) {
+  Record* record = find(window);
+  if (!record) return;
+  record->params.rect.x = position.x;
+  record->params.rect.y = position.y;
+}
+
 }  // namespace engine::host

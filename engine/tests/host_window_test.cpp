@@ -184,7 +184,7 @@ TEST_F(HostFixture, ModalDepthHoldsPostsToOtherWindowsUntilTheLastModalEnds) {
 
 TEST_F(HostFixture, APageLivesWithItsWindow) {
   WindowId w = open("w");
-  ASSERT_TRUE(host_.page(w)->load_html("<body><p#x>hello</p></body>"));
+  ASSERT_TRUE(host_.page(w)->load_html("<body><p #x>hello</p></body>"));
   auto box = host_.page(w)->layout().box(host_.page(w)->root());
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->width, 200);

@@ -127,6 +127,8 @@ class WindowHost {
   // window, or a move took effect): the page lays out at it and the
   // procedure hears kSizeMessage.
   void client_resized(WindowId window, layout::Size client);
+  // The platform reports where the window manager put the window.
+  void client_moved(WindowId window, layout::Point position);
   // The platform reports that a window gained or lost the focus.
   void focus_changed(WindowId window, bool active);
 
