@@ -2,8 +2,8 @@
 // manager in the test command). Waits here are for the X server to answer,
 // never for a timer of ours.
 #include <cairo.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstring>
@@ -129,7 +129,8 @@ class GtkHostTest : public ::testing::Test {
   }
   void TearDown() override { settle(); }
 
-  WindowId open_page(const std::string& html, layout::Rect rect, std::vector<std::string>* messages = nullptr) {
+  WindowId open_page(const std::string& html, layout::Rect rect,
+                     std::vector<std::string>* messages = nullptr) {
     WindowParams params;
     params.title = "test";
     params.rect = rect;
@@ -174,8 +175,9 @@ TEST_F(GtkHostTest, TheWindowShowsWhatTheEnginePaints) {
 }
 
 TEST_F(GtkHostTest, AClickAtAnElementReachesItsHandler) {
-  WindowId w = open_page("<body><div #pad style='height:80px'></div><div #target style='height:40px;width:120px'>x</div></body>",
-                         {60, 60, 300, 200});
+  WindowId w = open_page(
+      "<body><div #pad style='height:80px'></div><div #target style='height:40px;width:120px'>x</div></body>",
+      {60, 60, 300, 200});
   Log log;
   auto* view = host_.page(w);
   view->attach_handler(by_id(w, "target"), &log, events::kMouseGroup);
@@ -256,7 +258,8 @@ TEST_F(GtkHostTest, AToastSitsAtTheBottomRightOfTheWorkArea) {
   EXPECT_TRUE(pump_until([&] {
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(gw)), &frame);
     return frame.x == params.rect.x && frame.y == params.rect.y;
-  })) << frame.x << "," << frame.y;
+  })) << frame.x
+      << "," << frame.y;
   EXPECT_EQ(frame.x + frame.width, work.right() - 5);
   EXPECT_EQ(frame.y + frame.height, work.bottom() - 5);
   EXPECT_FALSE(gtk_window_get_decorated(gw));

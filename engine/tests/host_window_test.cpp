@@ -61,8 +61,8 @@ class HostFixture : public ::testing::Test {
   loop::VirtualClock clock_;
   loop::HeadlessLoop loop_;
   dom::Resources resources_;
+  std::vector<std::string> log_;  // outlives the host, whose windows still write while it goes
   HeadlessWindowHost host_;
-  std::vector<std::string> log_;
 };
 
 TEST_F(HostFixture, CreationSendsCreateThenTheClientSize) {

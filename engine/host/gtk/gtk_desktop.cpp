@@ -1,9 +1,9 @@
+#include "engine/host/gtk/gtk_desktop.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cctype>
-
-#include "engine/host/gtk/gtk_desktop.h"
 
 namespace engine::host {
 
@@ -37,8 +37,8 @@ DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, cons
                         : icon == DialogIcon::question ? GTK_MESSAGE_QUESTION
                                                        : GTK_MESSAGE_INFO;
   bool question = buttons == DialogButtons::yes_no;
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type,
-                                             question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, GTK_DIALOG_MODAL, type, question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

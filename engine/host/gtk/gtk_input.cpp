@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/events/event_types.h"
-#include "host/gtk/gtk_native.h"
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
 #include "engine/paint/render.h"
+#include "host/gtk/gtk_native.h"
 
 namespace engine::host {
 namespace {
@@ -24,10 +24,14 @@ dom::Element element_at(page::PageView& view, double x, double y) {
 
 unsigned button_of(unsigned button) {
   switch (button) {
-    case 1: return events::kMainButton;
-    case 2: return events::kMiddleButton;
-    case 3: return events::kPropButton;
-    default: return 0;
+    case 1:
+      return events::kMainButton;
+    case 2:
+      return events::kMiddleButton;
+    case 3:
+      return events::kPropButton;
+    default:
+      return 0;
   }
 }
 
@@ -72,8 +76,9 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   auto& layout = view->layout();
   layout.update();
-  paint::paint_page(layout, cr, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1 + 1),
-                                 static_cast<int>(y2 - y1 + 1)});
+  paint::paint_page(layout, cr,
+                    {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1 + 1),
+                     static_cast<int>(y2 - y1 + 1)});
   layout.set_painted();
   ++n.paints;
   return TRUE;
@@ -92,10 +97,17 @@ gboolean on_button(GtkWidget* area, GdkEventButton* event, gpointer data) {
   unsigned buttons = button_of(event->button);
   unsigned modifiers = modifiers_of(event->state);
   switch (event->type) {
-    case GDK_BUTTON_PRESS: view->mouse(events::kMouseDown, target, buttons, modifiers); break;
-    case GDK_2BUTTON_PRESS: view->mouse(events::kMouseDoubleClick, target, buttons, modifiers); break;
-    case GDK_BUTTON_RELEASE: view->mouse(events::kMouseUp, target, buttons, modifiers); break;
-    default: return FALSE;
+    case GDK_BUTTON_PRESS:
+      view->mouse(events::kMouseDown, target, buttons, modifiers);
+      break;
+    case GDK_2BUTTON_PRESS:
+      view->mouse(events::kMouseDoubleClick, target, buttons, modifiers);
+      break;
+    case GDK_BUTTON_RELEASE:
+      view->mouse(events::kMouseUp, target, buttons, modifiers);
+      break;
+    default:
+      return FALSE;
   }
   return TRUE;
 }
@@ -118,7 +130,8 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
   double dx = 0, dy = 0;
   if (event->direction == GDK_SCROLL_UP) notches = 1;
   if (event->direction == GDK_SCROLL_DOWN) notches = -1;
-  if (event->direction == GDK_SCROLL_SMOOTH && gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy))
+  if (event->direction == GDK_SCROLL_SMOOTH &&
+      gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy))
     notches = dy < 0 ? 1 : dy > 0 ? -1 : 0;
   if (notches == 0) return FALSE;
   view->wheel(element_at(*view, event->x, event->y), notches, modifiers_of(event->state));
@@ -143,8 +156,11 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
     case 8:
     case 9:
     case 13:
-    case 27: send_char(*view, vk); return TRUE;
-    default: break;
+    case 27:
+      send_char(*view, vk);
+      return TRUE;
+    default:
+      break;
   }
   gunichar c = gdk_keyval_to_unicode(event->keyval);
   if (c >= 0x20 && c != 0x7f) send_char(*view, c);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "host/gtk/gtk_native.h"
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
+#include "host/gtk/gtk_native.h"
 
 namespace engine::host {
 
@@ -13,7 +13,8 @@ bool init_gtk_on_x11() {
   return gtk_init_check(nullptr, nullptr);
 }
 
-GtkWindowHost::GtkWindowHost(GtkLoop& loop, const dom::Resources& resources, events::BehaviorRegistry& registry)
+GtkWindowHost::GtkWindowHost(GtkLoop& loop, const dom::Resources& resources,
+                             events::BehaviorRegistry& registry)
     : WindowHost(loop, resources, registry) {}
 
 GtkWindowHost::~GtkWindowHost() {
@@ -79,7 +80,8 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   gtk_window_set_title(gw, record.params.title.c_str());
   apply_style(gw, record.params.style);
   native->transparent = record.params.style.transparent;
-  if (const Native* owner = this->native(record.params.owner)) gtk_window_set_transient_for(gw, GTK_WINDOW(owner->window));
+  if (const Native* owner = this->native(record.params.owner))
+    gtk_window_set_transient_for(gw, GTK_WINDOW(owner->window));
   native->area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(native->area, TRUE);
   gtk_container_add(GTK_CONTAINER(native->window), native->area);
