@@ -267,5 +267,47 @@ TEST_F(GtkHostTest, AToastSitsAtTheBottomRightOfTheWorkArea) {
   EXPECT_NE(host_.active_window(), toast);
 }
 
+// A dialog runs GTK's nested loop: the engine's queue keeps running inside
+// it, with posts to windows other than the modal one held until it ends.
+TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers) {
+  std::vector<std::string> heard;
+  auto record = [&heard](const std::string& name) {
+    return [&heard, name](const loop::Message& m) -> std::intptr_t {
+      if (m.message == loop::kUserMessage) heard.push_back(name);
+      return 0;
+    };
+  };
+  WindowId owner = host_.create({0, "owner", {50, 50, 200, 120}, {}, {}}, record("owner"));
+  WindowId other = host_.create({0, "other", {300, 50, 200, 120}, {}, {}}, record("other"));
+  host_.show(owner, ShowState::normal);
+  struct Answer {
+    std::vector<std::string>* heard;
+    std::vector<std::string> seen;
+  } answer{&heard, {}};
+  // Answers "yes" once the owner's message has arrived inside the dialog's loop.
+  g_timeout_add(10, [](gpointer data) -> gboolean {
+    auto* a = static_cast<Answer*>(data);
+    if (a->heard->empty()) return G_SOURCE_CONTINUE;
+    a->seen = *a->heard;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next) {
+      if (GTK_IS_MESSAGE_DIALOG(l->data)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_YES);
+    }
+    g_list_free(windows);
+    return G_SOURCE_REMOVE;
+  }, &answer);
+
+  loop_.enter_modal(owner);
+  loop_.post({other, loop::kUserMessage, 0, 0});
+  loop_.post({owner, loop::kUserMessage, 0, 0});
+  DialogAnswer got = run_message_dialog(GTK_WINDOW(host_.gtk_window(owner)), "确定删除 x?", "删除",
+                                        DialogIcon::warning, DialogButtons::yes_no);
+  loop_.leave_modal();
+  EXPECT_EQ(got, DialogAnswer::yes);
+  EXPECT_EQ(answer.seen, (std::vector<std::string>{"owner"}));
+  EXPECT_TRUE(pump_until([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"owner", "other"}));
+}
+
 }  // namespace
 }  // namespace engine::host
