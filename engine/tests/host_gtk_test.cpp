@@ -213,6 +213,32 @@ TEST_F(GtkHostTest, TypedTextAndInputMethodCommitsReachTheFocusedEditor) {
   view->detach_handler(edit, &log);
 }
 
+TEST_F(GtkHostTest, TheCursorFollowsWhatIsUnderTheMouse) {
+  WindowId w = open_page(
+      "<body><p #plain style='height:30px'>text</p><a #link href='http://example.test/' "
+      "style='display:block;height:30px'>link</a><input #field type=text "
+      "style='display:block;height:30px'></body>",
+      {120, 120, 300, 200});
+  GdkWindow* window = gtk_widget_get_window(host_.drawing_area(w));
+  for (auto [id, cursor] : {std::pair{"link", "pointer"}, {"field", "text"}, {"plain", "default"}}) {
+    layout::Rect box = box_of(w, id);
+    GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
+    motion->motion.window = GDK_WINDOW(g_object_ref(window));
+    motion->motion.x = box.x + 3;
+    motion->motion.y = box.y + box.height / 2;
+    gdk_event_set_device(motion,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(motion);
+    gdk_event_free(motion);
+    EXPECT_EQ(host_.cursor(w), cursor) << id;
+  }
+}
+
+TEST_F(GtkHostTest, TheClipboardCarriesText) {
+  set_clipboard_text("复制 copy");
+  EXPECT_EQ(clipboard_text(), "复制 copy");
+}
+
 TEST_F(GtkHostTest, AResizeLaysOutAgainAndSendsASizeEvent) {
   std::vector<std::string> sizes;
   WindowId w = open_page("<body><p>resize</p></body>", {100, 100, 300, 200}, &sizes);
@@ -285,17 +311,20 @@ TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers
     std::vector<std::string> seen;
   } answer{&heard, {}};
   // Answers "yes" once the owner's message has arrived inside the dialog's loop.
-  g_timeout_add(10, [](gpointer data) -> gboolean {
-    auto* a = static_cast<Answer*>(data);
-    if (a->heard->empty()) return G_SOURCE_CONTINUE;
-    a->seen = *a->heard;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* l = windows; l; l = l->next) {
-      if (GTK_IS_MESSAGE_DIALOG(l->data)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_YES);
-    }
-    g_list_free(windows);
-    return G_SOURCE_REMOVE;
-  }, &answer);
+  g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* a = static_cast<Answer*>(data);
+        if (a->heard->empty()) return G_SOURCE_CONTINUE;
+        a->seen = *a->heard;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* l = windows; l; l = l->next) {
+          if (GTK_IS_MESSAGE_DIALOG(l->data)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_YES);
+        }
+        g_list_free(windows);
+        return G_SOURCE_REMOVE;
+      },
+      &answer);
 
   loop_.enter_modal(owner);
   loop_.post({other, loop::kUserMessage, 0, 0});

@@ -46,6 +46,11 @@ std::size_t GtkWindowHost::paint_count(WindowId window) const {
   return n ? n->paints : 0;
 }
 
+std::string GtkWindowHost::cursor(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->cursor_name : std::string();
+}
+
 std::string GtkWindowHost::preedit(WindowId window) const {
   const Native* n = native(window);
   return n ? n->preedit : std::string();

@@ -33,6 +33,8 @@ class GtkWindowHost : public WindowHost {
   GtkIMContext* input_method(WindowId window) const;
   // How many times the window's content was painted.
   std::size_t paint_count(WindowId window) const;
+  // The name of the cursor shown over the window's page ("default", "pointer", "text").
+  std::string cursor(WindowId window) const;
   // The text the input method is composing in the window, "" when none.
   std::string preedit(WindowId window) const;
 
