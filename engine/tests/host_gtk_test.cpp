@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/css/selection.h"
@@ -114,6 +115,33 @@ struct Log : events::EventHandler {
   }
   std::string typed;
 };
+
+// The GLib source alone: a worker's post and send wake the main context,
+// a window timer fires, and run returns the quit code.
+TEST(GtkLoopTest, WorkersWakeTheMainContextAndTimersFire) {
+  GtkLoop loop;
+  std::vector<std::string> heard;
+  WindowId w = loop.create_window([&](const loop::Message& m) -> std::intptr_t {
+    if (m.message == loop::kTimerMessage) {
+      heard.push_back("timer");
+      loop.kill_timer(m.window, m.wparam);
+      loop.quit(7);
+      return 0;
+    }
+    heard.push_back("msg " + std::to_string(m.wparam));
+    return 40 + static_cast<std::intptr_t>(m.wparam);
+  });
+  std::intptr_t answer = 0;
+  std::thread worker([&] {
+    loop.post({w, loop::kUserMessage, 1, 0});
+    answer = loop.send({w, loop::kUserMessage, 2, 0});
+    loop.post_task([&] { loop.set_timer(w, 3, 5); });
+  });
+  EXPECT_EQ(loop.run(), 7);
+  worker.join();
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(heard, (std::vector<std::string>{"msg 1", "msg 2", "timer"}));
+}
 
 class GtkHostTest : public ::testing::Test {
  protected:

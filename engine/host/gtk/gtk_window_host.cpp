@@ -9,6 +9,7 @@
 namespace engine::host {
 
 bool init_gtk_on_x11() {
+  if (gdk_display_get_default()) return true;  // once is enough; the backend cannot change after
   gdk_set_allowed_backends("x11");
   return gtk_init_check(nullptr, nullptr);
 }
