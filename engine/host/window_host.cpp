@@ -29,8 +29,12 @@ const WindowHost::Record* WindowHost::record(WindowId window) const {
 
 WindowId WindowHost::create(const WindowParams& params, loop::WindowProc proc) {
   if (params.owner && !exists(params.owner)) return 0;
-  WindowId id =
-      loop_.create_window(proc ? std::move(proc) : [](const loop::Message&) -> std::intptr_t { return 0; });
+  // The default handling of a close, sent or posted: destroy unless the procedure keeps the window.
+  WindowId id = loop_.create_window([this, proc = std::move(proc)](const loop::Message& m) -> std::intptr_t {
+    std::intptr_t result = proc ? proc(m) : 0;
+    if (m.message == loop::kCloseMessage && result != kKeepWindow) destroy(m.window);
+    return result;
+  });
   Record& record = windows_[id];
   record.params = params;
   record.params.rect.width = std::max(params.rect.width, params.min_track.width);
@@ -58,9 +62,7 @@ void WindowHost::destroy(WindowId window) {
 }
 
 void WindowHost::close(WindowId window) {
-  if (!exists(window)) return;
-  if (loop_.send({window, loop::kCloseMessage, 0, 0}) == kKeepWindow) return;
-  destroy(window);
+  if (exists(window)) loop_.send({window, loop::kCloseMessage, 0, 0});
 }
 
 void WindowHost::set_state(WindowId window, ShowState state, bool activate) {

@@ -105,6 +105,16 @@ TEST_F(HostFixture, CloseIsAMessageTheWindowMayRefuse) {
   EXPECT_FALSE(host_.exists(dialog));
   EXPECT_EQ(take_log(),
             (std::vector<std::string>{"frame:close", "frame:show 0", "dialog:close", "dialog:destroy"}));
+
+  // A page's button posts the close instead: the same default handling.
+  WindowId compose = open("compose");
+  take_log();
+  loop_.post({compose, loop::kCloseMessage, 0, 0});
+  loop_.post({frame, loop::kCloseMessage, 0, 0});
+  loop_.pump();
+  EXPECT_FALSE(host_.exists(compose));
+  EXPECT_TRUE(host_.exists(frame));
+  EXPECT_EQ(take_log(), (std::vector<std::string>{"compose:close", "compose:destroy", "frame:close"}));
 }
 
 TEST_F(HostFixture, PostsToADestroyedWindowAreDroppedAndItsTimersDie) {

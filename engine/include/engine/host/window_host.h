@@ -76,7 +76,8 @@ class WindowHost {
   // posts to it are dropped from then on.
   void destroy(WindowId window);
   bool exists(WindowId window) const { return windows_.count(window) != 0; }
-  // Sends kCloseMessage; unless the procedure keeps the window, destroys it.
+  // Sends kCloseMessage. A close, sent or posted, destroys the window
+  // unless its procedure answers kKeepWindow.
   void close(WindowId window);
 
   void show(WindowId window, ShowState state);
