@@ -52,7 +52,8 @@ void paint_check(cairo_t* cr, const dom::Node& node, const layout::Rect& box, bo
 std::string shown_value(const dom::Node& node) {
   const dom::Attribute* value = node.find_attribute("value");
   std::string text = value ? value->value : std::string();
-  if (node.tag == "textarea" && !value) text = dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())).text();
+  if (node.tag == "textarea" && !value)
+    text = dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())).text();
   if (node.tag == "select" && text.empty()) {
     for (const auto& child : node.children) {
       if (child->tag == "caption") text = dom::Element(child).text();

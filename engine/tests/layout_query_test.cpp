@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/events/event_handler.h"
 #include "layout_support.h"
@@ -37,8 +39,8 @@ class MinSize : public ::testing::TestWithParam<MinSizeCase> {};
 
 TEST_P(MinSize, WidthAndHeightForWidth) {
   const auto& c = GetParam();
-  LaidOutPage laid_out(std::string("<html><head>") + kMinSheet + "</head><body>" + c.body + "</body></html>", 800,
-                       600);
+  LaidOutPage laid_out(std::string("<html><head>") + kMinSheet + "</head><body>" + c.body + "</body></html>",
+                       800, 600);
   EXPECT_EQ(laid_out.layout.min_width(), c.min_width);
   EXPECT_EQ(laid_out.layout.min_height(c.width_for_height), c.min_height);
   // Measuring leaves the page's own layout as it was.
@@ -88,16 +90,16 @@ TEST(LayoutHitTest, PointsReachTheDeepestTopmostElement) {
   LaidOutPage laid_out(kHitPage, 400, 500);
   Rect bold = laid_out.box("#bold");
   const HitCase cases[] = {
-      {{290, 12}, "frame"},        // inside the frame, beside every overlay
-      {{25, 35}, "overlay"},       // z-index 2 covers the lower overlay and the nudged row
-      {{15, 25}, "low"},           // z-index 1 covers the nudged row
-      {{205, 21}, "nudged"},       // moved by 5,7: its old place at the top is the frame's
+      {{290, 12}, "frame"},   // inside the frame, beside every overlay
+      {{25, 35}, "overlay"},  // z-index 2 covers the lower overlay and the nudged row
+      {{15, 25}, "low"},      // z-index 1 covers the nudged row
+      {{205, 21}, "nudged"},  // moved by 5,7: its old place at the top is the frame's
       {{205, 15}, "frame"},
-      {{300, 200}, "corner"},      // placed from the right and bottom
-      {{5, 225}, "s1"},            // scroller starts at 220
-      {{5, 300}, "tall"},          // below the scroller: inside the clipping box's child
-      {{5, 315}, "body"},          // the tall child is cut off at 310
-      {{5, 320}, "body"},          // a hidden element is not hit
+      {{300, 200}, "corner"},  // placed from the right and bottom
+      {{5, 225}, "s1"},        // scroller starts at 220
+      {{5, 300}, "tall"},      // below the scroller: inside the clipping box's child
+      {{5, 315}, "body"},      // the tall child is cut off at 310
+      {{5, 320}, "body"},      // a hidden element is not hit
       {{bold.x + 2, bold.y + 2}, "bold"},
       {{bold.x - 10, bold.y + 2}, "text"},
       {{399, 499}, "body"},
@@ -130,6 +132,21 @@ TEST(LayoutQueries, BoxesInEachAreaAndOrigin) {
   EXPECT_FALSE(laid_out.layout.box(laid_out.page.find("#missing")));
 }
 
+TEST(LayoutQueries, RootScrollingMovesViewButNotRootCoordinates) {
+  LaidOutPage laid_out(
+      "<html style='overflow: auto; margin: 0'><body style='display: block; margin: 0'>"
+      "<div #a style='height: 500px'></div><div #b style='height: 20px'></div></body></html>",
+      100, 200);
+  laid_out.layout.set_scroll_position(laid_out.page.root(), {0, 150});
+  EXPECT_EQ(laid_out.layout.box(laid_out.page.find("#b"), BoxArea::border, Origin::root)->y, 500);
+  EXPECT_EQ(laid_out.layout.box(laid_out.page.find("#b"), BoxArea::border, Origin::view)->y, 350);
+  EXPECT_FALSE(laid_out.layout.is_on_screen(laid_out.page.find("#b")));  // below the 200-pixel view
+  laid_out.layout.scroll_into_view(laid_out.page.find("#b"));
+  EXPECT_EQ(laid_out.layout.scroll_position(laid_out.page.root()).y, 320);
+  EXPECT_TRUE(laid_out.layout.is_on_screen(laid_out.page.find("#b")));
+  EXPECT_EQ(id_of(laid_out.layout.hit_test({5, 185})), "b");
+}
+
 TEST(LayoutQueries, ScrollIntoViewPlainAndToTop) {
   LaidOutPage laid_out(kHitPage, 400, 500);
   auto scroller = laid_out.page.find("#scroller");
@@ -160,14 +177,15 @@ class SizeRecorder : public events::EventHandler {
 };
 
 TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
+  SizeRecorder recorder;  // outlives the page, which detaches it
   LaidOutPage laid_out(read_fixture("layout/fill_units.html"), 500, 360);
-  SizeRecorder recorder;
   laid_out.page.root().visit([&](const dom::Element& e) {
     if (e.get_attribute("id")) laid_out.page.view().attach_handler(e, &recorder, events::kSizeGroup);
   });
   laid_out.layout.set_viewport({600, 360});
   laid_out.page.pump();  // the posted layout runs
-  EXPECT_EQ(recorder.sized, (std::set<std::string>{"toolbar", "panes", "right", "list", "weighted", "composer"}));
+  EXPECT_EQ(recorder.sized,
+            (std::set<std::string>{"toolbar", "panes", "right", "list", "weighted", "composer"}));
   recorder.sized.clear();
   laid_out.layout.set_viewport({600, 400});
   laid_out.page.pump();
@@ -180,11 +198,13 @@ TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
 
 TEST(LayoutIncremental, ClassChangeRelaysOnlyItsPath) {
   std::string rows;
-  for (int i = 0; i < 200; ++i) rows += "<div .row #r" + std::to_string(i) + ">row " + std::to_string(i) + "</div>";
-  LaidOutPage laid_out("<html><head><style>body { display: block; font-size: 12px } .row { height: 20px }"
-                       " .big { height: 40px } .red { color: red }</style></head><body><div #list>" +
-                           rows + "</div></body></html>",
-                       400, 300);
+  for (int i = 0; i < 200; ++i)
+    rows += "<div .row #r" + std::to_string(i) + ">row " + std::to_string(i) + "</div>";
+  LaidOutPage laid_out(
+      "<html><head><style>body { display: block; font-size: 12px } .row { height: 20px }"
+      " .big { height: 40px } .red { color: red }</style></head><body><div #list>" +
+          rows + "</div></body></html>",
+      400, 300);
   Rect last = laid_out.box("#r199");
   laid_out.page.find("#r10").set_attribute("class", "row big");
   laid_out.layout.update();
@@ -214,6 +234,65 @@ TEST(LayoutIncremental, TreeAndTextChangesMoveWhatFollows) {
   laid_out.page.find("body").append_html("<div #c></div>");
   EXPECT_EQ(laid_out.box("#c").y, 58);
   EXPECT_EQ(laid_out.box("body").height, 68);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// After any series of changes (written into the markup, so that a fresh
+// page can be loaded from it) the kept boxes must equal a fresh layout of
+// the same markup: a box reused when it should have been recomputed shows
+// up as a difference.
+void expect_same_as_fresh(LaidOutPage& changed, const std::vector<std::function<void()>>& steps) {
+  for (const auto& step : steps) {
+    step();
+    changed.page.pump();
+    std::string markup = changed.page.root().outer_html();
+    LaidOutPage fresh(markup, changed.layout.viewport().width, changed.layout.viewport().height);
+    ASSERT_EQ(dump_layout(changed.layout), dump_layout(fresh.layout)) << markup;
+  }
+}
+
+TEST(LayoutIncremental, ChangedPageMatchesAFreshLayout) {
+  LaidOutPage changed(read_fixture("layout/fill_units.html"), 500, 360);
+  auto& page = changed.page;
+  expect_same_as_fresh(changed, {
+                                    [&] { page.find("#composer").set_attribute("style", "height: 70px"); },
+                                    [&] { page.find("#left").set_attribute("style", "width: 200px"); },
+                                    [&] {
+                                      page.find("#list").append_html(
+                                          "<p>新的一行 a new line of text that wraps in the list</p>");
+                                    },
+                                    [&] { page.find("#toolbar button").set_text("a much longer label"); },
+                                    [&] { page.find("#weighted .two").set_attribute("class", "one"); },
+                                    [&] { page.find("#pushed").set_attribute("style", "display: none"); },
+                                    [&] {
+                                      changed.layout.set_viewport({420, 300});
+                                    },
+                                    [&] { page.find("#pushed").remove_attribute("style"); },
+                                    [&] { page.find("#list p").remove(); },
+                                });
+}
+
+TEST(LayoutIncremental, ChangedTextAndOverlaysMatchAFreshLayout) {
+  LaidOutPage changed(read_fixture("layout/inline_text.html"), 400, 400);
+  auto& page = changed.page;
+  expect_same_as_fresh(
+      changed, {
+                   [&] { page.find("#wrap").set_text("短"); },
+                   [&] { page.find("#bold").set_text("a bold run long enough to wrap onto the next line"); },
+                   [&] { page.find("#chip1").set_attribute("style", "width: 90px; height: 30px"); },
+                   [&] { page.find("#logo").set_attribute("src", "res:stripe.png"); },
+                   [&] { page.find("body").set_attribute("style", "width: 150px"); },
+                   [&] {
+                     page.find("#cjk").append_html(
+                         "<span #added style='position: absolute; right: 0; top: 5px'>浮</span>");
+                   },
+                   [&] { page.find("body").set_attribute("style", "position: relative; width: 180px"); },
+               });
 }
 
 }  // namespace

@@ -8,17 +8,14 @@
 
 namespace TeCore::Svc {
 
-std::map<int, Mdl::Contact> ContactService::m_contacts;
-std::map<std::u16string, int> ContactService::m_no_contact_id;
-std::map<int, std::set<int>> ContactService::m_group_contact;
-std::map<int, Mdl::Group> ContactService::m_groups;
+// The caches, their lock and the refresh's condition are built with the other
+// process-wide objects (lifecycle/process_objects.cpp), in their order; the
+// flags and counters below are constants until the first sign-in.
 bool ContactService::m_contacts_is_valid = false;
 bool ContactService::m_group_contact_is_valid = false;
 bool ContactService::m_groups_is_valid = false;
-boost::mutex ContactService::m_mutex;
 bool ContactService::m_refreshing = false;
 unsigned long ContactService::m_invalidations = 0;
-boost::condition_variable ContactService::m_refresh_done;
 
 namespace {
 

@@ -36,4 +36,12 @@ std::u16string fetch_query_page(const std::string& path_and_query) {
   return utf16le_text(reply.body);
 }
 
+std::u16string fetch_query_page(const std::string& path_and_query, std::string body) {
+  const service_settings settings = current_service_settings();
+  reply_holder reply;
+  post_query_request(request_endpoint(settings.host, settings.query_port, path_and_query, std::move(body)),
+                     reply);
+  return utf16le_text(reply.body);
+}
+
 }  // namespace TeCore::Svc

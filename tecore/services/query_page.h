@@ -25,5 +25,7 @@ std::u16string utf16le_text(const std::string& bytes);
 // network_exception on any failure, a body that did not arrive in full and
 // the query-page time limit included.
 std::u16string fetch_query_page(const std::string& path_and_query);
+// The same with a request body (the search keyword, say).
+std::u16string fetch_query_page(const std::string& path_and_query, std::string body);
 
 }  // namespace TeCore::Svc

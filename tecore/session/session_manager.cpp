@@ -10,7 +10,10 @@
 namespace TeCore::Svc {
 namespace {
 
-const std::string kNoSession(36, '0');
+// A constant, not a std::string: the process-wide session manager is built
+// while the library loads, possibly before this file's objects would be.
+constexpr char kNoSession[] = "000000000000000000000000000000000000";
+static_assert(sizeof kNoSession == 37);
 
 }  // namespace
 

@@ -38,6 +38,10 @@ enum class Delivery {
                     // or the simulator stops
   close_mid_reply,  // the head and the first half of the wire body, then an abrupt close
                     // (over TLS without a close_notify)
+  stall_mid_body,   // the head and the first half of the wire body, then nothing more; the
+                    // connection stays open until the client closes it or the simulator stops
+  trickle,          // the head, then the wire body `trickle_bytes` at a time with
+                    // `trickle_interval` between chunks, then the close as for complete
 };
 
 // Holds replies back: a reply with a gate is recorded, then waits until the
@@ -75,6 +79,9 @@ struct Reply {
   // A pause between the head and the body, so that the body arrives in a later
   // read than the head. Zero writes head and body together.
   std::chrono::milliseconds body_delay{0};
+  // With Delivery::trickle; 0 bytes counts as 1.
+  std::size_t trickle_bytes = 64;
+  std::chrono::milliseconds trickle_interval{50};
   // Without a gate the reply goes out at once.
   std::shared_ptr<ReplyGate> gate;
 

@@ -41,6 +41,7 @@ class ContactCacheTest : public ::testing::Test {
     TeCore::service_settings settings;
     settings.host = "127.0.0.1";
     settings.query_port = std::to_string(service.query_port());
+    settings.zrp_port = std::to_string(service.zrp_port());
     settings.connect_timeout = std::chrono::seconds(10);
     settings.exchange_timeout = std::chrono::seconds(30);
     settings.query_timeout = std::chrono::seconds(20);

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "contact_fixture.h"
+#include "devservice/model/model_file.h"
 #include "tecore/model/address_fields.h"
 
 namespace contacts_test {
@@ -187,6 +188,30 @@ TEST_F(ContactCacheTest, AsyncFormsReportThroughTheirCallbacks) {
   reads->getGroupContactsAsync(10).join();
   reads->getGroupedContactsAsync().join();
   EXPECT_EQ(seen, (std::vector<int>{2, 0, 200, 2000}));
+}
+
+}  // namespace
+}  // namespace contacts_test
+
+namespace contacts_test {
+namespace {
+
+TEST_F(ContactCacheTest, TheDemoAddressBookReadsWhole) {
+  kilvo::dev::model::load_model_file(service.model(), KILVO_DEMO_DATA);
+  service.model().set_session(u"demo", "S1");
+  std::vector<Contact> all;
+  make_service()->getContacts(all, 0);
+  ASSERT_EQ(all.size(), 200u);
+  int addresses = 0;
+  for (const Contact& contact : all) {
+    std::vector<TeCore::Mdl::AddressFields> found;
+    contact.GetAddrFields(found);
+    for (const auto& address : found) {
+      EXPECT_EQ(address.country, u"中国") << contact.id;
+      ++addresses;
+    }
+  }
+  EXPECT_GT(addresses, 50);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,10 +24,17 @@
 #include "tecore/model/contact.h"
 #include "tecore/model/group.h"
 #include "tecore/services/async_service.h"
+#include "tecore/session/actions.h"
+#include "tecore/util/pinyin_util.h"
+
+namespace TeCore::Zrp {
+class ZRPMsg;
+}
 
 namespace TeCore::Svc {
 
 struct contact_page;
+class SignalManager;
 
 class ContactService : public AsyncService, public boost::enable_shared_from_this<ContactService> {
  public:
@@ -36,7 +44,10 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   boost::function<void(boost::any)> on_group_contacts;
   boost::function<void(boost::any)> on_group;
 
+  // Reads need nothing more; the writes raise their contact signals on
+  // `signals` (the process-wide queue in the program).
   ContactService();
+  explicit ContactService(SignalManager& signals);
   ~ContactService();
 
   // Marks every part out of date (sign-out, pushed contact changes).
@@ -79,6 +90,32 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   boost::thread getContactByFieldIdAsync(int field_id);
   void clear() {}
 
+  // Writes: one ZRP request each, with the caches marked out of date before
+  // and after it. Success shows only as a contact signal; a network failure
+  // (or a reply the reader rejects) goes to on_failure as "网络错误".
+  // An insert is announced (CONTACT_ADDED, c's id set) only when the service
+  // answers with the stored contact; an update (CONTACT_UPDATED) and a delete
+  // (CONTACT_DELETED) after any reply. Both kinds wait in _trans for the
+  // service's acknowledgement.
+  void insertContact(Mdl::Contact& c);
+  void updateContact(Mdl::Contact& c);
+  void delContact(int id);
+  boost::thread insertContactAsync(Mdl::Contact& c);
+  boost::thread updateContactAsync(Mdl::Contact& c);
+  boost::thread delContactAsync(int id);
+  // Groups cannot be changed: these do nothing.
+  void insertGroup(Mdl::Group&, std::vector<int>) {}
+  void updateGroup(Mdl::Group&, std::vector<int>) {}
+  void deleteGroup(const Mdl::Group&) {}
+
+  // The contacts that match `pattern`, sorted by pinyin. "" and "*" append
+  // every contact to `out` (no limit); otherwise `out` is replaced by the
+  // first `limit` matches in identifier order (0: no limit): a pattern that
+  // starts above U+00FF matches display names, any other pinyin (by
+  // PinYinUtil) or the number keys of telephone fields. The int is not used.
+  void getMatchedContacts(std::vector<Mdl::Contact>& out, const std::u16string& pattern, int n,
+                          unsigned limit);
+
   // The process-wide caches, guarded by m_mutex.
   static std::map<int, Mdl::Contact> m_contacts;
   static std::map<std::u16string, int> m_no_contact_id;  // number key -> contact
@@ -99,6 +136,15 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
 
  private:
   class refresh_turn;
+
+  // Sends a write and marks `bits` out of date before and after; the reply,
+  // or nothing after a network failure (already reported).
+  std::optional<boost::shared_ptr<Zrp::ZRPMsg>> send_write(const Zrp::ZRPMsg& request, int bits);
+  static void mark_out_of_date(int bits);
+  void raise(ACTION action, boost::any value);
+  bool matches(const Mdl::Contact& contact, const std::u16string& pattern, PinYinUtil& pinyin) const;
+
+  SignalManager* signals_ = nullptr;
 
   static int stale_bits();
   // Swaps the parts `flags` names in (under the contact lock).
