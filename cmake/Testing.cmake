@@ -26,6 +26,10 @@ function(kilvo_add_test name)
     string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
     list(APPEND props LABELS "${labels}")
   endif()
+  # Tests with real windows share one X server, its focus and its pointer: one at a time.
+  if("gui" IN_LIST ARG_LABELS)
+    list(APPEND props RESOURCE_LOCK x-display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

@@ -24,6 +24,8 @@ packages=(
   libgtk-3-dev libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-noto-cjk
   # screenshot tests: a virtual X server and image tools
   xvfb xauth imagemagick
+  # a light window manager for the Xvfb tests (placement, focus, work area)
+  openbox x11-utils
 )
 
 missing=()

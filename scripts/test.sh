@@ -36,9 +36,12 @@ fi
 configure "$build" -DKILVO_SANITIZE=ON
 cmake --build "$build" --parallel "$jobs"
 # The suppressions name the font and text libraries' process-wide caches.
+# The GUI tests (label `gui`) open real windows: the run gets its own Xvfb
+# with a window manager, stopped when it ends.
 (cd "$build" && ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
   LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  bash "$root/scripts/with-xvfb.sh" \
   ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 "$@")
 
 if [ "$tsan_pass" = 1 ]; then

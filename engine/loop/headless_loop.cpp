@@ -39,7 +39,7 @@ void HeadlessLoop::post(const Message& message) {
     std::lock_guard lock(mutex_);
     queue_.push_back(Item{message, {}, {}});
   }
-  wake_.notify_one();
+  wake();
 }
 
 void HeadlessLoop::post_task(std::function<void()> task) {
@@ -47,7 +47,7 @@ void HeadlessLoop::post_task(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(Item{{}, std::move(task), {}});
   }
-  wake_.notify_one();
+  wake();
 }
 
 std::intptr_t HeadlessLoop::send(const Message& message) {
@@ -59,7 +59,7 @@ std::intptr_t HeadlessLoop::send(const Message& message) {
     if (quit_) return 0;  // nothing runs after quit; waiting would hang the worker
     queue_.push_back(Item{message, {}, reply});
   }
-  wake_.notify_one();
+  wake();
   return result.get();
 }
 
@@ -111,7 +111,7 @@ void HeadlessLoop::leave_modal() {
                   std::make_move_iterator(held_.end()));
   }
   held_.clear();
-  wake_.notify_one();
+  wake();
 }
 
 bool HeadlessLoop::held(const Message& message) const {
@@ -230,7 +230,14 @@ void HeadlessLoop::quit(int code) {
       item.reply.reset();
     }
   }
-  wake_.notify_all();
+  wake();
+}
+
+void HeadlessLoop::wake() { wake_.notify_all(); }
+
+bool HeadlessLoop::has_ready_items() const {
+  std::lock_guard lock(mutex_);
+  return !quit_ && !queue_.empty();
 }
 
 bool HeadlessLoop::quit_requested() const {

@@ -56,6 +56,15 @@ class HeadlessLoop : public MessageLoop {
   bool quit_requested() const;
   std::optional<int> quit_code() const;
 
+ protected:
+  // Called after anything is queued or quit is asked, from any thread; a
+  // loop that sleeps elsewhere (the GLib main context) wakes itself here.
+  virtual void wake();
+  // True when a queued item is waiting; the next timer's deadline.
+  bool has_ready_items() const;
+  std::optional<Millis> next_due() const;
+  Clock& clock() const { return clock_; }
+
  private:
   struct Item {
     Message message;
@@ -79,7 +88,6 @@ class HeadlessLoop : public MessageLoop {
 
   bool run_one();
   bool fire_due_timer();
-  std::optional<Millis> next_due() const;
   void deliver(Item& item);
   std::intptr_t call_window(const Message& message);
   bool held(const Message& message) const;

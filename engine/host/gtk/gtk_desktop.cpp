@@ -1,0 +1,65 @@
+#include "engine/host/gtk/gtk_desktop.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine::host {
+
+bool GtkHighContrast::enabled() const {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return false;
+  gchar* theme = nullptr;
+  g_object_get(settings, "gtk-theme-name", &theme, nullptr);
+  std::string name = theme ? theme : "";
+  g_free(theme);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.find("highcontrast") != std::string::npos || name.find("contrast") != std::string::npos;
+}
+
+std::string clipboard_text() {
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gchar* text = gtk_clipboard_wait_for_text(clipboard);
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+void set_clipboard_text(const std::string& text) {
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+}
+
+DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, const std::string& caption,
+                                DialogIcon icon, DialogButtons buttons) {
+  GtkMessageType type = icon == DialogIcon::warning    ? GTK_MESSAGE_WARNING
+                        : icon == DialogIcon::question ? GTK_MESSAGE_QUESTION
+                                                       : GTK_MESSAGE_INFO;
+  bool question = buttons == DialogButtons::yes_no;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, GTK_DIALOG_MODAL, type, question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (!question) return DialogAnswer::ok;
+  return response == GTK_RESPONSE_YES ? DialogAnswer::yes : DialogAnswer::no;
+}
+
+std::string capture_png(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !gtk_widget_get_mapped(widget)) return {};
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(window, a.x, a.y, a.width, a.height);
+  if (!pixbuf) return {};
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  std::string png;
+  if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr)) png.assign(buffer, size);
+  g_free(buffer);
+  g_object_unref(pixbuf);
+  return png;
+}
+
+}  // namespace engine::host

@@ -1,0 +1,135 @@
+#include <gtk/gtk.h>
+
+#include "engine/host/gtk/gtk_desktop.h"
+
+// GtkStatusIcon is deprecated in GTK 3 but is the one tray icon GTK 3 has.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace engine::host {
+namespace {
+
+constexpr const char* kItemId = "kilvo-menu-id";
+constexpr const char* kItemDefault = "kilvo-menu-default";
+
+GdkPixbuf* load_image(const dom::Resources& resources, const std::string& url) {
+  const std::string* bytes = resources.resolve(url);
+  if (!bytes) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
+                              nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf) g_object_ref(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+GtkWidget* menu_item(const MenuItem& item) {
+  if (item.separator) return gtk_separator_menu_item_new();
+  GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
+  if (item.is_default) {
+    gchar* markup = g_markup_printf_escaped("<b>%s</b>", item.text.c_str());
+    gtk_label_set_markup(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), markup);
+    g_free(markup);
+  }
+  gtk_widget_set_sensitive(widget, !item.grayed);
+  g_object_set_data(G_OBJECT(widget), kItemId, GUINT_TO_POINTER(item.id));
+  g_object_set_data(G_OBJECT(widget), kItemDefault, GINT_TO_POINTER(item.is_default));
+  return widget;
+}
+
+void on_item_activate(GtkMenuItem* item, gpointer data) {
+  auto* handlers = static_cast<TrayIcon::Handlers*>(data);
+  if (handlers->command) handlers->command(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), kItemId)));
+}
+
+void on_popup(GtkStatusIcon* icon, guint, guint32, gpointer data) {
+  auto* tray = static_cast<GtkTrayIcon*>(data);
+  GtkWidget* menu = tray->build_menu();
+  if (!menu) return;
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  (void)icon;
+}
+
+gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
+  static_cast<GtkTrayIcon*>(data)->double_clicked();
+  return TRUE;
+}
+
+}  // namespace
+
+GtkTrayIcon::~GtkTrayIcon() { remove(); }
+
+bool GtkTrayIcon::install(Handlers handlers) {
+  remove();
+  handlers_ = std::move(handlers);
+  icon_ = gtk_status_icon_new();
+  g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
+  g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_press), this);
+  gtk_status_icon_set_visible(icon_, TRUE);
+  return true;
+}
+
+void GtkTrayIcon::set_icon(const std::string& image_url, const std::string& tooltip) {
+  if (!icon_) return;
+  if (GdkPixbuf* pixbuf = load_image(resources_, image_url)) {
+    gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
+    g_object_unref(pixbuf);
+  }
+  gtk_status_icon_set_tooltip_text(icon_, tooltip.c_str());
+}
+
+void GtkTrayIcon::remove() {
+  if (menu_) gtk_widget_destroy(menu_);
+  menu_ = nullptr;
+  if (!icon_) return;
+  gtk_status_icon_set_visible(icon_, FALSE);
+  g_object_unref(icon_);
+  icon_ = nullptr;
+}
+
+GtkWidget* GtkTrayIcon::build_menu() {
+  if (!icon_ || !handlers_.menu) return nullptr;
+  if (menu_) gtk_widget_destroy(menu_);
+  menu_ = gtk_menu_new();
+  for (const MenuItem& item : handlers_.menu()) {
+    GtkWidget* widget = menu_item(item);
+    if (!item.separator) g_signal_connect(widget, "activate", G_CALLBACK(on_item_activate), &handlers_);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), widget);
+  }
+  gtk_widget_show_all(menu_);
+  return menu_;
+}
+
+std::vector<MenuItem> GtkTrayIcon::items_of(GtkWidget* menu) {
+  std::vector<MenuItem> items;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = children; l; l = l->next) {
+    GtkWidget* widget = GTK_WIDGET(l->data);
+    MenuItem item;
+    if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
+      item.separator = true;
+    } else {
+      item.id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), kItemId));
+      item.text = gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))));
+      item.grayed = !gtk_widget_get_sensitive(widget);
+      item.is_default = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), kItemDefault)) != 0;
+    }
+    items.push_back(item);
+  }
+  g_list_free(children);
+  return items;
+}
+
+void GtkTrayIcon::double_clicked() {
+  if (handlers_.double_click) handlers_.double_click();
+}
+
+}  // namespace engine::host
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,0 +1,179 @@
+#include "engine/host/gtk/gtk_window_host.h"
+
+#include <cstdlib>
+
+#include "engine/layout/page_layout.h"
+#include "engine/page/page_view.h"
+#include "host/gtk/gtk_native.h"
+
+namespace engine::host {
+
+bool init_gtk_on_x11() {
+  if (gdk_display_get_default()) return true;  // once is enough; the backend cannot change after
+  gdk_set_allowed_backends("x11");
+  return gtk_init_check(nullptr, nullptr);
+}
+
+GtkWindowHost::GtkWindowHost(GtkLoop& loop, const dom::Resources& resources,
+                             events::BehaviorRegistry& registry)
+    : WindowHost(loop, resources, registry) {}
+
+GtkWindowHost::~GtkWindowHost() {
+  for (WindowId window : owned_windows(0)) destroy(window);
+}
+
+const GtkWindowHost::Native* GtkWindowHost::native(WindowId window) const {
+  auto it = natives_.find(window);
+  return it == natives_.end() ? nullptr : it->second.get();
+}
+
+GtkWidget* GtkWindowHost::gtk_window(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->window : nullptr;
+}
+
+GtkWidget* GtkWindowHost::drawing_area(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->area : nullptr;
+}
+
+GtkIMContext* GtkWindowHost::input_method(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->im : nullptr;
+}
+
+std::size_t GtkWindowHost::paint_count(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->paints : 0;
+}
+
+std::string GtkWindowHost::cursor(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->cursor_name : std::string();
+}
+
+std::string GtkWindowHost::preedit(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->preedit : std::string();
+}
+
+namespace {
+
+void apply_style(GtkWindow* window, const WindowStyle& style) {
+  gtk_window_set_decorated(window, style.decorated);
+  gtk_window_set_skip_taskbar_hint(window, !style.in_taskbar);
+  gtk_window_set_skip_pager_hint(window, !style.in_taskbar);
+  gtk_window_set_keep_above(window, style.topmost);
+  if (!style.in_taskbar && !style.decorated) {
+    // A notice that pops up must not take the focus from what the user types in.
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
+    gtk_window_set_accept_focus(window, FALSE);
+  }
+  if (!style.transparent) return;
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), rgba);
+  gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+}
+
+}  // namespace
+
+void GtkWindowHost::platform_create(WindowId window, const Record& record) {
+  auto native = std::make_unique<Native>();
+  native->host = this;
+  native->id = window;
+  native->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gw = GTK_WINDOW(native->window);
+  gtk_window_set_title(gw, record.params.title.c_str());
+  apply_style(gw, record.params.style);
+  native->transparent = record.params.style.transparent;
+  if (const Native* owner = this->native(record.params.owner))
+    gtk_window_set_transient_for(gw, GTK_WINDOW(owner->window));
+  native->area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(native->area, TRUE);
+  gtk_container_add(GTK_CONTAINER(native->window), native->area);
+  native->im = gtk_im_multicontext_new();
+  const layout::Rect& r = record.params.rect;
+  gtk_widget_set_size_request(native->area, record.params.min_track.width, record.params.min_track.height);
+  gtk_window_set_default_size(gw, r.width, r.height);
+  gtk_window_move(gw, r.x, r.y);
+  NativeEvents::connect(*native);
+  auto* page = record.page.get();
+  GtkWidget* area = native->area;
+  native->change_listener = page->add_change_listener([area](const page::ChangeNotice& notice) {
+    if (notice.impact != css::Impact::none) gtk_widget_queue_draw(area);
+  });
+  natives_[window] = std::move(native);
+}
+
+void GtkWindowHost::platform_destroy(WindowId window) {
+  auto it = natives_.find(window);
+  if (it == natives_.end()) return;
+  std::unique_ptr<Native> native = std::move(it->second);
+  natives_.erase(it);
+  if (auto* view = page(window)) view->remove_change_listener(native->change_listener);
+  gtk_im_context_set_client_window(native->im, nullptr);
+  g_object_unref(native->im);
+  gtk_widget_destroy(native->window);
+}
+
+void GtkWindowHost::platform_show(WindowId window, ShowState state, bool activate) {
+  const Native* n = native(window);
+  if (!n) return;
+  GtkWindow* gw = GTK_WINDOW(n->window);
+  switch (state) {
+    case ShowState::hidden:
+      gtk_widget_hide(n->window);
+      return;
+    case ShowState::minimized:
+      gtk_widget_show_all(n->window);
+      gtk_window_iconify(gw);
+      return;
+    case ShowState::shown_no_activate:
+      gtk_window_set_focus_on_map(gw, FALSE);
+      gtk_widget_show_all(n->window);
+      gtk_window_set_focus_on_map(gw, TRUE);
+      return;
+    case ShowState::normal:
+      gtk_widget_show_all(n->window);
+      gtk_window_deiconify(gw);
+      if (activate) gtk_window_present(gw);
+      return;
+  }
+}
+
+void GtkWindowHost::platform_set_title(WindowId window, const std::string& title) {
+  if (const Native* n = native(window)) gtk_window_set_title(GTK_WINDOW(n->window), title.c_str());
+}
+
+void GtkWindowHost::platform_move(WindowId window, layout::Rect rect) {
+  const Native* n = native(window);
+  if (!n) return;
+  gtk_window_move(GTK_WINDOW(n->window), rect.x, rect.y);
+  gtk_window_resize(GTK_WINDOW(n->window), rect.width, rect.height);
+}
+
+void GtkWindowHost::platform_set_min_track(WindowId window, layout::Size size) {
+  if (const Native* n = native(window)) gtk_widget_set_size_request(n->area, size.width, size.height);
+}
+
+layout::Rect GtkWindowHost::work_area(WindowId window) const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = nullptr;
+  const Native* n = native(window);
+  if (n && gtk_widget_get_window(n->window))
+    monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(n->window));
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.width, area.height};
+}
+
+void GtkWindowHost::flash(WindowId window) {
+  const Native* n = native(window);
+  if (!n || active_window() == window) return;
+  gtk_window_set_urgency_hint(GTK_WINDOW(n->window), TRUE);
+}
+
+}  // namespace engine::host

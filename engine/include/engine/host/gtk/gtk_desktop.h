@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/dom/resources.h"
+#include "engine/host/desktop_services.h"
+#include "engine/host/tray_icon.h"
+
+typedef struct _GtkStatusIcon GtkStatusIcon;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
+
+namespace engine::host {
+
+// The tray icon as a GtkStatusIcon (the XEmbed notification area; GNOME
+// shows it only with an extension that hosts such icons). Icons are the
+// program's PNG images.
+class GtkTrayIcon : public TrayIcon {
+ public:
+  explicit GtkTrayIcon(const dom::Resources& resources) : resources_(resources) {}
+  ~GtkTrayIcon() override;
+
+  bool install(Handlers handlers) override;
+  void set_icon(const std::string& image_url, const std::string& tooltip) override;
+  void remove() override;
+
+  // The menu a right click builds, as GTK holds it; the menu stays until the next.
+  GtkWidget* build_menu();
+  // The items of a built GTK menu, read back from its widgets.
+  static std::vector<MenuItem> items_of(GtkWidget* menu);
+  void double_clicked();
+
+ private:
+  const dom::Resources& resources_;
+  Handlers handlers_;
+  GtkStatusIcon* icon_ = nullptr;
+  GtkWidget* menu_ = nullptr;
+};
+
+// The desktop's high-contrast setting: a theme whose name says so.
+class GtkHighContrast : public HighContrast {
+ public:
+  bool enabled() const override;
+};
+
+// The system clipboard's text.
+std::string clipboard_text();
+void set_clipboard_text(const std::string& text);
+
+enum class DialogIcon { warning, question, information };
+enum class DialogButtons { ok, yes_no };
+enum class DialogAnswer { ok, yes, no };
+// A modal GTK message dialog over `parent` (may be null); closing it answers
+// "no" to a question and "ok" to a notice.
+DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, const std::string& caption,
+                                DialogIcon icon, DialogButtons buttons);
+
+// The content of a widget's window as the X server shows it, as PNG bytes;
+// empty when it is not on screen.
+std::string capture_png(GtkWidget* widget);
+
+}  // namespace engine::host

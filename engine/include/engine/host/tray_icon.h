@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine::host {
+
+// One line of a popup menu; a separator has no id or text.
+struct MenuItem {
+  unsigned id = 0;
+  std::string text;
+  bool separator = false;
+  bool grayed = false;
+  bool is_default = false;  // shown in bold
+  bool operator==(const MenuItem&) const = default;
+};
+
+// The program's icon in the desktop's notification area. The icon is one of
+// the program's images ("res:name.png"); an animation is the caller showing
+// one frame after another. A right click asks for the menu and shows it; a
+// left double click and a chosen menu item reach the handlers.
+class TrayIcon {
+ public:
+  struct Handlers {
+    std::function<void()> double_click;
+    std::function<std::vector<MenuItem>()> menu;
+    std::function<void(unsigned id)> command;
+  };
+  virtual ~TrayIcon() = default;
+
+  // False when the desktop has no notification area; the program runs on.
+  virtual bool install(Handlers handlers) = 0;
+  virtual void set_icon(const std::string& image_url, const std::string& tooltip) = 0;
+  virtual void remove() = 0;
+};
+
+}  // namespace engine::host

@@ -1,0 +1,370 @@
+// Real GTK windows on the X server named by DISPLAY (Xvfb with a window
+// manager in the test command). Waits here are for the X server to answer,
+// never for a timer of ours.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/css/selection.h"
+#include "engine/events/event_handler.h"
+#include "engine/host/gtk/gtk_desktop.h"
+#include "engine/host/gtk/gtk_loop.h"
+#include "engine/host/gtk/gtk_window_host.h"
+#include "engine/layout/page_layout.h"
+#include "engine/page/page_view.h"
+#include "engine/paint/render.h"
+#include "engine/testing/test_page.h"
+
+namespace engine::host {
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(ENGINE_FIXTURE_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs GTK and our loop until `done` or five seconds of the X server not answering.
+bool pump_until(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+void settle() {
+  gdk_display_sync(gdk_display_get_default());
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
+cairo_status_t read_bytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* in = static_cast<std::istringstream*>(closure);
+  return in->read(reinterpret_cast<char*>(data), length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
+}
+
+Pixels decode(const std::string& png) {
+  std::istringstream in(png);
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read_bytes, &in);
+  Pixels p;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(s);
+    p.width = cairo_image_surface_get_width(s);
+    p.height = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, data + y * stride + x * 4, 4);
+        p.argb.push_back(v | 0xff000000u);
+      }
+    }
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+// Share of pixels whose colour differs by more than `tolerance` in a channel.
+double differing_share(const Pixels& a, const Pixels& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height || a.argb.empty()) return 1.0;
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < a.argb.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      int ca = (a.argb[i] >> shift) & 0xff, cb = (b.argb[i] >> shift) & 0xff;
+      if (std::abs(ca - cb) > tolerance) {
+        ++differ;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(differ) / a.argb.size();
+}
+
+struct Log : events::EventHandler {
+  std::vector<std::string> lines;
+  bool on_mouse(const dom::Element& self, events::MouseEvent& e) override {
+    if (!e.sinking() && (e.cmd == events::kMouseDown || e.cmd == events::kMouseUp))
+      lines.push_back(self.attribute("id") + (e.cmd == events::kMouseDown ? " down" : " up"));
+    return false;
+  }
+  bool on_key(const dom::Element&, events::KeyEvent& e) override {
+    if (!e.sinking() && e.cmd == events::kKeyChar) {
+      gchar utf8[8] = {};
+      g_unichar_to_utf8(e.key_code, utf8);
+      typed += utf8;
+    }
+    return false;
+  }
+  std::string typed;
+};
+
+// The GLib source alone: a worker's post and send wake the main context,
+// a window timer fires, and run returns the quit code.
+TEST(GtkLoopTest, WorkersWakeTheMainContextAndTimersFire) {
+  GtkLoop loop;
+  std::vector<std::string> heard;
+  WindowId w = loop.create_window([&](const loop::Message& m) -> std::intptr_t {
+    if (m.message == loop::kTimerMessage) {
+      heard.push_back("timer");
+      loop.kill_timer(m.window, m.wparam);
+      loop.quit(7);
+      return 0;
+    }
+    heard.push_back("msg " + std::to_string(m.wparam));
+    return 40 + static_cast<std::intptr_t>(m.wparam);
+  });
+  std::intptr_t answer = 0;
+  std::thread worker([&] {
+    loop.post({w, loop::kUserMessage, 1, 0});
+    answer = loop.send({w, loop::kUserMessage, 2, 0});
+    loop.post_task([&] { loop.set_timer(w, 3, 5); });
+  });
+  EXPECT_EQ(loop.run(), 7);
+  worker.join();
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(heard, (std::vector<std::string>{"msg 1", "msg 2", "timer"}));
+}
+
+class GtkHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // GDK's simulated input is sent as core X events, which only a GDK
+    // that listens for core events (not XInput 2) receives.
+    g_setenv("GDK_CORE_DEVICE_EVENTS", "1", TRUE);
+    if (!init_gtk_on_x11()) GTEST_SKIP() << "no X display";
+    testing::pin_test_fonts();
+  }
+  void SetUp() override {
+    if (!gdk_display_get_default()) GTEST_SKIP() << "no X display";
+  }
+  void TearDown() override { settle(); }
+
+  WindowId open_page(const std::string& html, layout::Rect rect,
+                     std::vector<std::string>* messages = nullptr) {
+    WindowParams params;
+    params.title = "test";
+    params.rect = rect;
+    WindowId w = host_.create(params, [messages](const loop::Message& m) -> std::intptr_t {
+      if (messages && m.message == kSizeMessage)
+        messages->push_back(std::to_string(m.lparam & 0xffff) + "x" + std::to_string(m.lparam >> 16));
+      return 0;
+    });
+    host_.page(w)->load_html(html);
+    host_.show(w, ShowState::normal);
+    std::size_t painted = host_.paint_count(w);
+    EXPECT_TRUE(pump_until([&] { return host_.paint_count(w) > painted; }));
+    settle();
+    return w;
+  }
+
+  dom::Element by_id(WindowId w, const std::string& id) {
+    return css::select_first(host_.page(w)->root(), "#" + id);
+  }
+  layout::Rect box_of(WindowId w, const char* id) {
+    return host_.page(w)->layout().box(by_id(w, id)).value_or(layout::Rect{});
+  }
+
+  GtkLoop loop_;
+  dom::Resources resources_;
+  GtkWindowHost host_{loop_, resources_};
+};
+
+TEST_F(GtkHostTest, TheWindowShowsWhatTheEnginePaints) {
+  std::string page = fixture("paint/form.html");
+  WindowId w = open_page(page, {40, 40, 420, 320});
+  std::string shot = capture_png(host_.drawing_area(w));
+  ASSERT_FALSE(shot.empty());
+
+  testing::TestPage reference;
+  reference.load(page);
+  std::string expected = paint::render_to_png(reference.view(), 420, 320);
+  Pixels a = decode(shot), b = decode(expected);
+  ASSERT_EQ(a.width, 420);
+  ASSERT_EQ(a.height, 320);
+  EXPECT_LT(differing_share(a, b, 24), 0.005);
+}
+
+TEST_F(GtkHostTest, AClickAtAnElementReachesItsHandler) {
+  WindowId w = open_page(
+      "<body><div #pad style='height:80px'></div><div #target style='height:40px;width:120px'>x</div></body>",
+      {60, 60, 300, 200});
+  Log log;
+  auto* view = host_.page(w);
+  view->attach_handler(by_id(w, "target"), &log, events::kMouseGroup);
+  layout::Rect box = box_of(w, "target");
+  GdkWindow* window = gtk_widget_get_window(host_.drawing_area(w));
+  int x = box.x + box.width / 2, y = box.y + box.height / 2;
+  ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS));
+  ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
+  EXPECT_TRUE(pump_until([&] { return log.lines.size() >= 2; }));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"target down", "target up"}));
+  view->detach_handler(by_id(w, "target"), &log);
+}
+
+TEST_F(GtkHostTest, TypedTextAndInputMethodCommitsReachTheFocusedEditor) {
+  WindowId w = open_page("<body><input #edit type=text></body>", {80, 80, 300, 120});
+  Log log;
+  auto* view = host_.page(w);
+  auto edit = by_id(w, "edit");
+  view->attach_handler(edit, &log, events::kKeyGroup);
+  host_.activate(w);
+  gtk_widget_grab_focus(host_.drawing_area(w));
+  view->set_focus(edit);
+  GdkWindow* window = gtk_widget_get_window(host_.drawing_area(w));
+  for (guint key : {GDK_KEY_H, GDK_KEY_i}) {
+    GdkModifierType mods = key == GDK_KEY_H ? GDK_SHIFT_MASK : GdkModifierType(0);
+    ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, key, mods, GDK_KEY_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, key, mods, GDK_KEY_RELEASE));
+  }
+  EXPECT_TRUE(pump_until([&] { return log.typed.size() >= 2; }));
+  // What a Chinese input method hands over once the user picks the characters.
+  g_signal_emit_by_name(host_.input_method(w), "commit", "中文");
+  EXPECT_EQ(log.typed, "Hi中文");
+  view->detach_handler(edit, &log);
+}
+
+TEST_F(GtkHostTest, TheCursorFollowsWhatIsUnderTheMouse) {
+  WindowId w = open_page(
+      "<body><p #plain style='height:30px'>text</p><a #link href='http://example.test/' "
+      "style='display:block;height:30px'>link</a><input #field type=text "
+      "style='display:block;height:30px'></body>",
+      {120, 120, 300, 200});
+  GdkWindow* window = gtk_widget_get_window(host_.drawing_area(w));
+  for (auto [id, cursor] : {std::pair{"link", "pointer"}, {"field", "text"}, {"plain", "default"}}) {
+    layout::Rect box = box_of(w, id);
+    GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
+    motion->motion.window = GDK_WINDOW(g_object_ref(window));
+    motion->motion.x = box.x + 3;
+    motion->motion.y = box.y + box.height / 2;
+    gdk_event_set_device(motion,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(motion);
+    gdk_event_free(motion);
+    EXPECT_EQ(host_.cursor(w), cursor) << id;
+  }
+}
+
+TEST_F(GtkHostTest, TheClipboardCarriesText) {
+  set_clipboard_text("复制 copy");
+  EXPECT_EQ(clipboard_text(), "复制 copy");
+}
+
+TEST_F(GtkHostTest, AResizeLaysOutAgainAndSendsASizeEvent) {
+  std::vector<std::string> sizes;
+  WindowId w = open_page("<body><p>resize</p></body>", {100, 100, 300, 200}, &sizes);
+  sizes.clear();
+  gtk_window_resize(GTK_WINDOW(host_.gtk_window(w)), 360, 240);
+  EXPECT_TRUE(pump_until([&] { return !sizes.empty() && sizes.back() == "360x240"; }));
+  EXPECT_EQ(host_.page(w)->layout().viewport(), (layout::Size{360, 240}));
+}
+
+TEST_F(GtkHostTest, TheTrayMenuHoldsTheItemsTheProgramGives) {
+  GtkTrayIcon tray(resources_);
+  ASSERT_TRUE(tray.install({{},
+                            [] {
+                              return std::vector<MenuItem>{{57601, "打开主窗口", false, false, true},
+                                                           {0, "", true},
+                                                           {40001, "登出", false, true},
+                                                           {57665, "退出"}};
+                            },
+                            {}}));
+  GtkWidget* menu = tray.build_menu();
+  ASSERT_NE(menu, nullptr);
+  auto items = GtkTrayIcon::items_of(menu);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0], (MenuItem{57601, "打开主窗口", false, false, true}));
+  EXPECT_TRUE(items[1].separator);
+  EXPECT_EQ(items[2], (MenuItem{40001, "登出", false, true, false}));
+  EXPECT_EQ(items[3], (MenuItem{57665, "退出"}));
+}
+
+TEST_F(GtkHostTest, AToastSitsAtTheBottomRightOfTheWorkArea) {
+  layout::Rect work = host_.work_area(0);
+  ASSERT_GT(work.width, 0);
+  WindowParams params;
+  params.rect = {work.right() - 200 - 5, work.bottom() - 80 - 5, 200, 80};
+  params.style = {false, false, true, true};
+  WindowId toast = host_.create(params);
+  host_.page(toast)->load_html("<body>toast</body>");
+  host_.show(toast, ShowState::shown_no_activate);
+  GtkWindow* gw = GTK_WINDOW(host_.gtk_window(toast));
+  EXPECT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gw)); }));
+  settle();
+  GdkRectangle frame;
+  EXPECT_TRUE(pump_until([&] {
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(gw)), &frame);
+    return frame.x == params.rect.x && frame.y == params.rect.y;
+  })) << frame.x
+      << "," << frame.y;
+  EXPECT_EQ(frame.x + frame.width, work.right() - 5);
+  EXPECT_EQ(frame.y + frame.height, work.bottom() - 5);
+  EXPECT_FALSE(gtk_window_get_decorated(gw));
+  EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(gw));
+  EXPECT_NE(host_.active_window(), toast);
+}
+
+// A dialog runs GTK's nested loop: the engine's queue keeps running inside
+// it, with posts to windows other than the modal one held until it ends.
+TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers) {
+  std::vector<std::string> heard;
+  auto record = [&heard](const std::string& name) {
+    return [&heard, name](const loop::Message& m) -> std::intptr_t {
+      if (m.message == loop::kUserMessage) heard.push_back(name);
+      return 0;
+    };
+  };
+  WindowId owner = host_.create({0, "owner", {50, 50, 200, 120}, {}, {}}, record("owner"));
+  WindowId other = host_.create({0, "other", {300, 50, 200, 120}, {}, {}}, record("other"));
+  host_.show(owner, ShowState::normal);
+  struct Answer {
+    std::vector<std::string>* heard;
+    std::vector<std::string> seen;
+  } answer{&heard, {}};
+  // Answers "yes" once the owner's message has arrived inside the dialog's loop.
+  g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* a = static_cast<Answer*>(data);
+        if (a->heard->empty()) return G_SOURCE_CONTINUE;
+        a->seen = *a->heard;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* l = windows; l; l = l->next) {
+          if (GTK_IS_MESSAGE_DIALOG(l->data)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_YES);
+        }
+        g_list_free(windows);
+        return G_SOURCE_REMOVE;
+      },
+      &answer);
+
+  loop_.enter_modal(owner);
+  loop_.post({other, loop::kUserMessage, 0, 0});
+  loop_.post({owner, loop::kUserMessage, 0, 0});
+  DialogAnswer got = run_message_dialog(GTK_WINDOW(host_.gtk_window(owner)), "确定删除 x?", "删除",
+                                        DialogIcon::warning, DialogButtons::yes_no);
+  loop_.leave_modal();
+  EXPECT_EQ(got, DialogAnswer::yes);
+  EXPECT_EQ(answer.seen, (std::vector<std::string>{"owner"}));
+  EXPECT_TRUE(pump_until([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"owner", "other"}));
+}
+
+}  // namespace
+}  // namespace engine::host
