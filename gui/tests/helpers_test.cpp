@@ -1,5 +1,5 @@
-// The small helpers: relative time texts, colours from pages, the number key
-// and the link opener.
+// The small helpers: relative time texts, colours from pages and the link
+// opener. (The number key is the core's, tested there.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "app/color_reader.h"
 #include "app/shell_open.h"
 #include "app/smart_time.h"
-#include "tecore/model/number_key.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/util/utf.h"
 
@@ -78,13 +77,6 @@ TEST(ColorReader, ReadsEveryFormAndFallsBackOnTheRest) {
 TEST(ColorReader, PackedDefaultHasRedLowest) {
   EXPECT_EQ(color_from_packed(0xff000000u), (color_record{0, 0, 0, 255}));
   EXPECT_EQ(color_from_packed(0x04030201u), (color_record{1, 2, 3, 4}));
-}
-
-TEST(NumberKey, LastElevenCharactersOfLongerNumbers) {
-  EXPECT_EQ(TeCore::number_key(u"0123456789"), u"0123456789");
-  EXPECT_EQ(TeCore::number_key(u"13800138000"), u"13800138000");
-  EXPECT_EQ(TeCore::number_key(u"813800138000"), u"13800138000");
-  EXPECT_EQ(TeCore::number_key(u"008613800138000"), u"13800138000");
 }
 
 class ShellOpen : public ::testing::Test {

@@ -10,6 +10,7 @@
 
 #include "app/behavior_registration.h"
 #include "app/program_resources.h"
+#include "engine/css/selection.h"
 #include "engine/loop/clock.h"
 #include "engine/loop/headless_loop.h"
 #include "views/page_loading.h"

@@ -19,7 +19,7 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 }
 
 void use_stored_proxy(CURL* curl) {
-  TeCore::tvr_proxy proxy = TeCore::_setting.getProxy();
+  tvr_proxy proxy = TeCore::_setting.getProxy();
   if (!proxy.enable || proxy.host.empty()) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // not the environment's either
     return;
