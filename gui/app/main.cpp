@@ -19,6 +19,7 @@
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
 #include "tecore/settings/globals.h"
+#include "views/about_dialog.h"
 #include "views/page_ids.h"
 
 namespace {
@@ -57,7 +58,10 @@ int run(single_instance& instance) {
 
   offscreen_surface surface;
   gui_dispatch dispatch(loop, TeCore::Svc::_signal_mgr);
-  main_frame frame(loop, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, surface);
+  about_dialog about(loop, program_resources(), engine::events::BehaviorRegistry::global());
+  frame_parts parts;
+  parts.show_about = [&about] { about.open(); };
+  main_frame frame(loop, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, surface, parts);
   frame.create();
   engine::page::PageView view(loop, program_resources());
   if (!view.load_page(PAGE_SIGN_IN)) return 1;

@@ -9,7 +9,9 @@
 
 #include "app/frame_rect.h"
 #include "app/window_messages.h"
+#include "engine/css/selection.h"
 #include "testing/gui_bench.h"
+#include "views/about_dialog.h"
 
 namespace TeGui {
 namespace {
@@ -110,6 +112,21 @@ TEST_F(MainFrame, SignOutKeepsTheFrameAsItIs) {
   EXPECT_EQ(events, (std::vector<std::string>{"close conversations"}));
   EXPECT_TRUE(surface.log.empty());
   EXPECT_FALSE(bench.loop().quit_requested());
+}
+
+TEST(AboutDialog, ShowsTheVersionUntilOkEndsIt) {
+  testing::GuiBench bench;
+  about_dialog about(bench.loop(), bench.page().resources(), bench.registry());
+  about.open();
+  bench.pump();
+  ASSERT_TRUE(about.is_open());
+  EXPECT_EQ(bench.loop().modal_depth(), 1);
+  auto root = about.view()->root();
+  EXPECT_EQ(engine::css::select_first(root, "#version").text(), "1.1.9");
+  about.view()->send_event(engine::css::select_first(root, "button[name=OK]"), engine::events::kButtonClick);
+  bench.pump();
+  EXPECT_FALSE(about.is_open());
+  EXPECT_EQ(bench.loop().modal_depth(), 0);
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/behavior_registration.h"
 #include "engine/events/event_types.h"
 #include "engine/testing/test_page.h"
-#include "testing/gui_bench.h"
-#include "views/page_ids.h"
 
 namespace TeGui {
 namespace {
@@ -69,12 +68,6 @@ TEST_F(SmallBehaviors, AccessTextReadsAttributeThenStyleElseBlack) {
   EXPECT_EQ(b.front(), (color_record{255, 0, 0, 0}));
   EXPECT_EQ(b.shadow(), (color_record{0, 240, 0, 0}));
   EXPECT_EQ(c.front(), (color_record{0, 0, 0, 255}));
-}
-
-TEST(AboutPage, ShowsTheProgramVersion) {
-  testing::GuiBench bench;
-  ASSERT_TRUE(bench.load_page(PAGE_ABOUT));
-  EXPECT_EQ(bench.text("#version"), "1.1.9");
 }
 
 }  // namespace
