@@ -1,11 +1,12 @@
-// The small helpers: relative time texts, colours from pages and the link
-// opener. (The number key is the core's, tested there.)
+// The small helpers: relative time texts, colours from pages, the link opener
+// and the delete confirmation. (The number key is the core's, tested there.)
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/color_reader.h"
+#include "app/confirm_delete.h"
 #include "app/shell_open.h"
 #include "app/smart_time.h"
 #include "tecore/util/date_time_util.h"
@@ -94,6 +95,24 @@ TEST_F(ShellOpen, OnlyWebLinksReachTheDesktop) {
                           "/usr/bin/xterm", "javascript:alert(1)"})
     shell_open(url);
   EXPECT_EQ(opened, (std::vector<std::string>{"http://example.test/a?b=c", "HTTPS://example.test/"}));
+}
+
+TEST(ConfirmDelete, AsksWithTheNameAndDeletesOnlyOnYes) {
+  std::vector<question> asked;
+  bool answer = true;
+  set_question_box([&](const question& q) {
+    asked.push_back(q);
+    return answer;
+  });
+  EXPECT_TRUE(confirm_delete(7, u"张三%s%d"));
+  answer = false;
+  EXPECT_FALSE(confirm_delete(7, u"家人"));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].owner, 7u);
+  EXPECT_EQ(asked[0].text, u"确定删除 张三%s%d?");
+  EXPECT_EQ(asked[0].caption, u"删除");
+  set_question_box({});
+  EXPECT_FALSE(confirm_delete(7, u"家人"));  // no box, no delete
 }
 
 }  // namespace
