@@ -21,6 +21,7 @@
 #include "tecore/settings/globals.h"
 #include "views/about_dialog.h"
 #include "views/page_ids.h"
+#include "views/page_loading.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int run(single_instance& instance) {
   main_frame frame(loop, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, surface, parts);
   frame.create();
   engine::page::PageView view(loop, program_resources());
-  if (!view.load_page(PAGE_SIGN_IN)) return 1;
+  if (!load_page(view, PAGE_SIGN_IN)) return 1;
   // The desktop host gives the real work area and moves the frame there.
   [[maybe_unused]] rect placed = frame_rect(stored_frame_rect(), rect{0, 0, 1920, 1080});
   surface.show_normal();
