@@ -4,6 +4,7 @@
 
 #include "behaviors/placeholder_behavior.h"
 #include "behaviors/resource_behavior.h"
+#include "behaviors/small_behaviors.h"
 #include "engine/events/event_types.h"
 
 namespace TeGui {
@@ -18,12 +19,8 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"about-ctrl", 256},
-    {"access-text", 320},
     {"addr-edit-ctrl", 277},
     {"addr-editbox", 262},
-    {"check-list", 257},
-    {"collapsible", 256},
     {"contact-ctrl", 319},
     {"contact-group-ctrl", 319},
     {"contact-search-ctrl", 319},
@@ -64,6 +61,10 @@ void behavior_set::add(std::unique_ptr<engine::events::Behavior> behavior) {
 
 std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   auto set = std::make_unique<behavior_set>();
+  set->add(std::make_unique<about_ctrl>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<access_text>>("access-text", registry));
+  set->add(std::make_unique<check_list>(registry));
+  set->add(std::make_unique<collapsible>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }

@@ -60,7 +60,7 @@ class behavior_set {
   std::vector<std::unique_ptr<engine::events::Behavior>> behaviors_;
 };
 
-// The shared behaviors, in the order of kStaticBehaviorNames.
+// The shared behaviors, one for each name of kStaticBehaviorNames.
 std::unique_ptr<behavior_set> register_behaviors(
     engine::events::BehaviorRegistry& registry = engine::events::BehaviorRegistry::global());
 // "resource", "login-ctrl", "register-ctrl", "modified-button", in that order.

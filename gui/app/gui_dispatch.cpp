@@ -16,6 +16,9 @@ void gui_dispatch::attach_frame(engine::loop::WindowId frame) {
   loop_.set_filter([this](const engine::loop::Message& message) { return filter(message); });
   ready_ = signals_.ready.connect([this](int action, boost::any value) { on_ready(action, value); });
   attached_ = true;
+  // Signals queued before the connection raised their ready signal into
+  // nothing: one wake delivers them now rather than with the next signal.
+  signal_wake_.post(WM_PROCESS_SIGNALS);
 }
 
 bool gui_dispatch::frame_message(const engine::loop::Message& message) {

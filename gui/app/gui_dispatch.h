@@ -25,7 +25,7 @@ class gui_dispatch {
 
   // GUI thread: the main frame's window becomes the wake target, the filter
   // is installed and the ready signal connected. Signals queued before this
-  // wait in the core's queue and go with the next ready signal.
+  // are delivered by one wake posted at once.
   void attach_frame(engine::loop::WindowId frame);
   // The frame's window procedure offers its messages here first; true when
   // the message was the bridge's.

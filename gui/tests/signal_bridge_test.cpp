@@ -42,6 +42,7 @@ class SignalBridge : public ::testing::Test {
 };
 
 TEST_F(SignalBridge, ABurstOfTenPostsTenWakesAndTheFirstDeliversAll) {
+  const int wakes_before = bench_.frame_messages(WM_PROCESS_SIGNALS);  // the one at attachment
   raise_from_worker(10);
   EXPECT_TRUE(delivered_.empty()) << "nothing is delivered on the raising thread";
   std::vector<std::size_t> delivered_before_wake;
@@ -49,21 +50,20 @@ TEST_F(SignalBridge, ABurstOfTenPostsTenWakesAndTheFirstDeliversAll) {
     if (m.message == WM_PROCESS_SIGNALS) delivered_before_wake.push_back(delivered_.size());
   };
   bench_.pump();
-  EXPECT_EQ(bench_.frame_messages(WM_PROCESS_SIGNALS), 10);
+  EXPECT_EQ(bench_.frame_messages(WM_PROCESS_SIGNALS) - wakes_before, 10);
   EXPECT_EQ(delivered_before_wake, (std::vector<std::size_t>{0, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
   EXPECT_EQ(delivered_.size(), 10u);
   EXPECT_TRUE(delivered_on_gui_thread_);
 }
 
-TEST_F(SignalBridge, ASignalQueuedBeforeTheFrameExistedGoesWithTheNextWake) {
+TEST_F(SignalBridge, ASignalQueuedBeforeTheFrameExistedGoesWhenItIsAttached) {
   bench_.dispatch().shutdown();  // as before the frame is created
   raise_from_worker(1);
   bench_.pump();
   EXPECT_TRUE(delivered_.empty());
   bench_.dispatch().attach_frame(bench_.frame());
-  raise_from_worker(1);
   bench_.pump();
-  EXPECT_EQ(delivered_.size(), 2u);
+  EXPECT_EQ(delivered_.size(), 1u);  // without waiting for another signal
 }
 
 TEST_F(SignalBridge, AModalBoxDefersSignalsUntilItCloses) {

@@ -1,0 +1,23 @@
+#include "app/confirm_delete.h"
+
+#include "tecore/util/format.h"
+
+namespace TeGui {
+namespace {
+
+question_box& box() {
+  static question_box installed;
+  return installed;
+}
+
+}  // namespace
+
+void set_question_box(question_box replacement) { box() = std::move(replacement); }
+
+bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name) {
+  if (!box()) return false;
+  // The name is an argument, never part of the template.
+  return box()({owner, TeCore::format(std::u16string_view(u"确定删除 %s?"), {name}), u"删除"});
+}
+
+}  // namespace TeGui

@@ -1,0 +1,26 @@
+#pragma once
+// The delete confirmation: a modal Yes/No warning box owned by a window.
+
+#include <functional>
+#include <string>
+
+#include "engine/loop/message_loop.h"
+
+namespace TeGui {
+
+struct question {
+  engine::loop::WindowId owner = 0;
+  std::u16string text;
+  std::u16string caption;
+};
+
+// Shows a modal warning box with Yes and No; true for Yes. The desktop host
+// provides it; tests script it.
+using question_box = std::function<bool(const question&)>;
+void set_question_box(question_box box);
+
+// "确定删除 <name>?" under the caption "删除"; false when no box can be shown,
+// so nothing is deleted unasked.
+bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name);
+
+}  // namespace TeGui

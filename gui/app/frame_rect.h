@@ -1,0 +1,19 @@
+#pragma once
+// Where the main frame opens: the rectangle it had last time when that still
+// touches the work area, else a column 350 wide at the right of the work area.
+
+#include <optional>
+
+namespace TeGui {
+
+struct rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const rect&) const = default;
+};
+
+inline constexpr int kFrameMinWidth = 350;
+inline constexpr int kFrameMinHeight = 475;
+
+rect frame_rect(const std::optional<rect>& stored, const rect& work_area);
+
+}  // namespace TeGui

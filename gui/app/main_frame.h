@@ -1,0 +1,75 @@
+#pragma once
+// The main frame: hides instead of closing, runs the exit and sign-out
+// commands, and joins the core's signals (through the GUI dispatch for the
+// ready signal; session and lifecycle signals drive the tray and the exit on
+// update). The desktop window itself is a frame_surface given by the host.
+
+#include <boost/any.hpp>
+#include <boost/signals2/connection.hpp>
+#include <functional>
+
+#include "app/gui_dispatch.h"
+#include "engine/loop/message_loop.h"
+#include "tecore/session/actions.h"
+#include "tecore/session/session_manager.h"
+#include "tecore/session/signal_manager.h"
+
+namespace TeGui {
+
+// The frame's window on the desktop.
+class frame_surface {
+ public:
+  virtual ~frame_surface() = default;
+  virtual void show_normal() = 0;
+  virtual void hide() = 0;
+  virtual void bring_to_front() = 0;
+};
+
+// What the frame hands to the parts it hosts.
+struct frame_parts {
+  std::function<void()> close_thread_windows;                     // main view
+  std::function<void(int action, const boost::any&)> tray_state;  // tray icon
+  std::function<void()> close_tray;
+  std::function<void()> show_about;
+};
+
+class main_frame {
+ public:
+  static constexpr int kExitCode = 1;
+
+  main_frame(engine::loop::MessageLoop& loop, gui_dispatch& dispatch, TeCore::Svc::SignalManager& signals,
+             TeCore::Svc::session_manager& sessions, frame_surface& surface, frame_parts parts = {});
+  ~main_frame();
+  main_frame(const main_frame&) = delete;
+  main_frame& operator=(const main_frame&) = delete;
+
+  // Makes the frame's window, the wake target of the GUI dispatch, and
+  // connects the signals.
+  void create();
+  engine::loop::WindowId window() const { return window_; }
+  bool quitting() const { return quitting_; }
+
+  // GUI thread: hide, sign out, close conversations, announce, destroy.
+  void exit();
+  void sign_out();
+
+ private:
+  std::intptr_t proc(const engine::loop::Message& message);
+  void on_command(unsigned id);
+  void on_close();
+  void on_destroy();
+  void on_session_signal(int action, const boost::any& value);
+
+  engine::loop::MessageLoop& loop_;
+  gui_dispatch& dispatch_;
+  TeCore::Svc::SignalManager& signals_;
+  TeCore::Svc::session_manager& sessions_;
+  frame_surface& surface_;
+  frame_parts parts_;
+  engine::loop::WindowId window_ = 0;
+  bool quitting_ = false;
+  boost::signals2::scoped_connection lifecycle_;
+  boost::signals2::scoped_connection session_;
+};
+
+}  // namespace TeGui
