@@ -22,6 +22,20 @@ head, style, script, title, meta, link, template, popup { display: none }
 popup:popup { display: block }
 table { display: table } tr { display: table-row } td, th { display: table-cell }
 img, picture, input, button, select, textarea { display: inline-block }
+menu.context { display: none } menu.context:popup { display: block }
+button, input[type=button], input[type=submit], input[type=reset], input[type=image],
+button[type=image] { behavior: button }
+input, widget[type=text] { behavior: edit }
+input[type=checkbox], button[type=checkbox] { behavior: check }
+input[type=radio], button[type=radio] { behavior: radio }
+input[type=hidden] { behavior: none; display: none }
+input[type=progress] { behavior: progress }
+textarea, plaintext { behavior: plaintext }
+select { behavior: dropdown-select }
+select[size], select[type=list] { behavior: select }
+widget[type=vscrollbar] { behavior: vscrollbar }
+a[href] { behavior: hyperlink }
+htmlarea { behavior: htmlarea }
 )";
 
 const StyleSheet& built_in_sheet() {
