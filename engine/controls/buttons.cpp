@@ -91,11 +91,10 @@ void keep_radio_group(const dom::Element& checked) {
   if (!is_radio(checked) || !checked.has_state(dom::kStateChecked)) return;
   std::string name = checked.attribute("name");
   if (name.empty()) return;
-  dom::Element scope = css::closest(checked, "form");
-  if (!scope) scope = checked.root();
-  for (dom::Element other : css::select_all(scope, "[type=radio]")) {
-    if (other != checked && other.attribute("name") == name && other.has_state(dom::kStateChecked))
-      other.set_state(0, dom::kStateChecked);
+  dom::Element form = css::closest(checked, "form");
+  for (dom::Element other : css::select_all(form ? form : checked.root(), "[type=radio]")) {
+    if (other == checked || other.attribute("name") != name || css::closest(other, "form") != form) continue;
+    other.set_state(0, dom::kStateChecked);
   }
 }
 

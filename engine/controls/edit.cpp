@@ -31,7 +31,7 @@ EditState* EditBehavior::state(const dom::Element& self) {
   edit->password = self.attribute("type") == "password";
   auto value = self.get_attribute("value");
   edit->model.set_text(value ? *value : self.text());
-  if (self.child_count() > 0) dom::Element(self).set_text("");
+  if (!self.text().empty()) dom::Element(self).set_text("");
   return edit;
 }
 
