@@ -1,11 +1,9 @@
 #pragma once
 
+#include "engine/controls/controls.h"
 #include "engine/events/behavior.h"
 
 namespace engine::controls {
-
-// Event that asks a tab strip to show the panel of its target tab.
-constexpr unsigned kActivateChild = 146;
 
 // A tab strip: its tabs are the elements with a `panel` attribute, each
 // naming the panel (the element with that `name`) it shows. One tab and

@@ -215,6 +215,8 @@ void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool par
     change.visibility_changed = data.shown_known && shown != data.shown;
     data.shown = shown;
     data.shown_known = true;
+    // The children's shown state follows this one's: they must hear of it too.
+    if (change.visibility_changed) children_forced = true;
     if (change.behaviors_changed || change.visibility_changed || change.impact != Impact::none)
       changes.push_back(std::move(change));
   }

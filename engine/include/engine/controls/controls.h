@@ -27,6 +27,10 @@ enum Method : unsigned {
   kMethodSetValue = 0xFE,       // value: the new value; raises nothing
 };
 
+// The behavior event that asks a tab strip to show the panel of the tab it
+// is sent to.
+constexpr unsigned kActivateChild = 146;
+
 // Positions in code points; `end` is the caret.
 struct TextRange {
   int start = 0;
