@@ -180,8 +180,7 @@ bool DropdownSelectBehavior::on_mouse(const dom::Element& self, events::MouseEve
 // choice, as in a list.
 bool DropdownSelectBehavior::on_key(const dom::Element& self, events::KeyEvent& event) {
   if (event.target != self || !is_editable(self)) return ListSelectBehavior::on_key(self, event);
-  if (event.cmd == events::kKeyDown &&
-      (event.key_code == events::kVkUp || event.key_code == events::kVkDown))
+  if (event.cmd == events::kKeyDown && (event.key_code == events::kVkUp || event.key_code == events::kVkDown))
     return ListSelectBehavior::on_key(self, event);
   events::KeyEvent forwarded = event;
   forwarded.target = caption(self);

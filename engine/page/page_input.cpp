@@ -144,23 +144,21 @@ bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers
   return handled;
 }
 
+// From an element outside the tab order (pressed, or given the focus by
+// code) Tab goes on from where that element stands in the document.
 bool PageView::move_focus(bool backward) {
-  std::vector<dom::Element> order;
-  root().visit([&](const dom::Element& e) {
-    if (in_tab_order(e)) order.push_back(e);
-  });
-  if (order.empty()) return false;
-  auto at = std::find(order.begin(), order.end(), focus_);
-  std::size_t n = order.size();
-  std::size_t next = 0;
-  if (at == order.end()) {
-    next = backward ? n - 1 : 0;
-  } else {
-    auto i = static_cast<std::size_t>(at - order.begin());
-    next = backward ? (i + n - 1) % n : (i + 1) % n;
+  std::vector<dom::Element> all;
+  root().visit([&](const dom::Element& e) { all.push_back(e); });
+  auto at = std::find(all.begin(), all.end(), focus_);
+  std::size_t n = all.size();
+  std::size_t from = at == all.end() ? (backward ? 0 : n - 1) : static_cast<std::size_t>(at - all.begin());
+  for (std::size_t step = 1; step <= n; ++step) {
+    const dom::Element& e = all[backward ? (from + n - step) % n : (from + step) % n];
+    if (!in_tab_order(e)) continue;
+    set_focus(e, false);
+    return true;
   }
-  set_focus(order[next], false);
-  return true;
+  return false;
 }
 
 bool PageView::scroll(const dom::Element& target, events::ScrollCommand command, int position,

@@ -41,12 +41,18 @@ TEST_F(Buttons, UserAndCodeActions) {
   std::vector<Case> cases{
       {"click", [&] { page_.click(at("ok")); }, "press#ok, click#ok"},
       {"disabled ignores clicks", [&] { page_.click(at("off")); }, ""},
-      {"release elsewhere", [&] {
+      {"release elsewhere",
+       [&] {
          page_.mouse(events::kMouseDown, at("ok"), events::kMainButton);
          page_.mouse(events::kMouseUp, at("away"), events::kMainButton);
-       }, "press#ok"},
+       },
+       "press#ok"},
       {"space on the focused button", [&] { page_.key(at("ok"), events::kVkSpace); }, "click#ok"},
-      {"click by code", [&] { events::MethodCall c{controls::kMethodClick, {}, nullptr, {}}; view().call_method(at("ok"), c); },
+      {"click by code",
+       [&] {
+         events::MethodCall c{controls::kMethodClick, {}, nullptr, {}};
+         view().call_method(at("ok"), c);
+       },
        "click#ok"},
       {"image button", [&] { page_.click(at("image")); }, "press#image, click#image"},
       {"check", [&] { page_.click(at("check")); }, "press#check, state#check, click#check"},
@@ -54,8 +60,18 @@ TEST_F(Buttons, UserAndCodeActions) {
       {"radio", [&] { page_.click(at("r2")); }, "press#r2, state#r2, click#r2", "-x-x"},
       {"radio already checked", [&] { page_.click(at("r2")); }, "press#r2, click#r2", "-x-x"},
       {"radio button element", [&] { page_.click(at("r3")); }, "press#r3, state#r3, click#r3", "--xx"},
-      {"radio checked by code", [&] { at("r1").set_state(dom::kStateChecked); page_.pump(); }, "", "x--x"},
-      {"radio value by code", [&] { controls::set_value(at("r2"), true); page_.pump(); }, "", "-x-x"},
+      {"radio checked by code",
+       [&] {
+         at("r1").set_state(dom::kStateChecked);
+         page_.pump();
+       },
+       "", "x--x"},
+      {"radio value by code",
+       [&] {
+         controls::set_value(at("r2"), true);
+         page_.pump();
+       },
+       "", "-x-x"},
       {"link", [&] { page_.click(at("link")); }, "link#link", "-x-x"},
       {"element made a link by style", [&] { page_.click(at("made")); }, "link#made", "-x-x"},
   };

@@ -24,17 +24,43 @@ TEST(TextModel, EditingTable) {
       {"insert", [](TextModel& m) { return m.insert("中"); }, true, "hé中llo", 3},
       {"backspace", [](TextModel& m) { return m.erase_backward(); }, true, "hllo", 1},
       {"delete", [](TextModel& m) { return m.erase_forward(); }, true, "hélo", 2},
-      {"selection replaced", [](TextModel& m) { m.select(0, 2); return m.insert("J"); }, true, "Jllo", 1},
-      {"backspace at start", [](TextModel& m) { m.select(0, 0); return m.erase_backward(); }, false, "héllo", 0},
-      {"delete at end", [](TextModel& m) { m.move(Move::line_end, false); return m.erase_forward(); }, false, "héllo", 5},
+      {"selection replaced",
+       [](TextModel& m) {
+         m.select(0, 2);
+         return m.insert("J");
+       },
+       true, "Jllo", 1},
+      {"backspace at start",
+       [](TextModel& m) {
+         m.select(0, 0);
+         return m.erase_backward();
+       },
+       false, "héllo", 0},
+      {"delete at end",
+       [](TextModel& m) {
+         m.move(Move::line_end, false);
+         return m.erase_forward();
+       },
+       false, "héllo", 5},
       {"left", [](TextModel& m) { return m.move(Move::left, false); }, true, "héllo", 1},
-      {"right at end", [](TextModel& m) { m.select(5, 5); return m.move(Move::right, false); }, false, "héllo", 5},
+      {"right at end",
+       [](TextModel& m) {
+         m.select(5, 5);
+         return m.move(Move::right, false);
+       },
+       false, "héllo", 5},
       {"home", [](TextModel& m) { return m.move(Move::line_start, false); }, true, "héllo", 0},
-      {"shift+end selects", [](TextModel& m) { return m.move(Move::line_end, true) && m.selected_text() == "llo"; }, true,
-       "héllo", 5},
-      {"left collapses a selection", [](TextModel& m) { m.select(1, 4); return m.move(Move::left, false); }, true,
-       "héllo", 1},
-      {"line breaks dropped from one line", [](TextModel& m) { return m.insert("a\r\nb"); }, true, "héabllo", 4},
+      {"shift+end selects",
+       [](TextModel& m) { return m.move(Move::line_end, true) && m.selected_text() == "llo"; }, true, "héllo",
+       5},
+      {"left collapses a selection",
+       [](TextModel& m) {
+         m.select(1, 4);
+         return m.move(Move::left, false);
+       },
+       true, "héllo", 1},
+      {"line breaks dropped from one line", [](TextModel& m) { return m.insert("a\r\nb"); }, true, "héabllo",
+       4},
       {"malformed UTF-8", [](TextModel& m) { return m.insert("\xff"); }, true, "hé\xEF\xBF\xBDllo", 3},
   };
   for (const auto& c : cases) {
@@ -137,13 +163,20 @@ TEST_F(Editors, KeyRoutingToTheBehaviorAbove) {
     const char* after;
   };
   const Case cases[] = {
-      {"ab", events::kVkBackspace, 0, false, "a"},  {"", events::kVkBackspace, 0, true, ""},
-      {"ab", events::kVkDelete, 0, true, "ab"},     {"ab", events::kVkLeft, 0, false, "ab"},
-      {"", events::kVkLeft, 0, true, ""},           {"ab", events::kVkRight, 0, true, "ab"},
-      {"ab", events::kVkHome, 0, false, "ab"},      {"ab", events::kVkEnd, 0, true, "ab"},
-      {"ab", events::kVkUp, 0, true, "ab"},         {"ab", events::kVkDown, 0, true, "ab"},
-      {"ab", events::kVkEnter, 0, true, "ab"},      {"ab", events::kVkEnter, events::kCtrlKey, true, "ab"},
-      {"ab", events::kVkEscape, 0, true, "ab"},     {"", events::kVkEscape, 0, true, ""},
+      {"ab", events::kVkBackspace, 0, false, "a"},
+      {"", events::kVkBackspace, 0, true, ""},
+      {"ab", events::kVkDelete, 0, true, "ab"},
+      {"ab", events::kVkLeft, 0, false, "ab"},
+      {"", events::kVkLeft, 0, true, ""},
+      {"ab", events::kVkRight, 0, true, "ab"},
+      {"ab", events::kVkHome, 0, false, "ab"},
+      {"ab", events::kVkEnd, 0, true, "ab"},
+      {"ab", events::kVkUp, 0, true, "ab"},
+      {"ab", events::kVkDown, 0, true, "ab"},
+      {"ab", events::kVkEnter, 0, true, "ab"},
+      {"ab", events::kVkEnter, events::kCtrlKey, true, "ab"},
+      {"ab", events::kVkEscape, 0, true, "ab"},
+      {"", events::kVkEscape, 0, true, ""},
       {"ab", events::kVkA, events::kCtrlKey, false, "ab"},
   };
   for (const auto& c : cases) {

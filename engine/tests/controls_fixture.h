@@ -15,17 +15,28 @@ namespace engine::testing {
 
 inline std::string event_name(unsigned code) {
   switch (code) {
-    case events::kButtonClick: return "click";
-    case events::kButtonPress: return "press";
-    case events::kButtonStateChanged: return "state";
-    case events::kEditValueChanged: return "changed";
-    case events::kSelectSelectionChanged: return "selected";
-    case events::kPopupReady: return "popup";
-    case events::kPopupDismissed: return "dismissed";
-    case events::kMenuItemClick: return "item";
-    case events::kContextMenuRequest: return "menu?";
-    case events::kHyperlinkClick: return "link";
-    default: return std::to_string(code);
+    case events::kButtonClick:
+      return "click";
+    case events::kButtonPress:
+      return "press";
+    case events::kButtonStateChanged:
+      return "state";
+    case events::kEditValueChanged:
+      return "changed";
+    case events::kSelectSelectionChanged:
+      return "selected";
+    case events::kPopupReady:
+      return "popup";
+    case events::kPopupDismissed:
+      return "dismissed";
+    case events::kMenuItemClick:
+      return "item";
+    case events::kContextMenuRequest:
+      return "menu?";
+    case events::kHyperlinkClick:
+      return "link";
+    default:
+      return std::to_string(code);
   }
 }
 

@@ -151,7 +151,8 @@ TEST_F(Panes, TabsShowOnePanelAtATime) {
   struct Visibility : events::EventHandler {
     Visibility() : EventHandler(events::kBehaviorGroup) {}
     bool on_event(const dom::Element& self, events::BehaviorEvent& e) override {
-      if (e.cmd == events::kVisualStatusChanged) heard += self.attribute("id") + std::to_string(e.reason) + " ";
+      if (e.cmd == events::kVisualStatusChanged)
+        heard += self.attribute("id") + std::to_string(e.reason) + " ";
       return false;
     }
     std::string heard;
