@@ -135,7 +135,8 @@ bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers
   DispatchScope scope(*this);
   bool handled = route(event, events::kKeyGroup, false, &events::EventHandler::on_key);
   if (command != events::kKeyDown) return handled;
-  if (code == events::kVkEscape && !popups_.empty()) {
+  // Owners of popups hear Esc first; when none took it, the topmost popup goes.
+  if (code == events::kVkEscape && !handled && !popups_.empty()) {
     hide_entry(popups_.size() - 1);
     return true;
   }

@@ -59,9 +59,10 @@ std::string value_to_text(const events::Value& value);
 
 // The engine's own behaviors ("button", "check", "radio", "hyperlink",
 // "edit", "plaintext", "dropdown-select", "select", "progress",
-// "vscrollbar", "tabs", "splitter", "htmlarea", "popup-menu"), bound by the
+// "vscrollbar", "tabs", "splitter", "htmlarea"), bound by the
 // built-in style sheet. A page's registry is searched first, so the program
-// may replace any of them by registering the same name.
+// may replace any of them by registering the same name. A page rule that
+// names behaviors replaces the built-in one; `behavior: + name` keeps it.
 events::BehaviorRegistry& builtin_controls();
 
 // What a text editor needs of the system clipboard; the window host

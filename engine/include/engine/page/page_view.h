@@ -89,7 +89,8 @@ class PageView : public dom::DocumentObserver {
   // Input, already aimed at an element by hit testing (or by a test); `x`
   // and `y` are the point relative to the target. While an element holds
   // the capture, mouse events go to it instead. A key-down of Tab that no
-  // handler took moves the focus; one of Esc hides the topmost popup.
+  // handler took moves the focus; one of Esc that no handler took hides the
+  // topmost popup.
   bool mouse(events::MouseCommand command, const dom::Element& target, unsigned buttons = events::kMainButton,
              unsigned modifiers = 0, int x = 0, int y = 0);
   bool wheel(const dom::Element& target, int delta, unsigned modifiers = 0);
