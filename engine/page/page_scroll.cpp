@@ -18,8 +18,10 @@ bool scrollable(const dom::Element& element) {
 }  // namespace
 
 PageView::ScrollPoint PageView::scroll_position(const dom::Element& element) const {
-  auto it = scroll_positions_.find(element.node());
-  return it == scroll_positions_.end() ? ScrollPoint{} : it->second;
+  dom::Node* node = element.node();
+  auto it = scroll_positions_.find(node);
+  if (it == scroll_positions_.end() || it->second.first.lock().get() != node) return ScrollPoint{};
+  return it->second.second;
 }
 
 void PageView::set_scroll_position(const dom::Element& element, ScrollPoint point) {
@@ -27,7 +29,7 @@ void PageView::set_scroll_position(const dom::Element& element, ScrollPoint poin
   if (!node) return;
   point.x = std::max(point.x, 0);
   point.y = std::max(point.y, 0);
-  scroll_positions_[node] = point;
+  scroll_positions_[node] = {element.node_ptr(), point};
 }
 
 // A wheel turned away from the user (a positive delta) scrolls up.

@@ -300,10 +300,10 @@ void PageView::sync_control_states(const dom::Element& element, const dom::Mutat
 
 void PageView::subtree_inserted(dom::Node& top) {
   if (!style_) return;
+  style_->subtree_inserted(top);
   dom::Element(top.shared_from_this()).visit([&](const dom::Element& e) {
     sync_control_states(e, {dom::kAttributeChanged, "disabled"});
   });
-  style_->subtree_inserted(top);
   update();
 }
 

@@ -224,7 +224,8 @@ class PageView : public dom::DocumentObserver {
   std::vector<ShownPopup> popups_;
   BoxSource boxes_;
   Rect screen_{0, 0, 1 << 16, 1 << 16};
-  std::unordered_map<const dom::Node*, ScrollPoint> scroll_positions_;
+  // Keyed by node; the weak owner tells a live node from a new one at the same address.
+  std::unordered_map<const dom::Node*, std::pair<std::weak_ptr<dom::Node>, ScrollPoint>> scroll_positions_;
   std::vector<ScrollRequest> scroll_requests_;
   int dispatch_depth_ = 0;
   bool changing_focus_ = false;
