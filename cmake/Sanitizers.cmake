@@ -4,6 +4,12 @@ endif()
 if(KILVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # GCC's flow analysis reports values as maybe uninitialised through the
+  # sanitizers' instrumentation (Boost.Signals2 and Boost.Optional among
+  # them); the plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(KILVO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test: the whole
-# suite in ./build, then the race tests (label `tsan`) again in a
-# ThreadSanitizer build in ./build-tsan.
+# suite in ./build under AddressSanitizer and UndefinedBehaviorSanitizer (so
+# that a use after free anywhere fails), then the race tests (label `tsan`)
+# again in a ThreadSanitizer build in ./build-tsan. Benchmarks are compiled
+# there too but run from the optimised build of scripts/bench.sh.
 # Extra arguments go to the main ctest run (for example: -R Format); with
 # arguments, the ThreadSanitizer pass is skipped unless KILVO_TSAN_PASS=1.
 set -euo pipefail
@@ -31,9 +33,11 @@ if [ $# -eq 0 ]; then
   set -- -LE 'fuzz|manual'
 fi
 
-configure "$build"
+configure "$build" -DKILVO_SANITIZE=ON
 cmake --build "$build" --parallel "$jobs"
-(cd "$build" && ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 "$@")
+(cd "$build" && ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 "$@")
 
 if [ "$tsan_pass" = 1 ]; then
   configure "$tsan_build" -DKILVO_TSAN=ON -DKILVO_BENCHMARKS=OFF

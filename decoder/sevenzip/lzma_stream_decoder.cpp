@@ -4,6 +4,15 @@
 #include <cstdlib>
 
 namespace sevenzip {
+namespace {
+
+// The most a folder's decoder may take. The dictionary a header declares
+// (already cut to the folder's size) decides the memory, and a crafted header
+// may declare up to 4 GiB; liblzma's raw decoder takes no memory limit of its
+// own, so its need is measured before it is made.
+constexpr uint64_t kMaxDecoderMemory = uint64_t{1536} << 20;
+
+}  // namespace
 
 LzmaStreamDecoder::~LzmaStreamDecoder() {
   if (initialised_) lzma_end(&stream_);
@@ -18,6 +27,10 @@ Result LzmaStreamDecoder::init(std::span<const uint8_t> props, uint64_t output_s
   uint64_t needed = std::max<uint64_t>(output_size, LZMA_DICT_SIZE_MIN);
   options->dict_size = static_cast<uint32_t>(std::min<uint64_t>(options->dict_size, needed));
   options->dict_size = std::max<uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN);
+  if (lzma_raw_decoder_memusage(filters) > kMaxDecoderMemory) {
+    free(options);
+    return kFail;
+  }
   lzma_ret ret = lzma_raw_decoder(&stream_, filters);
   free(options);
   if (ret == LZMA_MEM_ERROR) return kFail;

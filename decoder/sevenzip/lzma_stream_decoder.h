@@ -18,7 +18,8 @@ class LzmaStreamDecoder {
   LzmaStreamDecoder& operator=(const LzmaStreamDecoder&) = delete;
 
   // props: the coder's five property bytes. The dictionary is capped at the
-  // output size, since no match can reach further back than that.
+  // output size, since no match can reach further back than that. A decoder
+  // that would need more than 1.5 GiB is refused with kFail.
   Result init(std::span<const uint8_t> props, uint64_t output_size);
 
   lzma_stream& stream() { return stream_; }

@@ -1,10 +1,10 @@
 #include "src/extract_driver.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "sevenzip/folder_decoder.h"
 #include "src/item_out_stream.h"
+#include "src/output_tree.h"
 #include "src/progress_adapter.h"
 #include "src/thread_count.h"
 
@@ -20,10 +20,9 @@ void create_directories(const Database& db, const std::u16string& folder) {
   }
 }
 
+// An empty file that cannot be created is skipped without error.
 void create_empty_file(const std::u16string& folder, const sevenzip::Item& item) {
-  auto path = item_path(folder, item.name);
-  if (!path) return;
-  int fd = open(to_utf8(*path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = create_item_file(folder, item.name);
   if (fd >= 0) close(fd);
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "src/file_times.h"
+#include "src/output_tree.h"
 
 namespace decoder {
 
@@ -72,10 +73,8 @@ Result ItemOutStream::open_current() {
   }
   // The written count is 32 bits wide: an item must be smaller than 4 GiB.
   if (item.size > UINT32_MAX) return kFail;
-  auto path = item_path(output_dir_, item.name);
-  if (!path) return kFail;
   close_file();
-  fd_ = open(to_utf8(*path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = create_item_file(output_dir_, item.name);
   if (fd_ < 0) return kFail;
   crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
   written_ = 0;

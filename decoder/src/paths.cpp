@@ -1,7 +1,5 @@
 #include "src/paths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "tecore/util/utf.h"
@@ -38,20 +36,6 @@ std::optional<std::u16string> item_path(std::u16string_view folder, std::u16stri
   auto path = join_path(folder, name);
   if (path.size() > kMaxJoinedPath) return std::nullopt;
   return path;
-}
-
-void create_directory_chain(std::u16string_view folder, std::u16string_view name) {
-  auto path = item_path(folder, name);
-  if (!path) return;
-  path->push_back(u'/');
-  // Past the root's separators, every further "/" ends a folder to create.
-  size_t pos = path->find_first_not_of(u'/');
-  while (pos != std::u16string::npos) {
-    pos = path->find(u'/', pos);
-    if (pos == std::u16string::npos) break;
-    mkdir(to_utf8(std::u16string_view(*path).substr(0, pos)).c_str(), 0777);
-    ++pos;
-  }
 }
 
 std::optional<uint64_t> statvfs_free_space(const std::string& utf8_path) {

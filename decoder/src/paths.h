@@ -28,10 +28,6 @@ bool name_leads_outside(std::u16string_view name);
 // folder or the joined path is longer than kMaxJoinedPath.
 std::optional<std::u16string> item_path(std::u16string_view folder, std::u16string_view name);
 
-// Creates folder/name and every missing folder before it; failures (exists,
-// no right) are ignored.
-void create_directory_chain(std::u16string_view folder, std::u16string_view name);
-
 // The system's free-space question: bytes available to the caller at a path,
 // or nullopt when the path cannot be measured. Replaceable in tests.
 using FreeSpaceQuery = std::optional<uint64_t> (*)(const std::string& utf8_path);

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "src/output_tree.h"
 #include "support/test_files.h"
 
 namespace decoder {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 
 #include "sevenzip/byte_reader.h"
 #include "sevenzip/error.h"
+#include "sevenzip/lzma_stream_decoder.h"
 #include "src/thread_count.h"
 
 namespace {
@@ -68,6 +70,32 @@ TEST(ThreadCountTest, ReadsTheEnvironment) {
   EXPECT_EQ(decoder::thread_count_from_environment(), 8u);
   unsetenv("NUMBER_OF_PROCESSORS");
   EXPECT_EQ(decoder::thread_count_from_environment(), 1u);
+}
+
+// Properties 0x5D (lc 3, lp 0, pb 2), then the dictionary size, little-endian.
+std::array<uint8_t, 5> lzma_props(uint32_t dictionary) {
+  return {0x5D, static_cast<uint8_t>(dictionary), static_cast<uint8_t>(dictionary >> 8),
+          static_cast<uint8_t>(dictionary >> 16), static_cast<uint8_t>(dictionary >> 24)};
+}
+
+TEST(LzmaStreamDecoderTest, MemoryIsBoundedByTheDictionaryAndACap) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  const struct {
+    const char* what;
+    uint32_t dictionary;
+    uint64_t output_size;
+    sevenzip::Result result;
+  } cases[] = {
+      {"a usual dictionary", 1u << 24, 3 * kGiB, sevenzip::kOk},
+      {"a declared 4 GiB cut to a small output", 0xFFFFFFFFu, 1u << 20, sevenzip::kOk},
+      {"a declared 4 GiB for a large output", 0xFFFFFFFFu, 3 * kGiB, sevenzip::kFail},
+      {"just above the cap", 0x60100000u, 2 * kGiB, sevenzip::kFail},
+  };
+  for (const auto& c : cases) {
+    sevenzip::LzmaStreamDecoder decoder;
+    const auto props = lzma_props(c.dictionary);
+    EXPECT_EQ(decoder.init(props, c.output_size), c.result) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "exchange.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
@@ -90,6 +91,18 @@ asio::awaitable<void> write_complete(Stream& stream, const WireReply& wire,
 }
 
 template <class Stream>
+asio::awaitable<void> write_trickle(Stream& stream, const WireReply& wire, const Reply& reply) {
+  co_await asio::async_write(stream, asio::buffer(wire.head), asio::use_awaitable);
+  const std::size_t chunk = std::max<std::size_t>(reply.trickle_bytes, 1);
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  for (std::size_t at = 0; at < wire.body.size(); at += chunk) {
+    timer.expires_after(reply.trickle_interval);
+    co_await timer.async_wait(asio::use_awaitable);
+    co_await asio::async_write(stream, asio::buffer(wire.body.substr(at, chunk)), asio::use_awaitable);
+  }
+}
+
+template <class Stream>
 asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
   const WireReply wire = build_wire_reply(reply);
   switch (reply.delivery) {
@@ -103,10 +116,31 @@ asio::awaitable<void> deliver(Stream& stream, const Reply& reply) {
       lowest(stream).close(ignored);
       co_return;
     }
+    case Delivery::stall_mid_body: {
+      const std::string part = wire.head + wire.body.substr(0, wire.body.size() / 2);
+      co_await asio::async_write(stream, asio::buffer(part), asio::use_awaitable);
+      co_await wait_for_close(stream);
+      co_return;
+    }
+    case Delivery::trickle:
+      co_await write_trickle(stream, wire, reply);
+      co_await close_gracefully(stream);
+      co_return;
     case Delivery::complete:
       co_await write_complete(stream, wire, reply.body_delay);
       co_await close_gracefully(stream);
       co_return;
+  }
+}
+
+// The gate is opened from a test's thread; looking every few milliseconds
+// keeps the serving thread free for other connections meanwhile.
+asio::awaitable<void> wait_at_gate(ReplyGate& gate) {
+  gate.arrive();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (!gate.is_open()) {
+    timer.expires_after(std::chrono::milliseconds(2));
+    co_await timer.async_wait(asio::use_awaitable);
   }
 }
 
@@ -117,6 +151,7 @@ asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
   if (!reply) reply = context.routes.answer(request);
   if (!reply) reply = context.script.default_reply();
   context.log.add(std::move(request));
+  if (reply->gate) co_await wait_at_gate(*reply->gate);
   co_await deliver(stream, *reply);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The query pages the model answers (port 81 on the real service).
+// The routes the model answers: the query pages (port 81 on the real
+// service) and the ZRP commands that change an account's data.
 
 #include "devservice/model_routes.h"
 

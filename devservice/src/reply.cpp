@@ -2,6 +2,28 @@
 
 namespace kilvo::dev {
 
+void ReplyGate::open() {
+  std::lock_guard lock(mutex_);
+  open_ = true;
+  changed_.notify_all();
+}
+
+bool ReplyGate::is_open() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+bool ReplyGate::wait_for_arrivals(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return arrivals_ >= count; });
+}
+
+void ReplyGate::arrive() {
+  std::lock_guard lock(mutex_);
+  ++arrivals_;
+  changed_.notify_all();
+}
+
 Reply Reply::octets(std::string bytes) {
   Reply reply;
   reply.headers.emplace_back("Content-Type", "application/octet-stream");

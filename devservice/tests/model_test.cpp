@@ -141,3 +141,20 @@ TEST(DevServiceQueryString, DecodesPercentEscapesAndKeepsTheFirstOfARepeatedKey)
 
 }  // namespace
 }  // namespace kilvo::dev
+
+namespace kilvo::dev {
+namespace {
+
+TEST(DevServiceModel, TheDemoFileLoads) {
+  model::Model model;
+  model::load_model_file(model, KILVO_DEVSERVICE_DEMO_DATA);
+  const auto demo = model.account(u"demo");
+  ASSERT_TRUE(demo);
+  EXPECT_EQ(demo->address_book.contacts().size(), 200u);
+  EXPECT_GE(demo->address_book.groups().size(), 5u);
+  EXPECT_EQ(demo->messages.messages().size(), 5000u);
+  EXPECT_EQ(demo->messages.conversations().size(), 300u);
+}
+
+}  // namespace
+}  // namespace kilvo::dev

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "devservice/testing/temp_dir.h"
 #include "devservice/testing/test_pki.h"
 #include "raw_http.h"
 #include "tls_client.h"
@@ -107,6 +109,30 @@ TEST(DevServiceProgram, RejectsAWrongCommandLine) {
   Program program({"--zrp-port"});
   const int status = program.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+}
+
+TEST(DevServiceProgram, AnswersFromTheDataFileItLoads) {
+  const testing::TempDir folder;
+  std::ofstream(folder.file("model.json"))
+      << R"({"accounts":[{"account":"a","session":"S9","contacts":[{"id":4,"last_name":"Li"}]}]})";
+  Program program({"--zrp-port", "0", "--query-port", "0", "--data", folder.file("model.json")});
+  auto ports = program.ports(2);
+  const auto reply = test::split_reply(
+      test::raw_exchange(ports["query"], test::post_request("/fetch_data.php?ssid=S9&flag=1", "")).bytes);
+  std::string expected;
+  for (const char c : std::string(R"({"contacts":[[4,"Li","",0,0,0,"Li","",[]]]})")) expected += {c, '\0'};
+  EXPECT_EQ(reply.body, expected);
+  EXPECT_EQ(program.stop(), 0);
+}
+
+TEST(DevServiceProgram, RefusesADataFileItCannotRead) {
+  const testing::TempDir folder;
+  std::ofstream(folder.file("model.json")) << R"({"accounts":[{"password":"no account name"}]})";
+  for (const std::string& file : {folder.file("model.json"), folder.file("missing.json")}) {
+    Program program({"--zrp-port", "0", "--query-port", "0", "--data", file});
+    const int status = program.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << file;
+  }
 }
 
 }  // namespace

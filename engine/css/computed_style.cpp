@@ -77,7 +77,10 @@ void ComputedStyle::set_custom(std::string_view name, std::string_view text) {
 void ComputedStyle::set_behaviors(std::vector<std::string> names) {
   behaviors_ = std::move(names);
   behavior_text_.clear();
-  for (const auto& name : behaviors_) behavior_text_ += (behavior_text_.empty() ? "" : " ") + name;
+  for (const auto& name : behaviors_) {
+    if (!behavior_text_.empty()) behavior_text_ += ' ';
+    behavior_text_ += name;
+  }
 }
 
 }  // namespace engine::css

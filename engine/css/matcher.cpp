@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "dom/html_names.h"
@@ -34,7 +35,12 @@ bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const N
 class Matcher {
  public:
   Matcher(const ComplexSelector& selector, const NodeQuery& query, NodeQuery::Handle scope)
-      : s_(selector), query_(query), scope_(scope), memo_on_(selector.compounds.size() > 2) {}
+      : s_(selector),
+        query_(query),
+        scope_(scope),
+        greedy_(std::all_of(selector.combinators.begin(), selector.combinators.end(),
+                            [](Combinator c) { return c == Combinator::descendant; })),
+        memo_on_(!greedy_ && selector.compounds.size() > 2) {}
 
   bool subject(NodeQuery::Handle node) { return full(s_.compounds.size() - 1, node); }
 
@@ -82,6 +88,15 @@ class Matcher {
   // Whether compound `j` (with everything before it) matches `node` or a node
   // further along `step`. Every node walked gets the answer.
   bool any_along(std::size_t j, NodeQuery::Handle node, Step step, Kind kind) {
+    if (greedy_) {
+      // With descendant combinators only, the nearest ancestor that matches
+      // compound `j` leaves the most ancestors for the compounds before it:
+      // when the rest fails from there, it fails from any higher one too.
+      for (; node; node = (query_.*step)(node)) {
+        if (compound_matches(s_.compounds[j], node, query_, scope_)) return full(j, node);
+      }
+      return false;
+    }
     if (!memo_on_) {
       for (; node; node = (query_.*step)(node)) {
         if (full(j, node)) return true;
@@ -109,6 +124,7 @@ class Matcher {
   const ComplexSelector& s_;
   const NodeQuery& query_;
   NodeQuery::Handle scope_;
+  bool greedy_;   // descendant combinators only: no answer needs keeping
   bool memo_on_;  // with two compounds nothing can be asked twice
   std::unordered_map<Key, bool, KeyHash> memo_;
   std::vector<NodeQuery::Handle> walked_;

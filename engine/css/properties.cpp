@@ -75,6 +75,10 @@ constexpr std::array<PropertyInfo, kPropertyCount> kProperties{{
     {"background-position", K::text, kOwn, I::repaint, "0% 0%"},
     {"opacity", K::number, kOwn, I::repaint, "1"},
     {"cursor", K::keyword, kInherit, I::none, "default"},
+    {"box-sizing", K::keyword, kOwn, I::relayout, "content-box"},
+    {"border-radius", K::length, kOwn, I::repaint, "0"},
+    {"text-overflow", K::keyword, kOwn, I::relayout, "clip"},
+    {"z-index", K::text, kOwn, I::repaint, "auto"},
 }};
 
 struct NamedColor {

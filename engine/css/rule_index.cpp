@@ -41,7 +41,8 @@ void RuleIndex::add(StyleRule rule) {
   if (!subject.id.empty()) {
     by_id_[subject.id].push_back(index);
   } else if (!subject.classes.empty()) {
-    by_class_[subject.classes.front()].push_back(index);
+    // The last class written is usually the most particular (".row.selected").
+    by_class_[subject.classes.back()].push_back(index);
   } else if (!subject.tag.empty()) {
     by_tag_[subject.tag].push_back(index);
   } else {

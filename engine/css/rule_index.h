@@ -11,7 +11,7 @@
 namespace engine::css {
 
 // The rules of a cascade for one media type, each filed once under the
-// rightmost compound's id, else its first class, else its tag, else among
+// rightmost compound's id, else its last class, else its tag, else among
 // the rules for any element; an element is matched only against the rules
 // its id, classes and tag can meet. It also records which states and
 // attributes the rules test where, so a change restyles only what it can

@@ -65,7 +65,10 @@ bool is_font_style_or_weight(std::string_view t) {
 
 std::string join(const std::vector<std::string_view>& parts, std::size_t from) {
   std::string out;
-  for (std::size_t i = from; i < parts.size(); ++i) out += (out.empty() ? "" : " ") + std::string(parts[i]);
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    if (!out.empty()) out += ' ';
+    out.append(parts[i]);
+  }
   return out;
 }
 

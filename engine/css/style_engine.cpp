@@ -223,10 +223,10 @@ void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool par
   bool descend = children_forced || data.child_dirty;
   data.self_dirty = data.subtree_dirty = data.child_dirty = false;
   if (!descend) return;
-  auto style = data.style;  // a child's restyle cannot drop it: the node is kept by its parent
+  // Restyling runs no handler, so the children cannot change under the loop.
+  const ComputedStyle* style = data.style.get();
   bool children_displayed = parent_displayed && displayed(*style);
-  auto children = node.children;
-  for (auto& child : children) restyle(*child, style.get(), children_displayed, children_forced, changes);
+  for (auto& child : node.children) restyle(*child, style, children_displayed, children_forced, changes);
 }
 
 ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* parent) const {

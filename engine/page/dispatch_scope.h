@@ -15,7 +15,8 @@ class PageView::DispatchScope {
   explicit DispatchScope(PageView& view) : view_(view), exceptions_(std::uncaught_exceptions()) {
     ++view_.dispatch_depth_;
   }
-  ~DispatchScope() {
+  // An update may run handlers, and a handler may throw: let it through.
+  ~DispatchScope() noexcept(false) {
     if (--view_.dispatch_depth_ != 0) return;
     if (std::uncaught_exceptions() > exceptions_) {
       view_.schedule_update();

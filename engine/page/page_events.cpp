@@ -1,4 +1,5 @@
 #include "dom/node.h"
+#include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
 #include "page/route.h"
 
@@ -62,6 +63,18 @@ void PageView::deliver_timer(const dom::Element& element, unsigned id) {
   deliver_own(*node, events::kTimerGroup, [&](events::EventHandler& handler, const dom::Element& self) {
     return handler.on_timer(self, id);
   });
+}
+
+bool PageView::send_size(const dom::Element& element) {
+  dom::Node* node = element.node();
+  if (!node) return false;
+  return deliver_own(*node, events::kSizeGroup,
+                     [&](events::EventHandler& handler, const dom::Element& self) { return handler.on_size(self); });
+}
+
+layout::PageLayout& PageView::layout() {
+  if (!layout_) layout_ = std::make_unique<layout::PageLayout>(*this);
+  return *layout_;
 }
 
 }  // namespace engine::page

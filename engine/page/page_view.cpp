@@ -6,6 +6,7 @@
 #include "dom/node.h"
 #include "engine/controls/controls.h"
 #include "engine/dom/states.h"
+#include "engine/layout/page_layout.h"
 #include "events/attachment.h"
 #include "page/route.h"
 

@@ -76,12 +76,16 @@ struct Chain : NodeQuery {
   unsigned states(Handle) const override { return 0; }
 };
 
-TEST(SelectorMatching, LongDescendantSelectorIsLinearInDepth) {
-  Chain chain(50);
-  auto list = parse_selector_list("span div div div div div div div");
-  ASSERT_TRUE(list);
-  EXPECT_FALSE(matches(*list, &chain.items.back(), chain));
-  EXPECT_LE(chain.asked, 8u * 50u) << "each node at most once per compound";
+TEST(SelectorMatching, LongSelectorsAreLinearInDepth) {
+  for (const char* selector : {"span div div div div div div div", "span > div div > div div div > div div",
+                               "div > div div div > div div > div div"}) {
+    Chain chain(50);
+    auto list = parse_selector_list(selector);
+    ASSERT_TRUE(list);
+    bool matched = matches(*list, &chain.items.back(), chain);
+    EXPECT_EQ(matched, selector[0] == 'd') << selector;
+    EXPECT_LE(chain.asked, 8u * 50u) << selector << ": each node at most once per compound";
+  }
 }
 
 }  // namespace

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "util/text_scan.h"
+
 namespace TeCore::Platform::DesktopEntry {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Blanks at both ends, and a carriage return at the end of a line too.
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && (is_blank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-  return text;
+  return Util::trim_right(Util::trim_left(text, is_blank), [](char c) { return is_blank(c) || c == '\r'; });
 }
 
 // Inside double quotes these four must be escaped by a backslash.

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/temporary_file.h"
+
 namespace TeCore::Platform {
 namespace {
 
@@ -19,17 +21,6 @@ bool read_exactly(int fd, unsigned char* bytes, size_t length) {
     if (got <= 0) return false;
     bytes += got;
     length -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool write_exactly(int fd, const unsigned char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    length -= static_cast<size_t>(written);
   }
   return true;
 }
@@ -54,17 +45,14 @@ std::optional<SecretKey> read_key(const std::filesystem::path& file) {
 bool create_key(const std::filesystem::path& file) {
   SecretKey key{};
   if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return false;
-  std::string temp = file.string() + ".XXXXXX";
-  // mkostemp opens with O_EXCL and mode 0600.
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written = write_exactly(fd, key.data(), key.size()) && ::fsync(fd) == 0;
+  const std::optional<std::string> temp = write_temporary_beside(
+      file, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), 0600);
   OPENSSL_cleanse(key.data(), key.size());
-  const bool closed = ::close(fd) == 0;
+  if (!temp) return false;
   // link() fails when the name exists, so a key made meanwhile by another
   // process is never replaced.
-  const bool linked = written && closed && (::link(temp.c_str(), file.c_str()) == 0 || errno == EEXIST);
-  ::unlink(temp.c_str());
+  const bool linked = ::link(temp->c_str(), file.c_str()) == 0 || errno == EEXIST;
+  ::unlink(temp->c_str());
   return linked;
 }
 

@@ -14,8 +14,17 @@ bool in_dot_run(const std::string& name, std::size_t i) {
   return (i > 0 && name[i - 1] == '.') || (i + 1 < name.size() && name[i + 1] == '.');
 }
 
+// The files the data folder holds beside the account folders. An account of
+// that very name would take the file's place (a folder named "secret.key"
+// made before the key blocks password protection for good), so its dots are
+// escaped; no other name changes.
+bool is_data_file_name(const std::string& name) {
+  return name == "secret.key" || name == "settings.ini" || name == "history.log";
+}
+
 bool needs_escape(const std::string& name, std::size_t i) {
   const auto c = static_cast<unsigned char>(name[i]);
+  if (c == '.' && is_data_file_name(name)) return true;
   return c == '%' || c == '/' || c == '\\' || c < 0x20 || c == 0x7f || in_dot_run(name, i);
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "services/json_reply_text.h"
 #include "tecore/util/utf.h"
 
 namespace TeCore::Svc {
@@ -27,7 +28,9 @@ int saturate(std::int64_t number) {
 
 boost::json::value parse_reply(const std::u16string& reply_text) {
   boost::system::error_code error;
-  boost::json::value root = boost::json::parse(utf16_to_utf8(reply_text), error);
+  // The parser's default depth limit (32) is far beyond any reply's nesting
+  // and keeps a hostile one from exhausting the stack.
+  boost::json::value root = boost::json::parse(detail::parser_text(reply_text), error);
   if (error) return nullptr;
   return root;
 }
@@ -83,6 +86,17 @@ int element_int(const boost::json::array& row, std::size_t index) {
 
 std::u16string element_text(const boost::json::array& row, std::size_t index) {
   return index < row.size() ? value_text(row[index]) : std::u16string();
+}
+
+std::vector<int> split_ids(std::u16string_view text) {
+  std::vector<int> ids;
+  if (text.empty()) return ids;
+  for (;;) {
+    const std::size_t end = text.find(u';');
+    ids.push_back(leading_int(utf16_to_utf8(text.substr(0, end))));
+    if (end == std::u16string_view::npos) return ids;
+    text.remove_prefix(end + 1);
+  }
 }
 
 bool read_user(const std::u16string& reply_text, Mdl::User& user) {

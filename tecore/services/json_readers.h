@@ -1,21 +1,44 @@
 #pragma once
 // Readers for the JSON replies of the query pages. A reply body is UTF-16LE
 // text; rows are arrays read by position, where a missing or malformed
-// element reads as 0 or as an empty text and never as an error.
+// element reads as 0 or as an empty text and never as an error. Readers keep
+// no state and write only their output, so any thread may use them.
 
 #include <boost/json/array.hpp>
 #include <boost/json/value.hpp>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tecore/model/contact.h"
+#include "tecore/model/group.h"
+#include "tecore/model/message.h"
+#include "tecore/model/message_thread.h"
+#include "tecore/model/page.h"
 #include "tecore/model/user.h"
 
 namespace TeCore::Svc {
 
-// Parses a reply text. A text that does not parse gives a null value, which
-// every reader takes for a root of the wrong kind.
+// The caches a contacts page fills (see ContactService).
+using contact_map = std::map<int, Mdl::Contact>;
+using group_map = std::map<int, Mdl::Group>;
+using group_members = std::map<int, std::set<int>>;
+
+// Parses a reply text. A text that does not parse (nesting deeper than the
+// parser's limit included) gives a null value, which every reader takes for a
+// root of the wrong kind.
 boost::json::value parse_reply(const std::u16string& reply_text);
+
+// The contacts page keeps the service's "\u" escapes as literal text (packed
+// field values decode them later): the backslash of every "\u" escape is
+// doubled. A backslash that is itself escaped ("\\u") is left alone.
+std::u16string keep_u_escapes(const std::u16string& reply_text);
+
+// The service's way of saying it has nothing: exactly {"data":null}.
+bool is_no_data_reply(const std::u16string& reply_text);
 
 // The leading decimal number of a text: leading blanks skipped, an optional
 // sign, digits up to the first non-digit; 0 without a digit; a number beyond
@@ -34,6 +57,23 @@ std::u16string value_text(const boost::json::value& value);
 // as 0 or as an empty text.
 int element_int(const boost::json::array& row, std::size_t index);
 std::u16string element_text(const boost::json::array& row, std::size_t index);
+
+// "1;4;6" -> {1, 4, 6}; an empty text gives none; an empty or non-numeric
+// piece gives 0.
+std::vector<int> split_ids(std::u16string_view text);
+
+// The contacts page's parts. Each fills caches that start empty; false (and
+// nothing filled) when the value is of the wrong kind: not an array for the
+// contacts and the groups, not an object for the membership index.
+bool read_contacts(const boost::json::value& value, contact_map& contacts);
+bool read_groups(const boost::json::value& value, group_map& groups);
+bool read_group_contacts(const boost::json::value& value, group_members& members);
+
+// The conversation and message pages; false when the root is not an object.
+bool read_threads_page(const std::u16string& reply_text, page_thread& page);
+bool read_messages(const std::u16string& reply_text, std::vector<Mdl::Message>& messages);
+bool read_messages_page(const std::u16string& reply_text, page_message& page);
+bool read_thread(const std::u16string& reply_text, Mdl::MessageThread& thread);
 
 // The user query: [id, account, name]. False, with `user` untouched, when the
 // root is not an array.

@@ -6,32 +6,43 @@
 
 namespace TeCore::Svc {
 
-void login_threads::add(boost::thread thread) {
+void login_threads::add(boost::thread thread) { keep(std::move(thread), false); }
+
+void login_threads::add_sign_in(boost::thread thread) { keep(std::move(thread), true); }
+
+void login_threads::keep(boost::thread thread, bool sign_in) {
   boost::lock_guard<boost::mutex> lock(mutex_);
   // Finished threads are let go, so that a long run does not collect them.
-  std::erase_if(threads_, [](boost::thread& kept) { return kept.try_join_for(boost::chrono::seconds(0)); });
-  threads_.push_back(std::move(thread));
+  std::erase_if(threads_, [](kept& each) { return each.thread.try_join_for(boost::chrono::seconds(0)); });
+  threads_.push_back({std::move(thread), sign_in});
+}
+
+void login_threads::interrupt_sign_ins() {
+  boost::lock_guard<boost::mutex> lock(mutex_);
+  for (kept& each : threads_)
+    if (each.sign_in) each.thread.interrupt();
 }
 
 void login_threads::join_all() {
-  std::vector<boost::thread> threads;
+  std::vector<kept> threads;
   {
     boost::lock_guard<boost::mutex> lock(mutex_);
     threads.swap(threads_);
   }
-  for (auto& thread : threads)
-    if (thread.joinable()) thread.join();
+  for (kept& each : threads)
+    if (each.thread.joinable()) each.thread.join();
 }
 
 session_hooks with_login_hooks(session_hooks hooks, session_manager& sessions, SignalManager& signals,
                                std::shared_ptr<login_threads> threads) {
-  hooks.start_login = [&sessions, &signals, threads](const Mdl::User& user) {
+  hooks.start_login = [&sessions, &signals, threads](const Mdl::User& user, unsigned generation) {
     auto service = boost::make_shared<LoginService>(sessions, signals);
-    threads->add(boost::thread([service, user] {
+    threads->add_sign_in(boost::thread([service, user, generation] {
       Mdl::User copy = user;
-      service->login(copy, false);
+      service->login_in_generation(copy, false, generation);
     }));
   };
+  hooks.cancel_login = [threads] { threads->interrupt_sign_ins(); };
   hooks.start_logout = [&sessions, &signals, threads] {
     auto service = boost::make_shared<LoginService>(sessions, signals);
     threads->add(service->logoutAsync());

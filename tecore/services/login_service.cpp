@@ -1,6 +1,5 @@
 #include "tecore/services/login_service.h"
 
-#include <cctype>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -8,6 +7,7 @@
 
 #include "services/json_readers.h"
 #include "services/login_exchange.h"
+#include "services/query_page.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/transport/service_settings.h"
@@ -16,6 +16,7 @@
 #include "tecore/zrp/pack.h"
 #include "tecore/zrp/replies.h"
 #include "tecore/zrp/session_requests.h"
+#include "util/contained.h"
 
 namespace TeCore::Svc {
 namespace {
@@ -44,30 +45,6 @@ std::optional<boost::shared_ptr<Zrp::ZRPMsg>> sign_in_exchange(boost::asio::ssl:
   return std::nullopt;
 }
 
-// The session text goes into the query string percent-encoded, so that
-// whatever the service handed out cannot change the request line around it.
-std::string query_escape(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    out += {'%', kHex[c >> 4], kHex[c & 0xF]};
-  }
-  return out;
-}
-
-// The body of a query page: UTF-16LE text, an odd last byte dropped.
-std::u16string query_page(const std::string& path) {
-  const service_settings settings = current_service_settings();
-  reply_holder reply;
-  post_request(request_endpoint(settings.host, settings.query_port, path), reply);
-  std::istringstream body(reply.body);
-  return pack::read_fixed_string(reply.body.size(), body);
-}
-
 }  // namespace
 
 LoginService::LoginService(session_manager& sessions, SignalManager& signals)
@@ -78,45 +55,78 @@ void LoginService::raise(ACTION action, boost::any value) {
 }
 
 void LoginService::login(Mdl::User& user, bool quiet) {
-  try {
-    run_login(user, quiet);
-  } catch (const boost::thread_interrupted&) {
-    sessions_.handle_logout(true);
-    if (on_cancelled) on_cancelled();
-  }
+  login_in_generation(user, quiet, sessions_.sign_in_generation());
 }
 
-void LoginService::run_login(Mdl::User& user, bool quiet) {
+void LoginService::login_in_generation(Mdl::User& user, bool quiet, unsigned generation) {
+  bool interrupted = false;
+  Util::run_contained(
+      [&] {
+        try {
+          run_login(user, quiet, generation);
+        } catch (const boost::thread_interrupted&) {
+          interrupted = true;
+        }
+      },
+      [&] { sign_in_broke(generation); });
+  if (interrupted) Util::run_contained([&] { sign_in_cancelled(generation); }, [] {});
+}
+
+void LoginService::run_login(Mdl::User& user, bool quiet, unsigned generation) {
   if (!quiet) raise(LOGIN_STATE_CHANGED, session_manager::LOGGING_IN);
   const Zrp::ZRPLoginRequest request(user.account, user.password);
   const std::unique_ptr<boost::asio::ssl::context> tls = make_tls_client_context();
-  if (!tls) return raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
+  if (!tls) return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
   const bool restoring = sessions_.is_restoring_login_session();
 
   const std::optional<boost::shared_ptr<Zrp::ZRPMsg>> reply = sign_in_exchange(*tls, request);
   if (!reply) {
     // A failed reconnect asks the session manager for the next try.
-    if (restoring) raise(CONNECTION_LOST, 0);
-    return raise(LOGIN_FAILED, SignalManager::LOGIN_NETWORK_ERROR);
+    if (restoring && sessions_.is_current_sign_in(generation)) raise(CONNECTION_LOST, 0);
+    return sign_in_failed(SignalManager::LOGIN_NETWORK_ERROR, generation);
   }
   boost::this_thread::interruption_point();
   const auto* response = dynamic_cast<const Zrp::ZRPLoginResponse*>(reply->get());
-  if (!response) return raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
-  if (response->code == kCodeBadCredentials) return raise(LOGIN_FAILED, SignalManager::LOGIN_BAD_CREDENTIALS);
+  if (!response) return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
+  if (response->code == kCodeBadCredentials) {
+    return sign_in_failed(SignalManager::LOGIN_BAD_CREDENTIALS, generation);
+  }
   if (response->code != kCodeAccepted && response->code != kCodeAcceptedPhoneInactive) {
-    return raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
+    return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
   }
 
   // The reply is accepted: from here the sign-in runs to its end, because a
   // cancel in the middle of the session start would leave it half done (the
-  // GUI signs off instead).
+  // GUI signs off instead). The session manager drops it if a sign-out came
+  // first.
   const boost::this_thread::disable_interruption no_cancel;
+  if (!sessions_.is_current_sign_in(generation)) return;
   sessions_.set_mobile_active(response->code == kCodeAccepted);
   if (restoring) {
-    sessions_.handle_restore_login(response->session_id, user);
+    sessions_.handle_restore_login(response->session_id, user, generation);
   } else {
-    sessions_.handle_login(response->session_id, user);
+    sessions_.handle_login(response->session_id, user, generation);
   }
+}
+
+// A sign-in abandoned by a sign-out or shutdown reports nothing: the user has
+// moved on, and a CONNECTION_LOST would start another reconnection.
+void LoginService::sign_in_failed(SignalManager::LOGIN_FAILURE_REASON reason, unsigned generation) {
+  if (sessions_.is_current_sign_in(generation)) raise(LOGIN_FAILED, reason);
+}
+
+void LoginService::sign_in_cancelled(unsigned generation) {
+  if (!sessions_.is_current_sign_in(generation)) return;  // a sign-out or shutdown cancelled it
+  sessions_.handle_logout(true);
+  if (on_cancelled) on_cancelled();
+}
+
+// Something unforeseen broke the sign-in: it ends like a failed session
+// start, signed out locally with one LOGIN_FAILED.
+void LoginService::sign_in_broke(unsigned generation) {
+  if (!sessions_.is_current_sign_in(generation)) return;
+  if (sessions_.is_logged_in()) sessions_.handle_logout(true);
+  raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
 }
 
 void LoginService::loginAsync(Mdl::User& user, bool quiet) {
@@ -125,24 +135,31 @@ void LoginService::loginAsync(Mdl::User& user, bool quiet) {
 
 void LoginService::logout() {
   if (!sessions_.is_logged_in()) return;
-  raise(LOGIN_STATE_CHANGED, session_manager::LOGGING_OUT);
-  try {
-    exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::LOGOUT));
-  } catch (const network_exception&) {
-    // The service ends a session it no longer hears from; locally it is over.
-  }
-  sessions_.handle_logout(true);
+  // Whatever goes wrong, the session is over locally.
+  Util::run_contained(
+      [this] {
+        raise(LOGIN_STATE_CHANGED, session_manager::LOGGING_OUT);
+        try {
+          exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::LOGOUT));
+        } catch (const network_exception&) {
+          // The service ends a session it no longer hears from; locally it is over.
+        }
+      },
+      [] {});
+  Util::run_contained([this] { sessions_.handle_logout(true); }, [] {});
 }
 
 boost::thread LoginService::logoutAsync() { return start_async(*this, &LoginService::logout); }
 
 void LoginService::set_profile(std::u16string first, std::u16string second) {
-  Zrp::ZRPSetProfile request(std::move(first), std::move(second));
-  request.trans_id = sessions_.next_transaction_id();
-  try {
-    exchange_plain(request);
-  } catch (const network_exception&) {
-  }
+  // The reply and every failure are ignored.
+  Util::run_contained(
+      [&] {
+        Zrp::ZRPSetProfile request(std::move(first), std::move(second));
+        request.trans_id = sessions_.next_transaction_id();
+        exchange_plain(request);
+      },
+      [] {});
 }
 
 boost::thread LoginService::set_profile_async(std::u16string first, std::u16string second) {
@@ -150,16 +167,16 @@ boost::thread LoginService::set_profile_async(std::u16string first, std::u16stri
 }
 
 void LoginService::get_mobile_state() {
-  boost::shared_ptr<Zrp::ZRPMsg> reply;
-  try {
-    reply = exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::PHONE_STATE));
-  } catch (const network_exception&) {
-    return;
-  }
-  const auto* state = dynamic_cast<const Zrp::ZRPStatusNotify*>(reply.get());
-  if (!state) return;
-  if (state->status == 0) raise(MOBILE_BIND_CHANGED, session_manager::BIND_WAITING);
-  if (state->status == 1) raise(MOBILE_BIND_CHANGED, session_manager::BIND_CLIENT_NOT_RUNNING);
+  // A failure raises nothing.
+  Util::run_contained(
+      [this] {
+        const boost::shared_ptr<Zrp::ZRPMsg> reply = exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::PHONE_STATE));
+        const auto* state = dynamic_cast<const Zrp::ZRPStatusNotify*>(reply.get());
+        if (!state) return;
+        if (state->status == 0) raise(MOBILE_BIND_CHANGED, session_manager::BIND_WAITING);
+        if (state->status == 1) raise(MOBILE_BIND_CHANGED, session_manager::BIND_CLIENT_NOT_RUNNING);
+      },
+      [] {});
 }
 
 boost::thread LoginService::get_mobile_state_async() {
@@ -167,10 +184,8 @@ boost::thread LoginService::get_mobile_state_async() {
 }
 
 void LoginService::send_login_sms() {
-  try {
-    exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::LOGIN_SMS));
-  } catch (const network_exception&) {
-  }
+  // The reply and every failure are ignored.
+  Util::run_contained([] { exchange_plain(Zrp::ZRPMsg(Zrp::Cmd::LOGIN_SMS)); }, [] {});
 }
 
 boost::thread LoginService::send_login_sms_async() {
@@ -178,9 +193,13 @@ boost::thread LoginService::send_login_sms_async() {
 }
 
 void LoginService::get_user(Mdl::User& user) {
+  Util::run_contained([&] { read_user_page(user); }, [this] { fail(kInvalidData); });
+}
+
+void LoginService::read_user_page(Mdl::User& user) {
   std::u16string text;
   try {
-    text = query_page("/get_user.php?ssid=" + query_escape(sessions_.get_session_id()));
+    text = fetch_query_page(query_path("/get_user.php", {{"ssid", sessions_.get_session_id()}}));
   } catch (const network_exception&) {
     return fail(kNetworkError);
   }

@@ -4,11 +4,16 @@
 #include <utility>
 
 #include "tecore/session/bind_exchange.h"
+#include "tecore/transport/transport_hooks.h"
+#include "util/contained.h"
 
 namespace TeCore::Svc {
 namespace {
 
-const std::string kNoSession(36, '0');
+// A constant, not a std::string: the process-wide session manager is built
+// while the library loads, possibly before this file's objects would be.
+constexpr char kNoSession[] = "000000000000000000000000000000000000";
+static_assert(sizeof kNoSession == 37);
 
 }  // namespace
 
@@ -20,10 +25,13 @@ session_manager::session_manager(SignalManager& signals, Util::Clock* clock)
       [this](int action, boost::any value) { handle_signal(action, std::move(value)); });
   hooks_.send_bind = send_bind_over_transport;
   Zrp::set_session_source(this);
+  // A connection that succeeds ends an offline period and resets the back-off.
+  set_online_listener([this] { net_status_changed(NETWORK_ONLINE); });
 }
 
 session_manager::~session_manager() {
   shutdown();
+  set_online_listener({});
   lifecycle_connection_.disconnect();
   session_connection_.disconnect();
   if (&Zrp::session_source() == this) Zrp::set_session_source(nullptr);
@@ -139,18 +147,26 @@ void session_manager::raise(ACTION action, boost::any value) {
   signals_.signal_session_changed(action, std::move(value));
 }
 
+unsigned session_manager::sign_in_generation() const {
+  boost::lock_guard<boost::mutex> lock(timer_mutex_);
+  return disarm_count_;
+}
+
+bool session_manager::is_current_sign_in(unsigned generation) const {
+  return generation == sign_in_generation();
+}
+
 void session_manager::handle_login(const std::string& session, const Mdl::User& user) {
-  if (shutting_down_) return;  // a sign-in that ends during shutdown starts nothing
-  {
-    boost::lock_guard<boost::mutex> lock(session_mutex_);
-    session_id_ = session;
-    user_ = user;
-  }
-  {
-    boost::lock_guard<boost::mutex> lock(login_mutex_);
-    login_state_ = LOGGED_IN;
-  }
+  handle_login(session, user, sign_in_generation());
+}
+
+void session_manager::handle_login(const std::string& session, const Mdl::User& user, unsigned generation) {
+  // A sign-in that ends after a sign-out or during shutdown starts nothing.
+  if (!store_session(session, user, generation)) return;
   const bind_outcome outcome = bind();
+  // Signed out, shut down or signed in anew during the bind: whoever did
+  // that owns the session now, and nothing may be started for this one.
+  if (!session_still_current(session, generation)) return;
   if (outcome == bind_outcome::upgrade_offered) return;  // the GUI takes over with the offer
   if (outcome == bind_outcome::failed) {
     // Without a bind there is no push channel: staying signed in would leave
@@ -159,6 +175,32 @@ void session_manager::handle_login(const std::string& session, const Mdl::User& 
     raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
     return;
   }
+  start_session_services();
+}
+
+// Stored under the timer lock, so that a sign-out either comes before (and
+// the sign-in is dropped) or after (and finds it signed in).
+bool session_manager::store_session(const std::string& session, const Mdl::User& user, unsigned generation) {
+  boost::lock_guard<boost::mutex> timer_lock(timer_mutex_);
+  if (shutting_down_ || generation != disarm_count_) return false;
+  {
+    boost::lock_guard<boost::mutex> lock(session_mutex_);
+    session_id_ = session;
+    user_ = user;
+  }
+  boost::lock_guard<boost::mutex> lock(login_mutex_);
+  login_state_ = LOGGED_IN;
+  return true;
+}
+
+bool session_manager::session_still_current(const std::string& session, unsigned generation) const {
+  boost::lock_guard<boost::mutex> timer_lock(timer_mutex_);
+  if (shutting_down_ || generation != disarm_count_) return false;
+  boost::lock_guard<boost::mutex> lock(session_mutex_);
+  return session_id_ == session;
+}
+
+void session_manager::start_session_services() {
   if (hooks_.refresh_contacts) hooks_.refresh_contacts();
   if (is_mobile_active()) {
     raise(LOGIN_STATE_CHANGED, LOGGED_IN);
@@ -172,7 +214,16 @@ void session_manager::handle_restore_login(std::string session) {
 }
 
 void session_manager::handle_restore_login(std::string session, const Mdl::User& signed_in) {
-  handle_login(session, signed_in);
+  handle_restore_login(std::move(session), signed_in, sign_in_generation());
+}
+
+void session_manager::handle_restore_login(std::string session, const Mdl::User& signed_in,
+                                           unsigned generation) {
+  handle_login(session, signed_in, generation);
+  // A sign-out since then has cleared the flag already, and a later
+  // reconnection may have set it again for itself.
+  boost::lock_guard<boost::mutex> timer_lock(timer_mutex_);
+  if (generation != disarm_count_) return;
   boost::lock_guard<boost::mutex> lock(session_mutex_);
   restoring_ = false;
 }
@@ -198,6 +249,7 @@ void session_manager::logoff() {
   stop_bind();
   mobile_bind_changed(BIND_OFFLINE);
   disarm_reconnect();
+  cancel_sign_ins();  // they would drop their result anyway; no need to wait for it
   if (!is_logged_in()) {
     // Offline with a session kept for the restore: no sign-out request will
     // be sent (and so none will clear it), so forget it here.
@@ -215,6 +267,10 @@ void session_manager::stop_bind() {
   } catch (...) {
     // Stopping is best effort; the channel is going away either way.
   }
+}
+
+void session_manager::cancel_sign_ins() {
+  if (hooks_.cancel_login) Util::run_contained(hooks_.cancel_login, [] {});
 }
 
 bool session_manager::send_bind_request() { return bind() == bind_outcome::bound; }

@@ -5,10 +5,35 @@
 #include <boost/thread/locks.hpp>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <memory>
+#include <mutex>
 
 #include "tecore/session/session_manager.h"
+#include "util/contained.h"
 
 namespace TeCore::Svc {
+
+// One thread inside the reconnect path, counted for as long as the object
+// lives, so that shutdown() waits for it whichever way the thread leaves.
+class session_manager::reconnect_pass {
+ public:
+  explicit reconnect_pass(session_manager& owner) : owner_(owner) {
+    boost::lock_guard<boost::mutex> lock(owner_.timer_mutex_);
+    ++owner_.reconnect_busy_;
+  }
+  // Takes over a count made under the timer lock.
+  reconnect_pass(session_manager& owner, std::adopt_lock_t) : owner_(owner) {}
+  ~reconnect_pass() {
+    boost::lock_guard<boost::mutex> lock(owner_.timer_mutex_);
+    --owner_.reconnect_busy_;
+    owner_.reconnect_left_.notify_all();
+  }
+  reconnect_pass(const reconnect_pass&) = delete;
+  reconnect_pass& operator=(const reconnect_pass&) = delete;
+
+ private:
+  session_manager& owner_;
+};
 
 void session_manager::net_status_changed(NETWORK_STATE state) {
   if (state == NETWORK_OFFLINE && shutting_down_) return;
@@ -43,16 +68,17 @@ void session_manager::net_status_changed(NETWORK_STATE state) {
 
 void session_manager::reconnect_wait(unsigned seconds) {
   auto wait = std::make_shared<Util::WaitCancel>();
-  unsigned disarms = 0;
+  unsigned generation = 0;
   {
     boost::lock_guard<boost::mutex> lock(timer_mutex_);
     if (shutting_down_) return;
     // One timer: arming it again cancels the earlier wait, whose restore runs.
     if (armed_wait_) armed_wait_->wake();
     armed_wait_ = wait;
-    disarms = disarm_count_;
+    generation = disarm_count_;
     ++reconnect_busy_;
   }
+  const reconnect_pass pass(*this, std::adopt_lock);
   bool expired = false;
   bool interrupted = false;
   try {
@@ -64,25 +90,23 @@ void session_manager::reconnect_wait(unsigned seconds) {
   {
     boost::lock_guard<boost::mutex> lock(timer_mutex_);
     if (armed_wait_ == wait) armed_wait_.reset();
-    restore = !interrupted && disarms == disarm_count_ && !shutting_down_;
+    restore = !interrupted && generation == disarm_count_ && !shutting_down_;
   }
   if (restore) {
     restore_login(expired ? boost::system::error_code()
-                          : boost::asio::error::make_error_code(boost::asio::error::operation_aborted));
-  }
-  {
-    boost::lock_guard<boost::mutex> lock(timer_mutex_);
-    --reconnect_busy_;
-    reconnect_left_.notify_all();
+                          : boost::asio::error::make_error_code(boost::asio::error::operation_aborted),
+                  generation);
   }
   if (interrupted) throw boost::thread_interrupted();
 }
 
-void session_manager::restore_login(const boost::system::error_code&) {
+void session_manager::restore_login(const boost::system::error_code&, unsigned generation) {
   // Expired or cancelled, the wait ends in a restore, unless the session is
-  // gone: a sign-out during the wait must not sign the user back in.
+  // gone: a sign-out during the wait must not sign the user back in. The
+  // sign-in carries the generation of this decision, so a sign-out from here
+  // on makes it drop its result.
   if (shutting_down_ || !has_session() || !hooks_.start_login) return;
-  hooks_.start_login(get_current_user());
+  hooks_.start_login(get_current_user(), generation);
 }
 
 void session_manager::cancel_timer() {
@@ -109,8 +133,13 @@ void session_manager::disarm_reconnect() {
 void session_manager::shutdown() {
   shutting_down_ = true;
   disarm_reconnect();
-  boost::unique_lock<boost::mutex> lock(timer_mutex_);
-  while (reconnect_busy_ > 0) reconnect_left_.wait(lock);
+  {
+    boost::unique_lock<boost::mutex> lock(timer_mutex_);
+    while (reconnect_busy_ > 0) reconnect_left_.wait(lock);
+  }
+  // Only reconnect threads start sign-ins, and none is left: every sign-in
+  // thread there will be exists now.
+  cancel_sign_ins();
 }
 
 void session_manager::handle_signal(int action, boost::any value) {
@@ -129,22 +158,20 @@ void session_manager::handle_signal(int action, boost::any value) {
     return;
   }
   if (action != CONNECTION_LOST || shutting_down_) return;
-  {
-    boost::lock_guard<boost::mutex> lock(timer_mutex_);
-    ++reconnect_busy_;  // counted from here, so shutdown waits for the thread
-  }
-  auto leave = [this] {
-    boost::lock_guard<boost::mutex> lock(timer_mutex_);
-    --reconnect_busy_;
-    reconnect_left_.notify_all();
-  };
+  start_reconnect_thread();
+}
+
+void session_manager::start_reconnect_thread() {
+  // Counted from here, so shutdown waits for the thread.
+  auto pass = std::make_shared<reconnect_pass>(*this);
   try {
-    boost::thread([this, leave] {
-      net_status_changed(NETWORK_OFFLINE);
-      leave();
+    boost::thread([this, pass]() mutable {
+      const std::shared_ptr<reconnect_pass> held = std::move(pass);
+      Util::run_contained([this] { net_status_changed(NETWORK_OFFLINE); },
+                          [this] { raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER); });
     }).detach();
   } catch (...) {
-    leave();
+    // No thread could be started; the pass ends here.
   }
 }
 

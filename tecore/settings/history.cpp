@@ -5,6 +5,7 @@
 #include "tecore/platform/app_data.h"
 #include "tecore/services/data_service.h"
 #include "tecore/util/utf.h"
+#include "util/text_scan.h"
 
 namespace TeCore {
 namespace {
@@ -18,11 +19,7 @@ constexpr char kFileName[] = "history.log";
 bool is_white(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 std::u16string trimmed(const std::u16string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && is_white(text[begin])) ++begin;
-  while (end > begin && is_white(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+  return std::u16string(Util::trim(std::u16string_view(text), is_white));
 }
 
 void write_rect(IniFile& file, const char* section, long left, long top, long right, long bottom) {

@@ -1,19 +1,15 @@
 #include "settings/ini_syntax.h"
 
+#include "util/text_scan.h"
+
 namespace TeCore::IniSyntax {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trim_left(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  return text;
-}
+std::string_view trim_left(std::string_view text) { return Util::trim_left(text, is_blank); }
 
-std::string_view trim_right(std::string_view text) {
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+std::string_view trim_right(std::string_view text) { return Util::trim_right(text, is_blank); }
 
 // Index of the first `wanted` that is not escaped, or npos.
 size_t find_unescaped(std::string_view text, char wanted, size_t from = 0) {

@@ -10,6 +10,7 @@
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/write.hpp>
 
+#include "name_lookup.h"
 #include "net_errors.h"
 #include "request_head.h"
 
@@ -46,25 +47,14 @@ void exchange::close() {
 
 void exchange::connect(const std::string& host, const std::string& port) {
   const auto deadline = std::min(m_deadline, timed_io::clock::now() + m_settings.connect_timeout);
-  tcp::resolver resolver(m_io.context());
-  tcp::resolver::results_type addresses;
+  const std::vector<tcp::endpoint> addresses = resolve_within(host, port, deadline);
   error_code error;
-  m_io.run(
-      [&](timed_io::completion done) {
-        resolver.async_resolve(host, port,
-                               [&addresses, done](const error_code& e, tcp::resolver::results_type r) {
-                                 addresses = std::move(r);
-                                 done(e, 0);
-                               });
-      },
-      [&] { resolver.cancel(); }, deadline, error);
-  check(error);
   error_code last = asio::error::host_not_found;
-  for (const auto& entry : addresses) {
+  for (const tcp::endpoint& address : addresses) {
     close();
     m_io.run(
         [&](timed_io::completion done) {
-          m_socket.async_connect(entry.endpoint(), [done](const error_code& e) { done(e, 0); });
+          m_socket.async_connect(address, [done](const error_code& e) { done(e, 0); });
         },
         [&] { close(); }, deadline, error);
     if (!error) return;
@@ -145,7 +135,8 @@ void exchange::read_from(Stream& stream, reply_reader& reader) {
                  [&] { close(); }, m_deadline, error);
     reader.feed(std::string_view(buffer.data(), got));
     if (!error) continue;
-    // The end of the connection ends the reply. A TLS peer that closes
+    // The end of the connection ends a body read to the close, and cuts any
+    // other reply short (the reader decides which). A TLS peer that closes
     // without the TLS close message is treated alike: the request asked for
     // "Connection: close", and many servers just drop the connection.
     if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) return reader.peer_closed();

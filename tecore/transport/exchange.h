@@ -24,7 +24,8 @@ class exchange {
   exchange& operator=(const exchange&) = delete;
 
   // Resolves host and port and connects to the first address that accepts,
-  // in the resolver's order; fails with the last connection error.
+  // in the resolver's order; fails with the last connection error. The
+  // connect limit covers the name lookup too, abandoning one that hangs.
   void connect(const std::string& host, const std::string& port);
 
   // Asks the connected proxy for a tunnel to host:port.

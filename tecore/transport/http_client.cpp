@@ -1,5 +1,8 @@
 #include "tecore/transport/http_client.h"
 
+#include <openssl/ssl.h>
+
+#include <algorithm>
 #include <boost/system/system_error.hpp>
 #include <sstream>
 
@@ -20,12 +23,6 @@ using Transport::reply_reader;
 // these; through a proxy they are the proxy refusing our credentials (407
 // when they are missing, 401 from some proxies when they are wrong).
 bool proxy_refused(int status) { return status == 401 || status == 407; }
-
-// host ":" port, with an IPv6 address in brackets.
-std::string authority(const std::string& host, const std::string& port) {
-  if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
-  return host + ":" + port;
-}
 
 std::string_view body_of(const request_endpoint& endpoint) {
   return endpoint.body ? std::string_view(*endpoint.body) : std::string_view();
@@ -59,15 +56,16 @@ void guarded(Body body) {
 
 }  // namespace
 
-void post_request(const request_endpoint& endpoint, reply_holder& reply) {
+static void post_plain(const request_endpoint& endpoint, reply_holder& reply,
+                       const service_settings& settings) {
   guarded([&] {
     const proxy_record proxy = current_proxy();
-    exchange connection(current_service_settings());
+    exchange connection(settings);
     std::string target = endpoint.path;
     std::optional<std::string> credentials;
     if (proxy.enabled) {
       connection.connect(proxy.host, proxy.port);
-      target = "http://" + authority(endpoint.host, endpoint.port) + endpoint.path;
+      target = "http://" + Transport::host_port(endpoint.host, endpoint.port) + endpoint.path;
       credentials = Transport::proxy_credentials(proxy);
     } else {
       connection.connect(endpoint.host, endpoint.port);
@@ -79,6 +77,16 @@ void post_request(const request_endpoint& endpoint, reply_holder& reply) {
     if (proxy.enabled && proxy_refused(reader.status())) throw network_exception(NET_ERROR_OTHER);
     deliver(reader, reply);
   });
+}
+
+void post_request(const request_endpoint& endpoint, reply_holder& reply) {
+  post_plain(endpoint, reply, current_service_settings());
+}
+
+void post_query_request(const request_endpoint& endpoint, reply_holder& reply) {
+  service_settings settings = current_service_settings();
+  settings.exchange_timeout = std::min(settings.exchange_timeout, settings.query_timeout);
+  post_plain(endpoint, reply, settings);
 }
 
 void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply) {
@@ -104,6 +112,9 @@ void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& en
 std::unique_ptr<boost::asio::ssl::context> make_tls_client_context() {
   try {
     auto tls = std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
+    // Set here rather than left to the TLS library's defaults or the system's
+    // configuration, which may still allow the broken older versions.
+    if (SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION) != 1) return nullptr;
     tls->set_verify_mode(boost::asio::ssl::verify_peer);
     const std::string ca_file = current_service_settings().ca_file;
     if (ca_file.empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tecore/transport/network_exception.h"
+#include "util/text_scan.h"
 
 namespace TeCore::Transport {
 namespace {
@@ -16,25 +17,13 @@ bool same_name(std::string_view a, std::string_view b) {
   });
 }
 
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Digits up to the first non-digit, in `base`; a value above `limit` fails.
 std::size_t leading_number(std::string_view text, unsigned base, std::size_t limit) {
   std::size_t value = 0;
   for (char c : text) {
-    const int digit = hex_digit(c);
+    const int digit = Util::hex_digit_value(c);
     if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
     value = value * base + static_cast<unsigned>(digit);
     if (value > limit) malformed();
@@ -77,8 +66,10 @@ std::size_t reply_reader::feed(std::string_view bytes) {
 }
 
 void reply_reader::peer_closed() {
-  // Without a complete head there is no reply at all.
-  if (m_step == step::head) malformed();
+  // Only a body without length or chunks ends at the close. Anywhere else
+  // the close cuts the reply short (or leaves no reply at all), and a part of
+  // a reply must never pass for the whole of it.
+  if (m_step != step::body_to_close && m_step != step::done) malformed();
   m_step = step::done;
 }
 
@@ -131,7 +122,7 @@ void reply_reader::read_header_line(std::string_view line) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return;
   const std::string_view name = line.substr(0, colon);
-  const std::string_view value = trim(line.substr(colon + 1));
+  const std::string_view value = Util::trim(line.substr(colon + 1), is_blank);
   if (same_name(name, "Content-Length")) {
     m_has_length = true;
     m_length = leading_number(value, 10, m_max_body);
@@ -164,12 +155,12 @@ std::size_t reply_reader::feed_length(std::string_view bytes) {
 std::size_t reply_reader::feed_chunk_size(std::string_view bytes) {
   const std::size_t newline = bytes.find('\n');
   const std::size_t take = newline == std::string_view::npos ? bytes.size() : newline + 1;
-  m_head.append(bytes.substr(0, take));
-  if (m_head.size() > kMaxChunkLine + 1) malformed();
+  m_chunk_line.append(bytes.substr(0, take));
+  if (m_chunk_line.size() > kMaxChunkLine + 1) malformed();
   if (newline == std::string_view::npos) return take;
   // Extensions after the digits are ignored.
-  m_chunk_left = leading_number(m_head, 16, m_max_body);
-  m_head.clear();
+  m_chunk_left = leading_number(m_chunk_line, 16, m_max_body);
+  m_chunk_line.clear();
   // Trailers after the last chunk are ignored.
   m_step = m_chunk_left == 0 ? step::done : step::chunk_data;
   return take;

@@ -41,8 +41,9 @@ class reply_reader {
   // that passes `max_body`.
   std::size_t feed(std::string_view bytes);
 
-  // The peer closed the connection: a reply whose head is complete ends with
-  // what arrived; an incomplete head throws network_exception.
+  // The peer closed the connection: a body read to the close ends with what
+  // arrived. Anything else not yet complete (the head, a body with a length
+  // or chunks) was cut short and throws network_exception (NET_ERROR_OTHER).
   void peer_closed();
 
   bool complete() const { return m_step == step::done; }
@@ -70,7 +71,8 @@ class reply_reader {
 
   std::size_t m_max_body;
   step m_step = step::head;
-  std::string m_head;  // the head, then the chunk-size line being read
+  std::string m_head;        // the head, up to its empty line
+  std::string m_chunk_line;  // the chunk-size line being read
   std::string m_body;
   bool m_has_length = false;
   std::size_t m_length = 0;

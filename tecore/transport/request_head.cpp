@@ -4,6 +4,11 @@
 
 namespace TeCore::Transport {
 
+std::string host_port(const std::string& host, const std::string& port) {
+  if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
+  return host + ":" + port;
+}
+
 std::string proxy_credentials(const proxy_record& proxy) {
   return base64_encode(proxy.user + ":" + proxy.password);
 }
@@ -28,7 +33,7 @@ std::string request_head(const std::string& target, const request_endpoint& endp
 }
 
 std::string connect_head(const std::string& host, const std::string& port, const std::string& credentials) {
-  const std::string authority = host + ":" + port;
+  const std::string authority = host_port(host, port);
   std::string head;
   head += "CONNECT " + authority + " HTTP/1.1\r\n";
   head += "Host: " + authority + "\r\n";

@@ -10,6 +10,10 @@
 
 namespace TeCore::Transport {
 
+// host ":" port, with an IPv6 address in brackets: the form of both the
+// proxied request's target and the tunnel's CONNECT line.
+std::string host_port(const std::string& host, const std::string& port);
+
 // "Basic" credentials for the proxy: base64 of user ":" password.
 std::string proxy_credentials(const proxy_record& proxy);
 

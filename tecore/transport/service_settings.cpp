@@ -39,6 +39,7 @@ service_settings service_settings_from_environment() {
   read_text("KILVO_TLS_CA_FILE", settings.ca_file);
   read_millis("KILVO_CONNECT_TIMEOUT_MS", settings.connect_timeout);
   read_millis("KILVO_EXCHANGE_TIMEOUT_MS", settings.exchange_timeout);
+  read_millis("KILVO_QUERY_TIMEOUT_MS", settings.query_timeout);
   return settings;
 }
 

@@ -8,6 +8,7 @@
 #include "tecore/zrp/corrupt_stream.h"
 #include "tecore/zrp/replies.h"
 #include "tecore/zrp/reply_records.h"
+#include "util/text_scan.h"
 #include "zrp/reply_making.h"
 
 namespace TeCore::Zrp {
@@ -34,10 +35,9 @@ void skip(std::wistream& in, std::size_t count) {
 }
 
 std::optional<unsigned> hex_digit(std::wistream::int_type c) {
-  if (c >= L'0' && c <= L'9') return static_cast<unsigned>(c - L'0');
-  if (c >= L'a' && c <= L'f') return static_cast<unsigned>(c - L'a' + 10);
-  if (c >= L'A' && c <= L'F') return static_cast<unsigned>(c - L'A' + 10);
-  return std::nullopt;
+  const int value = Util::hex_digit_value(c);
+  if (value < 0) return std::nullopt;
+  return static_cast<unsigned>(value);
 }
 
 // Hexadecimal digits up to the first other character; "0x" may lead.

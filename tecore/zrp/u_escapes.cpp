@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/text_scan.h"
+
 namespace TeCore::Zrp {
 namespace {
 
@@ -15,19 +17,12 @@ bool is_marker(const std::string& bytes, std::size_t at) {
   return bytes[at] == '\\' && bytes[at + 1] == '\0' && bytes[at + 2] == 'u' && bytes[at + 3] == '\0';
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The four units after the marker, each narrowed to its low byte, as one
 // hexadecimal number; any other text counts as 0.
 std::uint16_t escape_value(const std::string& bytes, std::size_t digits) {
   unsigned value = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    int digit = hex_value(bytes[digits + i * kUnit]);
+    int digit = Util::hex_digit_value(bytes[digits + i * kUnit]);
     if (digit < 0) return 0;
     value = value * 16 + static_cast<unsigned>(digit);
   }

@@ -3,7 +3,10 @@
 // A scripted reply of the service simulator and the ways it can misbehave.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +38,31 @@ enum class Delivery {
                     // or the simulator stops
   close_mid_reply,  // the head and the first half of the wire body, then an abrupt close
                     // (over TLS without a close_notify)
+  stall_mid_body,   // the head and the first half of the wire body, then nothing more; the
+                    // connection stays open until the client closes it or the simulator stops
+  trickle,          // the head, then the wire body `trickle_bytes` at a time with
+                    // `trickle_interval` between chunks, then the close as for complete
+};
+
+// Holds replies back: a reply with a gate is recorded, then waits until the
+// gate opens before anything of it is sent. A test thereby knows that a
+// request is under way and can act before its answer arrives.
+class ReplyGate {
+ public:
+  void open();
+  bool is_open() const;
+  // Waits until `count` replies have reached the gate (opened or not); false
+  // when `timeout` passes first.
+  bool wait_for_arrivals(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // For the simulator: a reply has reached the gate.
+  void arrive();
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool open_ = false;
+  std::size_t arrivals_ = 0;
 };
 
 struct Reply {
@@ -51,6 +79,11 @@ struct Reply {
   // A pause between the head and the body, so that the body arrives in a later
   // read than the head. Zero writes head and body together.
   std::chrono::milliseconds body_delay{0};
+  // With Delivery::trickle; 0 bytes counts as 1.
+  std::size_t trickle_bytes = 64;
+  std::chrono::milliseconds trickle_interval{50};
+  // Without a gate the reply goes out at once.
+  std::shared_ptr<ReplyGate> gate;
 
   // A 200 reply carrying `bytes` as an octet stream (a ZRP frame, say).
   static Reply octets(std::string bytes);

@@ -98,6 +98,31 @@ Group read_group(const json::value& value) {
   return group;
 }
 
+bool bool_of(const json::object& object, const char* key) {
+  const json::value* value = object.if_contains(key);
+  if (!value) return false;
+  if (!value->is_bool()) throw model_file_error(std::string("\"") + key + "\" is not true or false");
+  return value->get_bool();
+}
+
+StoredMessage read_message(const json::value& value) {
+  const json::object& row = as_object(value, "a message");
+  StoredMessage message;
+  message.id = int_of(row, "id");
+  message.thread_id = int_of(row, "thread_id");
+  message.type = int_of(row, "type");
+  message.body = text_of(row, "body");
+  message.number = text_of(row, "number");
+  message.direction = int_of(row, "direction");
+  message.read = bool_of(row, "read");
+  message.time = int_of(row, "time");
+  message.time2 = row.contains("time2") ? int_of(row, "time2") : message.time;
+  message.status = row.contains("status") ? int_of(row, "status") : 1;
+  message.trash = bool_of(row, "trash");
+  message.spam = bool_of(row, "spam");
+  return message;
+}
+
 Account read_account(const json::value& value) {
   const json::object& row = as_object(value, "an account");
   if (!row.contains("account")) throw model_file_error("an account has no \"account\"");
@@ -112,6 +137,9 @@ Account read_account(const json::value& value) {
   }
   if (const json::array* groups = optional_array(row, "groups")) {
     for (const json::value& each : *groups) account.address_book.put_group(read_group(each));
+  }
+  if (const json::array* messages = optional_array(row, "messages")) {
+    for (const json::value& each : *messages) account.messages.put(read_message(each));
   }
   return account;
 }

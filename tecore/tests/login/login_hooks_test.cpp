@@ -26,9 +26,11 @@ class LoginHooksTest : public ::testing::Test {
     hooks_ = with_login_hooks(hooks, sessions_, signals_, threads_);
     sessions_.set_hooks(hooks_);
   }
+  // The program's order: no sign-in can start after shutdown(), so the join
+  // that follows waits for every one there is.
   ~LoginHooksTest() override {
-    threads_->join_all();
     sessions_.shutdown();
+    threads_->join_all();
   }
 
   // The commands the simulator has seen on `listener`, in order.
@@ -71,7 +73,7 @@ TEST_F(LoginHooksTest, StartLoginSignsInOverTls) {
   Mdl::User user;
   user.account = u"13800138000";
   user.password = u"secret";
-  hooks_.start_login(user);
+  hooks_.start_login(user, sessions_.sign_in_generation());
   threads_->join_all();
   EXPECT_EQ(commands(Listener::tls), std::vector<int>{Zrp::Cmd::LOGIN});
 }

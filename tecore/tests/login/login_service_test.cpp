@@ -70,7 +70,10 @@ class LoginServiceTest : public ::testing::Test {
       if (bind_gate_) bind_gate_();
       return Zrp::ZRPBindResponse();
     };
-    hooks.start_push = [this] { ++push_starts_; };
+    hooks.start_push = [this] {
+      ++push_starts_;
+      if (push_throws_) throw std::runtime_error("push channel");
+    };
     sessions_.set_hooks(hooks);
     signals_.session_changed.connect([this](int action, boost::any value) {
       EXPECT_TRUE(holds_payload(action, value)) << action;
@@ -128,6 +131,7 @@ class LoginServiceTest : public ::testing::Test {
   std::vector<int> raised_;
   std::vector<boost::any> values_;
   int push_starts_ = 0;
+  bool push_throws_ = false;
   int cancelled_ = 0;
 };
 
@@ -273,6 +277,20 @@ TEST_F(LoginServiceTest, CancelAfterTheReplyWasAcceptedLetsTheSignInFinish) {
   EXPECT_EQ(payload<sm::LOGIN_STATE>(1), sm::LOGGED_IN);
 }
 
+TEST_F(LoginServiceTest, AFailureInsideTheSessionStartEndsTheSignIn) {
+  service_->set_command_reply(Zrp::Cmd::LOGIN, login_reply(0));
+  push_throws_ = true;
+  Mdl::User user = user_of(u"13800138000", u"pw");
+  login_->loginAsync(user, true);
+  login_->join();
+  EXPECT_FALSE(sessions_.is_logged_in());
+  const std::vector<int> actions = delivered();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.back(), LOGIN_FAILED);
+  EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(actions.size() - 1),
+            SignalManager::LOGIN_FAILED_OTHER);
+}
+
 TEST_F(LoginServiceTest, ReconnectSignInThatFailsAsksForTheNextTry) {
   for (bool network_down : {false, true}) {
     sessions_.handle_logout(true);
@@ -282,7 +300,7 @@ TEST_F(LoginServiceTest, ReconnectSignInThatFailsAsksForTheNextTry) {
     // The reconnect signs in as the program wires it: loginAsync from the hook.
     session_hooks hooks;
     hooks.send_bind = [](unsigned) { return std::optional<Zrp::ZRPBindResponse>(Zrp::ZRPBindResponse()); };
-    hooks.start_login = [this](const Mdl::User& user) {
+    hooks.start_login = [this](const Mdl::User& user, unsigned) {
       Mdl::User copy = user;
       login_->loginAsync(copy, false);
     };

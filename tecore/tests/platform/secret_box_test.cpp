@@ -35,7 +35,8 @@ TEST_F(SecretBoxTest, ProtectedValueHidesTheTextAndRoundTrips) {
 
 TEST_F(SecretBoxTest, KeyFileIsPrivateAndMadeOnce) {
   EXPECT_EQ(box_.key_file(), home_.data_folder() / "secret.key");
-  ASSERT_TRUE(box_.protect("x"));
+  const std::optional<std::string> first = box_.protect("x");
+  ASSERT_TRUE(first);
   struct stat info {};
   ASSERT_EQ(::stat(box_.key_file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -43,6 +44,8 @@ TEST_F(SecretBoxTest, KeyFileIsPrivateAndMadeOnce) {
   const std::optional<std::string> sealed = box_.protect("y");
   ASSERT_EQ(::stat(box_.key_file().c_str(), &info), 0);
   EXPECT_EQ(box_.unprotect(*sealed), "y");
+  // The second use found the first key: a key made anew would lose the first value.
+  EXPECT_EQ(box_.unprotect(*first), "x");
   // Only the key file is left behind, no temporary.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.data_folder()), {}), 1);
 }

@@ -81,6 +81,12 @@ TEST_F(DataServiceTest, HostileAccountNamesStayInsideTheDataFolder) {
       {std::u16string(u"a\0b", 3), "a%00b"},
       {u"100%", "100%25"},
       {u"张三", "张三"},
+      // The data folder's own files keep their names for themselves.
+      {u"secret.key", "secret%2Ekey"},
+      {u"settings.ini", "settings%2Eini"},
+      {u"history.log", "history%2Elog"},
+      {u"secret.key2", "secret.key2"},
+      {u"Settings.ini", "Settings.ini"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(account_folder_name(c.account), c.folder) << c.folder;

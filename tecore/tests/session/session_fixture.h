@@ -77,7 +77,9 @@ class SessionTest : public ::testing::Test {
       bind_trans_ids_.push_back(trans_id);
       return bind_reply_;
     };
-    hooks.start_login = [this](const Mdl::User& user) { log_.add("login " + utf16_to_ascii(user.account)); };
+    hooks.start_login = [this](const Mdl::User& user, unsigned) {
+      log_.add("login " + utf16_to_ascii(user.account));
+    };
     hooks.start_logout = [this] { log_.add("logout"); };
     hooks.query_mobile_state = [this] { log_.add("mobile state"); };
     hooks.refresh_contacts = [this] { log_.add("contacts"); };

@@ -6,6 +6,7 @@
 #include <boost/thread/thread.hpp>
 
 #include "session_fixture.h"
+#include "tecore/transport/transport_hooks.h"
 
 namespace TeCore::Svc::testing {
 namespace {
@@ -57,9 +58,10 @@ TEST_F(ReconnectTest, BackOffDoublesTo512AndStaysThereUntilOnlineResetsIt) {
   EXPECT_TRUE(session_.is_restoring_login_session());
   EXPECT_EQ(session_.get_session_id(), "session-1");  // kept for the restore
 
-  session_.net_status_changed(sm::NETWORK_ONLINE);
+  // The transport's notice of a connection that succeeded.
+  notify_online();
   EXPECT_EQ(session_.get_delay(), 1u);
-  session_.net_status_changed(sm::NETWORK_ONLINE);  // no change: nothing raised
+  notify_online();  // no change: nothing raised
   signals_.processSignals();
   std::vector<Raised> raised = std::exchange(raised_, {});
   ASSERT_FALSE(raised.empty());
@@ -158,6 +160,24 @@ TEST_F(ReconnectTest, OtherSignInFailuresKeepThePendingRestore) {
   signals_.signal_session_changed(LOGIN_FAILED, SignalManager::LOGIN_NETWORK_ERROR);
   signals_.processSignals();
   EXPECT_TRUE(session_.is_restoring_login_session());
+}
+
+TEST_F(ReconnectTest, AThrowingRestoreEndsTheThreadWithAFailure) {
+  session_hooks hooks = recording_hooks();
+  hooks.start_login = [this](const Mdl::User&, unsigned) {
+    log_.add("login");
+    throw std::runtime_error("no thread for the sign-in");
+  };
+  session_.set_hooks(hooks);
+  sign_in();
+  deliver();
+  lose_connection();
+  session_.cancel_timer();
+  ASSERT_TRUE(log_.await("login", 1));
+  session_.shutdown();  // returns only once the reconnect thread has left
+  const std::vector<int> actions = delivered_actions();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.back(), LOGIN_FAILED);
 }
 
 TEST_F(ReconnectTest, ShutdownEndsTheWaitWithoutSigningInAndStartsNothingNew) {

@@ -165,6 +165,17 @@ TEST_F(PlainExchange, UnreadableFrameGivesNoMessage) {
   EXPECT_FALSE(reply.message());
 }
 
+TEST_F(PlainExchange, ReplyCutShortIsANetworkFailure) {
+  for (const Framing framing : {Framing::content_length, Framing::chunked}) {
+    Reply cut = reply_with(std::string(100, 'x'), framing);
+    cut.chunk_size = 40;
+    cut.delivery = Delivery::close_mid_reply;
+    service.set_path_reply("/page.php", cut);
+    EXPECT_EQ(failure_code(request_endpoint("localhost", query_port(), "/page.php")), NET_ERROR_OTHER)
+        << static_cast<int>(framing);
+  }
+}
+
 TEST_F(PlainExchange, CorruptGzipIsBadEncoding) {
   Reply corrupt = Reply::octets("this is not gzip at all");
   corrupt.headers.emplace_back("Content-Encoding", "gzip");

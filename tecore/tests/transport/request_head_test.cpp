@@ -43,6 +43,17 @@ TEST(RequestHead, ProxyCredentialsEvenWhenEmpty) {
             "\r\n");
 }
 
+TEST(RequestHead, TunnelToAnIPv6AddressBracketsIt) {
+  EXPECT_EQ(Transport::host_port("::1", "8443"), "[::1]:8443");
+  EXPECT_EQ(Transport::host_port("127.0.0.1", "8443"), "127.0.0.1:8443");
+  EXPECT_EQ(Transport::connect_head("::1", "8443", "Og=="),
+            "CONNECT [::1]:8443 HTTP/1.1\r\n"
+            "Host: [::1]:8443\r\n"
+            "User-Agent: Zrp Client\r\n"
+            "Proxy-Authorization: Basic Og==\r\n"
+            "\r\n");
+}
+
 TEST(RequestHead, Tunnel) {
   EXPECT_EQ(Transport::connect_head("svc.example", "8443", "Og=="),
             "CONNECT svc.example:8443 HTTP/1.1\r\n"

@@ -10,8 +10,9 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ServiceSettings, DefaultsAndEnvironment) {
-  for (const char* name : {"KILVO_SERVICE_HOST", "KILVO_ZRP_PORT", "KILVO_TLS_PORT", "KILVO_QUERY_PORT",
-                           "KILVO_TLS_CA_FILE", "KILVO_CONNECT_TIMEOUT_MS", "KILVO_EXCHANGE_TIMEOUT_MS"}) {
+  for (const char* name :
+       {"KILVO_SERVICE_HOST", "KILVO_ZRP_PORT", "KILVO_TLS_PORT", "KILVO_QUERY_PORT", "KILVO_TLS_CA_FILE",
+        "KILVO_CONNECT_TIMEOUT_MS", "KILVO_EXCHANGE_TIMEOUT_MS", "KILVO_QUERY_TIMEOUT_MS"}) {
     unsetenv(name);
   }
   TeCore::service_settings settings = TeCore::service_settings_from_environment();
@@ -22,6 +23,7 @@ TEST(ServiceSettings, DefaultsAndEnvironment) {
   EXPECT_EQ(settings.ca_file, "");
   EXPECT_EQ(settings.connect_timeout, 15s);
   EXPECT_EQ(settings.exchange_timeout, 60s);
+  EXPECT_EQ(settings.query_timeout, 5s);
 
   setenv("KILVO_SERVICE_HOST", "127.0.0.1", 1);
   setenv("KILVO_ZRP_PORT", "18080", 1);
@@ -30,6 +32,7 @@ TEST(ServiceSettings, DefaultsAndEnvironment) {
   setenv("KILVO_TLS_CA_FILE", "/tmp/ca.pem", 1);
   setenv("KILVO_CONNECT_TIMEOUT_MS", "250", 1);
   setenv("KILVO_EXCHANGE_TIMEOUT_MS", "12x", 1);  // not a number keeps the default
+  setenv("KILVO_QUERY_TIMEOUT_MS", "1500", 1);
   settings = TeCore::service_settings_from_environment();
   EXPECT_EQ(settings.host, "127.0.0.1");
   EXPECT_EQ(settings.zrp_port, "18080");
@@ -38,6 +41,8 @@ TEST(ServiceSettings, DefaultsAndEnvironment) {
   EXPECT_EQ(settings.ca_file, "/tmp/ca.pem");
   EXPECT_EQ(settings.connect_timeout, 250ms);
   EXPECT_EQ(settings.exchange_timeout, 60s);
+  EXPECT_EQ(settings.query_timeout, 1500ms);
+  unsetenv("KILVO_QUERY_TIMEOUT_MS");
 }
 
 TEST(ServiceSettings, ZrpEndpointGoesToTheServiceHost) {

@@ -110,6 +110,21 @@ TEST_F(SecureAndProxied, TlsPeerThatDropsTheConnectionEndsTheReply) {
   EXPECT_EQ(reply.body, "01234");
 }
 
+TEST_F(SecureAndProxied, TlsReplyCutShortIsANetworkFailure) {
+  for (const auto framing : {kilvo::dev::Framing::content_length, kilvo::dev::Framing::chunked}) {
+    Reply cut = Reply::octets(std::string(100, 'x'));
+    cut.framing = framing;
+    cut.chunk_size = 40;
+    cut.delivery = kilvo::dev::Delivery::close_mid_reply;  // no close_notify either
+    service->set_default_reply(cut);
+    reply_holder reply;
+    EXPECT_EQ(failure_code([&] { TeCore::post_request_ssl(*tls, sign_in(*service), reply); }),
+              NET_ERROR_OTHER)
+        << static_cast<int>(framing);
+    EXPECT_TRUE(reply.body.empty());
+  }
+}
+
 TEST_F(SecureAndProxied, CertificatesThatDoNotVerifyFailTheHandshake) {
   for (const TlsIdentity& identity : {pki.untrusted(), pki.wrong_host()}) {
     const auto other = start_service(identity);

@@ -67,6 +67,10 @@ enum class Property : std::uint8_t {
   background_position,
   opacity,
   cursor,
+  box_sizing,
+  border_radius,
+  text_overflow,
+  z_index,
   count,
 };
 constexpr std::size_t kPropertyCount = static_cast<std::size_t>(Property::count);

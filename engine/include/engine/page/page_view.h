@@ -20,6 +20,9 @@
 namespace engine::events {
 struct Attachment;
 }
+namespace engine::layout {
+class PageLayout;
+}
 
 namespace engine::page {
 
@@ -98,6 +101,10 @@ class PageView : public dom::DocumentObserver {
   bool scroll(const dom::Element& target, events::ScrollCommand command, int position = 0,
               bool vertical = true);
   void set_focus(const dom::Element& element, bool by_mouse = false);
+  // A size event to the element's own handlers, sent by layout when its box changed size.
+  bool send_size(const dom::Element& element);
+  // The layout of this view, made on first use; it lays out nothing until given a size.
+  layout::PageLayout& layout();
   dom::Element focus() const { return focus_; }
   // Tab order: the enabled, shown, focusable elements in document order
   // (a negative `tabindex` leaves an element out). Wraps at either end.
@@ -232,6 +239,7 @@ class PageView : public dom::DocumentObserver {
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
+  std::unique_ptr<layout::PageLayout> layout_;
   std::shared_ptr<PageView*> self_;  // posted work checks that the view still exists
 };
 

@@ -12,6 +12,10 @@
 #include "engine/loop/headless_loop.h"
 #include "engine/page/page_view.h"
 
+namespace engine::layout {
+class PageLayout;
+}
+
 namespace engine::testing {
 
 // A page on the headless loop with a virtual clock: load markup from a
@@ -78,5 +82,13 @@ class TestPage {
 // show as quoted lines; blank ones are left out.
 std::string dump_dom(const dom::Element& element);
 std::string dump_style(const dom::Element& element, const std::vector<std::string>& properties);
+// The boxes of a laid-out page, one element per line indented by depth:
+// "tag#id.class x,y widthxheight" (border box, root coordinates) and, for a
+// block holding text, "lines=N".
+std::string dump_layout(layout::PageLayout& layout);
+// Makes every page measure text with the Noto Sans CJK files only, so that
+// boxes and images do not depend on the machine's fonts; false when the
+// fonts are missing.
+bool pin_test_fonts();
 
 }  // namespace engine::testing

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "tecore/util/worker_count.h"
+
 namespace TeCore::Svc {
 
 class AsyncService {
@@ -56,7 +58,9 @@ class AsyncService {
 // Runs `operation(service, copies of args...)` on a new thread that holds a
 // shared owner of `service` until the operation ends. The owner is dropped on
 // the worker thread, so when it is the last one the service is destroyed
-// there. The service must already be owned by a boost::shared_ptr.
+// there. The service must already be owned by a boost::shared_ptr. The thread
+// counts as a running worker until it ends (Util::worker_scope), so that
+// shutdown can wait for it.
 template <class Service, class Operation, class... Args>
 boost::thread start_async(Service& service, Operation operation, Args&&... args) {
   auto owner = boost::static_pointer_cast<Service>(service.shared_from_this());
@@ -65,6 +69,7 @@ boost::thread start_async(Service& service, Operation operation, Args&&... args)
     // Move the owner out of the thread's functor: the functor lives as long
     // as any thread handle (a kept `worker` among them), which would
     // otherwise keep the service alive through its own handle.
+    const Util::worker_scope running;
     boost::shared_ptr<Service> self = std::move(owner);
     std::invoke(operation, *self, copies...);
   });

@@ -28,6 +28,11 @@ class LoginService : public AsyncService, public boost::enable_shared_from_this<
   // ends in one LOGIN_FAILED; a cancel before the reply was accepted signs
   // out locally and calls on_cancelled instead.
   virtual void login(Mdl::User& user, bool quiet);
+  // login() tagged with a sign-in generation of the session manager read
+  // earlier (login() reads it when it starts): when a sign-out or shutdown
+  // has moved it on by the time the reply is in, the result is dropped and
+  // nothing is raised.
+  void login_in_generation(Mdl::User& user, bool quiet, unsigned generation);
   // login() on a new thread with a copy of the user, kept in `worker`.
   virtual void loginAsync(Mdl::User& user, bool quiet);
   // Sends the sign-out request when signed in, then signs out locally
@@ -61,7 +66,11 @@ class LoginService : public AsyncService, public boost::enable_shared_from_this<
   SignalManager& signals_;
 
  private:
-  void run_login(Mdl::User& user, bool quiet);
+  void run_login(Mdl::User& user, bool quiet, unsigned generation);
+  void sign_in_failed(SignalManager::LOGIN_FAILURE_REASON reason, unsigned generation);
+  void sign_in_cancelled(unsigned generation);
+  void sign_in_broke(unsigned generation);
+  void read_user_page(Mdl::User& user);
   void fail(const std::u16string& text);
 };
 

@@ -18,8 +18,14 @@ struct session_hooks {
   // current session, and returns the reply; nullopt for a network failure, a
   // reply of another kind or one the reader rejects.
   std::function<std::optional<Zrp::ZRPBindResponse>(unsigned trans_id)> send_bind;
-  // Starts a sign-in with `user` on its own thread (not quiet).
-  std::function<void(const Mdl::User& user)> start_login;
+  // Starts a sign-in with `user` on its own thread (not quiet), tagged with
+  // the session manager's sign-in generation when the sign-in was decided
+  // (session_manager::sign_in_generation), so that a sign-out in between
+  // makes it drop its result.
+  std::function<void(const Mdl::User& user, unsigned generation)> start_login;
+  // Interrupts the sign-ins started through start_login (sign-out, shutdown).
+  // Returns at once; the owner of their threads joins them.
+  std::function<void()> cancel_login;
   // Starts the sign-out request on a detached thread.
   std::function<void()> start_logout;
   // Asks for the phone's state and waits for the answer.

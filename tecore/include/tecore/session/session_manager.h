@@ -41,12 +41,13 @@ class session_manager : public Zrp::SessionSource {
     BIND_ACTIVATED = 7,  // announced only, by the phone activation page
   };
 
-  // Connects to `signals` (lifecycle first, then session) and installs itself
-  // as the frame writer's session source. Waits run on `clock`, or on
-  // Util::core_clock() when none is given.
+  // Connects to `signals` (lifecycle first, then session), installs itself
+  // as the frame writer's session source and listens to the transport's
+  // online notice. Waits run on `clock`, or on Util::core_clock() when none
+  // is given.
   explicit session_manager(SignalManager& signals, Util::Clock* clock = nullptr);
   // Enters the shutting-down state, waits for reconnect waits to end,
-  // disconnects and uninstalls itself.
+  // disconnects and uninstalls itself and its online listener.
   ~session_manager() override;
   session_manager(const session_manager&) = delete;
   session_manager& operator=(const session_manager&) = delete;
@@ -79,23 +80,37 @@ class session_manager : public Zrp::SessionSource {
   void get_mobile_status(Mdl::mobile_status& status) const;
   bool is_shutting_down() const;
 
+  // Moves on with every sign-out, end of session and shutdown. A sign-in
+  // reads it when it starts (a restore when it is decided) and hands it back
+  // with its result; a result from an older generation is dropped, so a
+  // sign-in still on the wire cannot undo a sign-out.
+  unsigned sign_in_generation() const;
+  // Nothing has moved the generation on since `generation` was read.
+  bool is_current_sign_in(unsigned generation) const;
+
   // An accepted sign-in: store the session, bind, then contacts, phone state
   // and push channel. A failed bind signs out locally and raises LOGIN_FAILED.
+  // Does nothing when `generation` is no longer current or the manager is
+  // shutting down; starts nothing after the bind when either changed during
+  // it. The overloads without a generation take the current one.
   void handle_login(const std::string& session, const Mdl::User& user);
+  void handle_login(const std::string& session, const Mdl::User& user, unsigned generation);
   // A restoring sign-in with the current user.
   void handle_restore_login(std::string session);
   // A sign-in accepted while the restoring flag was set, bound to the user
   // who actually signed in (a manual sign-in may name another account).
   void handle_restore_login(std::string session, const Mdl::User& signed_in);
+  void handle_restore_login(std::string session, const Mdl::User& signed_in, unsigned generation);
   // Local sign-out; `clear` also forgets session and user and ends any
   // reconnection. Always raises LOGIN_STATE_CHANGED with LOGGED_OUT.
   void handle_logout(bool clear);
-  // Sign-out: stops the push channel, ends any reconnection, sends the
-  // sign-out request on a detached thread.
+  // Sign-out: stops the push channel, ends any reconnection, cancels the
+  // sign-ins in progress, sends the sign-out request on a detached thread.
   void logoff();
   // Nothing new starts from here on (no reconnect, restore or session); a
   // pending reconnect wait ends without signing in. Blocks until every
-  // reconnect wait has left. Idempotent.
+  // reconnect wait has left, then cancels the sign-ins in progress (their
+  // owner joins them after this returns). Idempotent.
   void shutdown();
 
   void bind_changed(BIND_STATE state);
@@ -114,9 +129,15 @@ class session_manager : public Zrp::SessionSource {
 
  private:
   enum class bind_outcome { bound, upgrade_offered, failed };
+  class reconnect_pass;
 
+  bool store_session(const std::string& session, const Mdl::User& user, unsigned generation);
+  bool session_still_current(const std::string& session, unsigned generation) const;
+  void start_session_services();
   void handle_signal(int action, boost::any value);
-  void restore_login(const boost::system::error_code& error);
+  void start_reconnect_thread();
+  void restore_login(const boost::system::error_code& error, unsigned generation);
+  void cancel_sign_ins();
   void stop_bind();
   bind_outcome bind();
   void reconnect_wait(unsigned seconds);
@@ -151,8 +172,9 @@ class session_manager : public Zrp::SessionSource {
   bool mobile_active_ = false;
 
   // The reconnect timer: the wait now armed, how many threads are inside the
-  // reconnect path, and a count of disarms so a woken wait knows whether it
-  // was cancelled (restore now) or disarmed (do nothing).
+  // reconnect path, and a count of disarms (the sign-in generation) so a
+  // woken wait knows whether it was cancelled (restore now) or disarmed (do
+  // nothing). Taken before the session and login locks when held together.
   mutable boost::mutex timer_mutex_;
   boost::condition_variable reconnect_left_;
   std::shared_ptr<Util::WaitCancel> armed_wait_;

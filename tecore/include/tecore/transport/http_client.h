@@ -19,16 +19,20 @@ namespace TeCore {
 // connection is made.
 void post_request(const request_endpoint& endpoint, reply_holder& reply);
 
+// A query page: plain TCP like post_request, but the whole exchange is held to
+// the query-page limit of the service settings (query_timeout) when that is
+// the shorter one.
+void post_query_request(const request_endpoint& endpoint, reply_holder& reply);
+
 // TLS with the caller's client context. The server's certificate chain is
 // verified and its name must match endpoint.host (also sent as SNI); a failed
 // verification fails the handshake (NET_ERROR_OTHER). Through the proxy the
 // exchange runs inside a CONNECT tunnel to endpoint.host:endpoint.port.
 void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply);
 
-// A TLS client context that negotiates the library's default protocol
-// versions and verifies peers against the trusted roots of the service
-// settings (a configured file, else the system's roots). Empty when it cannot
-// be set up.
+// A TLS client context that negotiates TLS 1.2 or later and verifies peers
+// against the trusted roots of the service settings (a configured file, else
+// the system's roots). Empty when it cannot be set up.
 std::unique_ptr<boost::asio::ssl::context> make_tls_client_context();
 
 }  // namespace TeCore

@@ -15,6 +15,10 @@ struct service_settings {
   std::string ca_file;                               // KILVO_TLS_CA_FILE: trusted roots; empty = the system's
   std::chrono::milliseconds connect_timeout{15000};  // KILVO_CONNECT_TIMEOUT_MS
   std::chrono::milliseconds exchange_timeout{60000};  // KILVO_EXCHANGE_TIMEOUT_MS
+  // The whole exchange of a query page. Address-book lookups run on the GUI
+  // thread and wait for their page, so a stalled service must not hold the
+  // window longer than this.
+  std::chrono::milliseconds query_timeout{5000};  // KILVO_QUERY_TIMEOUT_MS
 };
 
 // The defaults overridden by every variable that is set and valid.

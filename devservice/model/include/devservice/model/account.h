@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devservice/model/address_book.h"
+#include "devservice/model/message_store.h"
 
 namespace kilvo::dev::model {
 
@@ -16,6 +17,11 @@ struct Account {
   std::u16string display_name;
   std::string session_id;  // the current session; empty while signed out
   AddressBook address_book;
+  MessageStore messages;
+  // The answer to the next sends (Cmd 2): result code 4 accepts, 1 refuses,
+  // anything else is sent as it is; without an answer the reply is empty.
+  int send_result = 4;
+  bool answer_sends = true;
 
   bool operator==(const Account&) const = default;
 };

@@ -12,11 +12,16 @@
 //                    {"type": 6, "secondary": [0],
 //                     "address": {"street": "", "zip": "", "city": "", "state": "", "country": ""}},
 //                    {"type": 43, "company": "", "title": ""}]}],
-//    "groups": [{"id": 1, "name": "家人", "members": [1]}]}]}
+//    "groups": [{"id": 1, "name": "家人", "members": [1]}],
+//    "messages": [{"id": 1, "number": "+8613800000001", "body": "hi", "direction": 0,
+//                  "read": false, "time": 1700000000, "status": 1, "trash": false,
+//                  "spam": false}]}]}
 //
 // Every key except "account" is optional. Identifiers of 0 or left out are
 // assigned in file order. An address or company field gets its packed value
-// from its parts; any field may give "value" directly instead.
+// from its parts; any field may give "value" directly instead. A message
+// without "thread_id" joins the conversation of its number; "time2" defaults
+// to "time" and "status" to 1 (delivered).
 
 #include <stdexcept>
 #include <string>

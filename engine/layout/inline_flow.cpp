@@ -1,0 +1,229 @@
+#include "layout/inline_flow.h"
+
+#include <cmath>
+
+#include "layout/box_style.h"
+#include "layout/text_style.h"
+
+namespace engine::layout {
+namespace {
+
+constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";  // U+FFFC, the object replacement character
+
+int to_px_floor(int units) { return static_cast<int>(std::floor(static_cast<double>(units) / PANGO_SCALE)); }
+int to_px_ceil(int units) { return static_cast<int>(std::ceil(static_cast<double>(units) / PANGO_SCALE)); }
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f'; }
+
+template <typename Fn>
+void for_each_line(PangoLayout* layout, Fn&& fn) {
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    fn(pango_layout_iter_get_line_readonly(iter), logical, pango_layout_iter_get_baseline(iter));
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+}
+
+}  // namespace
+
+InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vector<dom::Node*>& items)
+    : block_(block), layout_(pango_layout_new(context)) {
+  bool after_space = true;  // white space at the start of a flow is dropped
+  for (dom::Node* item : items) collect(*item, after_space);
+  if (collapses_space(style_of_node(block_)))
+    while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+  pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+  const auto& style = style_of_node(block_);
+  PangoFontDescription* font = font_of(style);
+  pango_layout_set_font_description(layout_, font);
+  pango_font_description_free(font);
+  std::string_view align = style.keyword(css::Property::text_align);
+  pango_layout_set_alignment(layout_, align == "center"  ? PANGO_ALIGN_CENTER
+                                      : align == "right" ? PANGO_ALIGN_RIGHT
+                                                         : PANGO_ALIGN_LEFT);
+  pango_layout_set_justify(layout_, align == "justify");
+  css::Length indent = style.length(css::Property::text_indent);
+  if (indent.is_px()) pango_layout_set_indent(layout_, static_cast<int>(indent.value * PANGO_SCALE));
+}
+
+InlineFlow::~InlineFlow() { g_object_unref(layout_); }
+
+void InlineFlow::collect(dom::Node& node, bool& after_space) {
+  switch (role_of(node)) {
+    case BoxRole::none:
+    case BoxRole::absolute:
+      return;
+    case BoxRole::text:
+      return append_text(node, after_space);
+    case BoxRole::inline_box: {
+      int start = static_cast<int>(text_.size());
+      for (auto& child : node.children) collect(*child, after_space);
+      spans_.push_back({&node, start, static_cast<int>(text_.size()), false});
+      return;
+    }
+    case BoxRole::block:  // a block inside inline content stands on the line like an inline block
+    case BoxRole::atomic:
+      atomics_.push_back({&node, static_cast<int>(text_.size()), {}, {}});
+      text_ += kPlaceholder;
+      after_space = false;
+      return;
+  }
+}
+
+void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
+  dom::Node* parent = text_node.parent;
+  if (!parent) return;
+  int start = static_cast<int>(text_.size());
+  if (!collapses_space(style_of_node(*parent))) {
+    text_ += text_node.text;
+    after_space = !text_node.text.empty() && is_space(text_node.text.back());
+  } else {
+    for (char c : text_node.text) {
+      if (is_space(c)) {
+        if (!after_space) text_ += ' ';
+        after_space = true;
+      } else {
+        text_ += c;
+        after_space = false;
+      }
+    }
+  }
+  if (static_cast<int>(text_.size()) > start) spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
+}
+
+void InlineFlow::apply_attributes(bool with_shapes) {
+  PangoAttrList* list = pango_attr_list_new();
+  for (const Span& span : spans_) {
+    if (span.text) add_run_attributes(list, style_of_node(*span.element), span.start, span.end, true);
+  }
+  if (with_shapes) {
+    for (const Atomic& atomic : atomics_) {
+      PangoRectangle box{0, -atomic.size.height * PANGO_SCALE, atomic.size.width * PANGO_SCALE,
+                         atomic.size.height * PANGO_SCALE};
+      PangoAttribute* shape = pango_attr_shape_new(&box, &box);
+      shape->start_index = static_cast<guint>(atomic.index);
+      shape->end_index = static_cast<guint>(atomic.index + kPlaceholder.size());
+      pango_attr_list_insert(list, shape);
+    }
+  }
+  pango_layout_set_attributes(layout_, list);
+  pango_attr_list_unref(list);
+}
+
+void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
+  bool sizes_changed = !shaped_;
+  for (Atomic& atomic : atomics_) {
+    Size size = atomic_size(*atomic.node);
+    sizes_changed = sizes_changed || size != atomic.size;
+    atomic.size = size;
+  }
+  if (sizes_changed) {
+    apply_attributes(true);
+    natural_.reset();
+    shaped_ = true;
+    applied_.reset();
+  }
+  const auto& style = style_of_node(block_);
+  bool ellipsis = style.keyword(css::Property::text_overflow) == "ellipsis";
+  bool width_matters = width >= 0 && (wraps(style) || ellipsis);
+  // Text that fits unbroken is laid out once, whatever the width: only
+  // alignment moves it, so a wider or narrower window does not shape it again.
+  int pango_width = width_matters && natural_width() > width ? width : -1;
+  if (applied_ != pango_width) {
+    // A word longer than its line breaks between characters rather than stick
+    // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
+    pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout_, ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout_, pango_width >= 0 ? pango_width * PANGO_SCALE : -1);
+    measure();
+    applied_ = pango_width;
+  }
+  width_ = width;
+  int x_offset = 0;
+  if (pango_width < 0 && width >= 0 && widest_ < width) {
+    auto alignment = pango_layout_get_alignment(layout_);
+    if (alignment == PANGO_ALIGN_CENTER) x_offset = (width - widest_) / 2;
+    if (alignment == PANGO_ALIGN_RIGHT) x_offset = width - widest_;
+  }
+  x_offset_ = x_offset;
+  place_atomics();
+}
+
+int InlineFlow::natural_width() {
+  if (!natural_) {
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout_, -1);
+    measure();
+    natural_ = widest_;
+    applied_ = -1;
+  }
+  return *natural_;
+}
+
+void InlineFlow::place_atomics() {
+  if (atomics_.empty()) return;
+  std::vector<int> baselines;
+  for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle&, int baseline) { baselines.push_back(baseline); });
+  for (Atomic& atomic : atomics_) {
+    PangoRectangle pos;
+    pango_layout_index_to_pos(layout_, atomic.index, &pos);
+    int line = 0, x = 0;
+    pango_layout_index_to_line_x(layout_, atomic.index, FALSE, &line, &x);
+    int baseline = line >= 0 && line < static_cast<int>(baselines.size()) ? baselines[static_cast<std::size_t>(line)] : 0;
+    atomic.position = {to_px_floor(pos.x) + x_offset_, to_px_floor(baseline) - atomic.size.height};
+  }
+}
+
+void InlineFlow::measure() {
+  height_ = 0;
+  widest_ = 0;
+  if (text_.empty()) return;
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  height_ = to_px_ceil(logical.y + logical.height);
+  for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle& line, int) {
+    widest_ = std::max(widest_, to_px_ceil(line.width));
+  });
+}
+
+int InlineFlow::line_count() const { return text_.empty() ? 0 : pango_layout_get_line_count(layout_); }
+
+std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
+  std::vector<Rect> out;
+  for (const Span& span : spans_) {
+    if (span.element != &element || span.text) continue;
+    for_each_line(layout_, [&](PangoLayoutLine* line, const PangoRectangle& extents, int) {
+      int line_end = line->start_index + line->length;
+      int start = std::max(span.start, line->start_index), end = std::min(span.end, line_end);
+      if (start > end || (start == end && span.start != span.end)) return;
+      int* ranges = nullptr;
+      int count = 0;
+      pango_layout_line_get_x_ranges(line, start, end, &ranges, &count);
+      for (int i = 0; i < count; ++i) {
+        int left = to_px_floor(ranges[2 * i]), right = to_px_ceil(ranges[2 * i + 1]);
+        out.push_back({left + x_offset_, to_px_floor(extents.y), std::max(0, right - left),
+                       to_px_ceil(extents.y + extents.height) - to_px_floor(extents.y)});
+      }
+      g_free(ranges);
+    });
+  }
+  return out;
+}
+
+dom::Node* InlineFlow::element_at(Point point) const {
+  int index = 0, trailing = 0;
+  if (!pango_layout_xy_to_index(layout_, (point.x - x_offset_) * PANGO_SCALE, point.y * PANGO_SCALE, &index,
+                                &trailing))
+    return nullptr;
+  // The innermost span holding the index: spans close inner before outer.
+  for (const Span& span : spans_) {
+    if (index >= span.start && index < span.end) return span.element;
+  }
+  return nullptr;
+}
+
+void InlineFlow::refresh_paint_attributes() { apply_attributes(true); }
+
+}  // namespace engine::layout

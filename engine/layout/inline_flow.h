@@ -1,0 +1,81 @@
+#pragma once
+
+#include <pango/pango.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dom/node.h"
+#include "engine/layout/geometry.h"
+
+namespace engine::layout {
+
+// One run of inline content of a block (text, inline elements and inline
+// blocks), shaped and broken into lines by Pango as a single paragraph
+// layout: styled runs become attributes, inline blocks become shapes of
+// their margin-box size sitting on the baseline, so line breaking (CJK
+// included) and alignment are Pango's.
+class InlineFlow {
+ public:
+  using AtomicSize = std::function<Size(dom::Node&)>;  // margin box of an inline block
+
+  InlineFlow(PangoContext* context, dom::Node& block, const std::vector<dom::Node*>& items);
+  ~InlineFlow();
+  InlineFlow(const InlineFlow&) = delete;
+  InlineFlow& operator=(const InlineFlow&) = delete;
+
+  // Breaks lines for a content width (-1: as wide as the text needs).
+  void layout(int width, const AtomicSize& atomic_size);
+  int height() const { return height_; }
+  int widest_line() const { return widest_; }
+  int line_count() const;
+  bool empty() const { return text_.empty(); }
+
+  struct Atomic {
+    dom::Node* node;
+    int index;  // byte index of its placeholder
+    Size size;
+    Point position;  // margin box, relative to the flow
+  };
+  const std::vector<Atomic>& atomics() const { return atomics_; }
+  // The line pieces an inline element covers, relative to the flow.
+  std::vector<Rect> fragments(const dom::Node& element) const;
+  // The inline element or text parent under a point relative to the flow, or null.
+  dom::Node* element_at(Point point) const;
+
+  // Colours and decoration are paint-only; they are re-read when style changed.
+  void refresh_paint_attributes();
+  PangoLayout* pango() const { return layout_; }
+  int x_offset() const { return x_offset_; }
+
+ private:
+  struct Span {
+    dom::Node* element;  // the inline element (or, for text, the element holding it)
+    int start;
+    int end;
+    bool text;  // a text run rather than a whole inline element
+  };
+  void collect(dom::Node& node, bool& after_space);
+  void append_text(dom::Node& text_node, bool& after_space);
+  void apply_attributes(bool with_shapes);
+  void measure();
+  int natural_width();  // the widest line with no breaks but the text's own
+  void place_atomics();
+
+  dom::Node& block_;
+  PangoLayout* layout_;
+  std::string text_;
+  std::vector<Span> spans_;
+  std::vector<Atomic> atomics_;
+  int height_ = 0;
+  int widest_ = 0;
+  int width_ = -1;
+  int x_offset_ = 0;
+  bool shaped_ = false;            // attributes applied for the current inline-block sizes
+  std::optional<int> natural_;     // natural_width(), while the attributes stay
+  std::optional<int> applied_;     // the Pango width the lines were broken at
+};
+
+}  // namespace engine::layout

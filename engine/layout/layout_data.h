@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dom/node.h"
+#include "engine/layout/geometry.h"
+
+namespace engine::layout {
+
+class InlineFlow;
+
+// What a box needs from its parent: its border-box width, and its
+// border-box height when the parent decides it (fill units, stretching).
+// `percent_height` is what 100% of a height means (none: the parent's
+// height depends on its content).
+struct Constraint {
+  int width = 0;
+  int base_width = 0;  // what 100% of a padding means: the containing block's width
+  std::optional<int> height;
+  std::optional<int> percent_height;
+  bool operator==(const Constraint&) const = default;
+};
+
+// What layout keeps beside each node. Positions are relative to the border
+// box of the parent element (before its scrolling), so a subtree that did
+// not change keeps its numbers when its parent moves.
+struct LayoutData : dom::NodeData {
+  static constexpr dom::Layer kLayer = dom::Layer::layout;
+
+  bool has_box = false;  // displayed and laid out
+  Rect rect;             // border box
+  Edges margin, border, padding;
+  Point scroll;          // scroll position of a scroll container
+  Size extent;           // the content's size from the padding box's origin, for scrolling
+  std::vector<std::unique_ptr<InlineFlow>> flows;  // inline content of a block, by run of children
+  std::vector<int> flow_offsets;                   // top of each flow in the content box
+  std::vector<Rect> fragments;                     // inline elements: line pieces in the containing block
+  dom::Node* containing_block = nullptr;           // inline elements: the block that lays them out
+
+  bool dirty = true;          // this box must be laid out again
+  bool child_dirty = true;    // some box below must be laid out again
+  std::optional<Constraint> constraint;  // the constraint of the last layout
+  std::optional<int> min_content, max_content;  // intrinsic widths (border box), while clean
+  std::optional<Size> notified;                 // the size the last size event reported
+
+  LayoutData();
+  ~LayoutData() override;
+  Rect content_rect() const { return shrink(shrink(Rect{0, 0, rect.width, rect.height}, border), padding); }
+  Rect padding_rect() const { return shrink(Rect{0, 0, rect.width, rect.height}, border); }
+};
+
+}  // namespace engine::layout

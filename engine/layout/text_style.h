@@ -1,0 +1,21 @@
+#pragma once
+
+#include <pango/pango.h>
+
+#include "engine/css/computed_style.h"
+
+namespace engine::layout {
+
+// The Pango font of a computed style (family list, absolute pixel size,
+// weight, slant); the caller frees it.
+PangoFontDescription* font_of(const css::ComputedStyle& style);
+
+// Adds the attributes of one styled run to `list`: the font, letter
+// spacing and line height always; colour and underline when `paint`.
+void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, int start, int end, bool paint);
+
+// Whether white space collapses and lines wrap under "white-space".
+bool collapses_space(const css::ComputedStyle& style);
+bool wraps(const css::ComputedStyle& style);
+
+}  // namespace engine::layout

@@ -1,0 +1,181 @@
+#include "paint/painter.h"
+
+#include <pango/pangocairo.h>
+
+#include "engine/page/page_view.h"
+#include "engine/paint/render.h"
+#include "layout/box_style.h"
+#include "layout/image_cache.h"
+#include "layout/inline_flow.h"
+#include "layout/paint_order.h"
+#include "layout/pango_context.h"
+#include "layout/tree_geometry.h"
+#include "paint/box_decoration.h"
+#include "paint/control_looks.h"
+#include "paint/shapes.h"
+
+namespace engine::paint {
+namespace {
+
+using layout::BoxRole;
+using layout::Point;
+using layout::Rect;
+using P = css::Property;
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+Painter::Painter(layout::PageLayout& layout, cairo_t* cr, const Rect& area) : layout_(layout), cr_(cr), area_(area) {}
+
+void Painter::paint() {
+  layout_.update();
+  dom::Node* root = layout_.view().root().node();
+  if (!root || !layout::has_box_chain(*root)) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, area_.x, area_.y, area_.width, area_.height);
+  cairo_clip(cr_);
+  // The root's own scrolling moves everything below it, overlays included.
+  paint_box(*root, layout::origin_of(*root));
+  for (dom::Node* layer : layout::collect_layers(*root)) {
+    cairo_save(cr_);
+    if (auto clip = layout::clip_of(*layer)) {
+      cairo_rectangle(cr_, clip->x, clip->y, clip->width, clip->height);
+      cairo_clip(cr_);
+    }
+    paint_box(*layer, layout::origin_of(*layer));
+    cairo_restore(cr_);
+  }
+  cairo_restore(cr_);
+  layout_.set_painted();
+}
+
+void Painter::paint_box(dom::Node& node, Point origin) {
+  const auto& data = *layout::layout_of(node);
+  const auto& style = layout::style_of_node(node);
+  double opacity = style.is_set(P::opacity) ? style.number(P::opacity) : 1.0;
+  if (opacity <= 0) return;
+  if (opacity < 1) cairo_push_group(cr_);
+  paint_own(node, data, origin);
+  bool clips = layout::is_scroll_container(style);
+  Rect client = data.padding_rect().translated(origin.x, origin.y);
+  if (clips) {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, client.x, client.y, client.width, client.height);
+    cairo_clip(cr_);
+  }
+  Point inner{origin.x - data.scroll.x, origin.y - data.scroll.y};
+  for (auto& child : node.children) {
+    if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box) paint_inline_backgrounds(*child, inner);
+  }
+  if (style.visibility() == "visible") paint_flows(data, inner);
+  paint_children(node, data, origin);
+  if (clips) {
+    cairo_restore(cr_);
+    std::string_view overflow = style.keyword(P::overflow_y);
+    if (overflow == "auto" || overflow == "scroll") paint_scroll_thumb(cr_, client, data.extent.height, data.scroll.y);
+  }
+  if (opacity < 1) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, opacity);
+  }
+}
+
+void Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point origin) {
+  const auto& style = layout::style_of_node(node);
+  if (style.visibility() != "visible") return;
+  Rect border{origin.x, origin.y, data.rect.width, data.rect.height};
+  paint_background(cr_, style, border, layout_.images());
+  paint_borders(cr_, style, border, data.border);
+  Rect content = data.content_rect().translated(origin.x, origin.y);
+  if (node.tag == "img") {
+    const dom::Attribute* src = node.find_attribute("src");
+    cairo_surface_t* image = src ? layout_.images().find(src->value) : nullptr;
+    if (image && !content.empty()) {
+      cairo_save(cr_);
+      cairo_translate(cr_, content.x, content.y);
+      cairo_scale(cr_, static_cast<double>(content.width) / cairo_image_surface_get_width(image),
+                  static_cast<double>(content.height) / cairo_image_surface_get_height(image));
+      cairo_set_source_surface(cr_, image, 0, 0);
+      cairo_paint(cr_);
+      cairo_restore(cr_);
+    }
+  }
+  paint_control(cr_, layout::pango_context(layout_.fonts()), node, content);
+}
+
+void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {
+  for (auto& child : node.children) {
+    const auto* child_data = layout::layout_of(*child);
+    if (!child->is_element() || !child_data || !child_data->has_box || layout::is_layer(*child)) continue;
+    BoxRole role = layout::role_of(*child);
+    if (role == BoxRole::none) continue;
+    Point child_origin{origin.x + child_data->rect.x - data.scroll.x, origin.y + child_data->rect.y - data.scroll.y};
+    if (role == BoxRole::inline_box) {
+      paint_children(*child, *child_data, child_origin);  // the boxes standing in its text
+      continue;
+    }
+    // Boxes wholly outside what can show (a long list's hidden rows) are skipped.
+    Rect bounds{child_origin.x, child_origin.y, child_data->rect.width, child_data->rect.height};
+    Rect overflow{child_origin.x + child_data->border.left, child_origin.y + child_data->border.top,
+                  child_data->extent.width, child_data->extent.height};
+    if (!bounds.united(overflow).intersected(visible_area()).empty()) paint_box(*child, child_origin);
+  }
+}
+
+Rect Painter::visible_area() const {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  return Rect{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1) + 1, static_cast<int>(y2 - y1) + 1};
+}
+
+void Painter::paint_flows(const layout::LayoutData& data, Point origin) {
+  for (std::size_t i = 0; i < data.flows.size(); ++i) {
+    const auto& flow = *data.flows[i];
+    if (flow.empty()) continue;
+    cairo_move_to(cr_, origin.x + data.border.left + data.padding.left + flow.x_offset(),
+                  origin.y + (i < data.flow_offsets.size() ? data.flow_offsets[i] : 0));
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    pango_cairo_show_layout(cr_, flow.pango());
+  }
+}
+
+void Painter::paint_inline_backgrounds(dom::Node& inline_node, Point block_origin) {
+  const auto* data = layout::layout_of(inline_node);
+  if (!data || !data->has_box) return;
+  const auto& style = layout::style_of_node(inline_node);
+  if (style.visibility() == "visible") {
+    for (const Rect& piece : data->fragments)
+      paint_background(cr_, style, piece.translated(block_origin.x, block_origin.y), layout_.images());
+  }
+  for (auto& child : inline_node.children) {
+    if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)
+      paint_inline_backgrounds(*child, block_origin);
+  }
+}
+
+void paint_page(layout::PageLayout& layout, cairo_t* cr, const layout::Rect& area) {
+  Painter(layout, cr, area).paint();
+}
+
+std::string render_to_png(page::PageView& view, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  auto& layout = view.layout();
+  layout.set_viewport({width, height});
+  layout.update();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  paint_page(layout, cr, {0, 0, width, height});
+  cairo_destroy(cr);
+  std::string png;
+  if (cairo_surface_write_to_png_stream(surface, append_bytes, &png) != CAIRO_STATUS_SUCCESS) png.clear();
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+}  // namespace engine::paint

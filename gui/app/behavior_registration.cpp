@@ -1,0 +1,78 @@
+#include "app/behavior_registration.h"
+
+#include <string>
+
+#include "behaviors/placeholder_behavior.h"
+#include "behaviors/resource_behavior.h"
+#include "engine/events/event_types.h"
+
+namespace TeGui {
+namespace {
+
+using engine::events::BehaviorRegistry;
+
+struct pending_behavior {
+  std::string_view name;
+  unsigned mask;  // the per-element mask for controls made per element
+};
+
+// Controls not written yet; each moves out of this table when it is.
+constexpr pending_behavior kPendingStatic[] = {
+    {"about-ctrl", 256},
+    {"access-text", 320},
+    {"addr-edit-ctrl", 277},
+    {"addr-editbox", 262},
+    {"check-list", 257},
+    {"collapsible", 256},
+    {"contact-ctrl", 319},
+    {"contact-group-ctrl", 319},
+    {"contact-search-ctrl", 319},
+    {"contact-quick-entry", 256},
+    {"contact-edit-control", 256},
+    {"field-select", 256},
+    {"form-ex", 258},
+    {"message-ctrl", 319},
+    {"message-input", 274},
+    {"mobile-status", 256},
+    {"notifier", 1023},
+    {"quick-search", 258},
+    {"search-input-ctrl", 274},
+    {"search-ctrl", 278},
+    {"search-input", 260},
+    {"settings-ctrl", 256},
+    {"splitter", 1},
+    {"tabs", 263},
+    {"thread-ctrl", 274},
+    {"thread-message", 1},
+};
+constexpr pending_behavior kPendingRuntime[] = {
+    {"login-ctrl", 274}, {"register-ctrl", 274}, {"modified-button", 257}};
+
+void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
+  set.add(std::make_unique<placeholder_behavior>(std::string(pending.name), pending.mask, registry));
+}
+
+}  // namespace
+
+behavior_set::~behavior_set() {
+  while (!behaviors_.empty()) behaviors_.pop_back();
+}
+
+void behavior_set::add(std::unique_ptr<engine::events::Behavior> behavior) {
+  behaviors_.push_back(std::move(behavior));
+}
+
+std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
+  auto set = std::make_unique<behavior_set>();
+  for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
+  return set;
+}
+
+std::unique_ptr<behavior_set> runtime_behaviors(BehaviorRegistry& registry) {
+  auto set = std::make_unique<behavior_set>();
+  set->add(std::make_unique<ResourceBehavior>(registry));
+  for (const pending_behavior& pending : kPendingRuntime) add_placeholder(*set, pending, registry);
+  return set;
+}
+
+}  // namespace TeGui

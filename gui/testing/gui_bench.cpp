@@ -1,0 +1,90 @@
+#include "testing/gui_bench.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "app/element_monitor.h"
+#include "app/program_resources.h"
+#include "engine/events/event_types.h"
+
+namespace TeGui::testing {
+
+GuiBench::GuiBench()
+    : behaviors_(register_behaviors(registry_)),
+      runtime_(runtime_behaviors(registry_)),
+      page_(registry_),
+      dispatch_(page_.loop(), signals_) {
+  page_.resources() = program_resources();
+  saved_links_ = core();
+  core() = core_links{&signals_, &sessions_, [this] {
+                        auto service = boost::make_shared<bench_login_service>(sessions_, signals_);
+                        login_services_.push_back(service);
+                        return boost::shared_ptr<TeCore::Svc::LoginService>(service);
+                      }};
+  frame_ = page_.loop().create_window([this](const engine::loop::Message& m) { return frame_proc(m); });
+  dispatch_.attach_frame(frame_);
+}
+
+GuiBench::~GuiBench() {
+  // The order of the program's shutdown: the loop has ended, queued tasks go
+  // unrun, then the monitors leave their elements before the page goes.
+  for (auto& service : login_services_) service->join_worker();
+  dispatch_.shutdown();
+  monitor_table::instance().clear();
+  core() = saved_links_;
+}
+
+bool GuiBench::load_page(int id) {
+  bool loaded = page_.view().load_page(id);
+  pump();
+  return loaded;
+}
+
+engine::dom::Element GuiBench::find(std::string_view selector) const {
+  engine::dom::Element found = page_.find(selector);
+  EXPECT_TRUE(found.is_valid()) << "no element matches " << selector;
+  return found;
+}
+
+bool GuiBench::exists(std::string_view selector) const { return page_.find(selector).is_valid(); }
+
+std::string GuiBench::text(std::string_view selector) const { return find(selector).text(); }
+
+std::string GuiBench::attribute(std::string_view selector, std::string_view name) const {
+  return find(selector).attribute(name);
+}
+
+void GuiBench::click(std::string_view selector) { page_.click(find(selector)); }
+
+void GuiBench::type(std::string_view selector, std::string_view text) { page_.type(find(selector), text); }
+
+void GuiBench::pick_menu_item(std::string_view item) {
+  page_.view().send_event(find(item), engine::events::kMenuItemClick);
+  pump();
+}
+
+void GuiBench::open_modal_box() {
+  modal_box_ = loop().create_window([](const engine::loop::Message&) { return std::intptr_t{0}; });
+  loop().enter_modal(modal_box_);
+}
+
+void GuiBench::close_modal_box() {
+  loop().leave_modal();
+  loop().destroy_window(modal_box_);
+  modal_box_ = 0;
+  pump();
+}
+
+int GuiBench::frame_messages(unsigned message) const {
+  auto found = frame_messages_.find(message);
+  return found == frame_messages_.end() ? 0 : found->second;
+}
+
+std::intptr_t GuiBench::frame_proc(const engine::loop::Message& message) {
+  ++frame_messages_[message.message];
+  if (on_frame_message) on_frame_message(message);
+  return dispatch_.frame_message(message) ? 1 : 0;
+}
+
+}  // namespace TeGui::testing

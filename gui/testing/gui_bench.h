@@ -1,0 +1,100 @@
+#pragma once
+// The GUI test bench: a page of the program's own resources in the headless
+// engine, every behavior registered as the program registers them (into a
+// registry of the bench's own), the real SignalManager bridged to the loop
+// as the main frame bridges it, the process-wide GUI task queue, and a
+// virtual clock. The core links point at the bench's signal queue and
+// session and make MockLoginService objects. Helpers click, type, pick menu items and read what the
+// page shows; each pumps the loop until nothing is left to run.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/behavior_registration.h"
+#include "app/core_links.h"
+#include "app/gui_dispatch.h"
+#include "engine/events/behavior.h"
+#include "engine/testing/test_page.h"
+#include "tecore/services/mock_login_service.h"
+#include "tecore/session/session_manager.h"
+#include "tecore/session/signal_manager.h"
+
+namespace TeGui::testing {
+
+// A MockLoginService whose kept sign-in thread the bench can wait for.
+class bench_login_service : public TeCore::Svc::MockLoginService {
+ public:
+  using MockLoginService::MockLoginService;
+  void join_worker() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+class GuiBench {
+ public:
+  GuiBench();
+  ~GuiBench();
+  GuiBench(const GuiBench&) = delete;
+  GuiBench& operator=(const GuiBench&) = delete;
+
+  // Loads one of the program's pages ("res:<id>.html") and pumps.
+  bool load_page(int id);
+
+  engine::testing::TestPage& page() { return page_; }
+  engine::loop::HeadlessLoop& loop() { return page_.loop(); }
+  engine::events::BehaviorRegistry& registry() { return registry_; }
+  TeCore::Svc::SignalManager& signals() { return signals_; }
+  TeCore::Svc::session_manager& sessions() { return sessions_; }
+  // The sign-in services that GUI code made through core().make_login_service:
+  // MockLoginService objects, which sign in without a service.
+  const std::vector<boost::shared_ptr<bench_login_service>>& login_services() const {
+    return login_services_;
+  }
+  gui_dispatch& dispatch() { return dispatch_; }
+  engine::loop::WindowId frame() const { return frame_; }
+
+  // Runs everything that is ready; `advance` moves the virtual clock.
+  void pump() { page_.pump(); }
+  void advance(int ms) { page_.advance(ms); }
+
+  // Page access by selector; a missing element fails the calling test.
+  engine::dom::Element find(std::string_view selector) const;
+  bool exists(std::string_view selector) const;
+  std::string text(std::string_view selector) const;
+  std::string attribute(std::string_view selector, std::string_view name) const;
+  void click(std::string_view selector);
+  void type(std::string_view selector, std::string_view text);
+  // Raises the menu-item click that choosing `item` in an open menu raises.
+  void pick_menu_item(std::string_view item);
+
+  // A modal window on the GUI thread, as a message box puts up.
+  void open_modal_box();
+  void close_modal_box();
+
+  // Messages that reached the frame window, by message number.
+  int frame_messages(unsigned message) const;
+  // Called with each message as it reaches the frame window.
+  std::function<void(const engine::loop::Message&)> on_frame_message;
+
+ private:
+  std::intptr_t frame_proc(const engine::loop::Message& message);
+
+  engine::events::BehaviorRegistry registry_;
+  std::unique_ptr<behavior_set> behaviors_;
+  std::unique_ptr<behavior_set> runtime_;
+  engine::testing::TestPage page_;
+  TeCore::Svc::SignalManager signals_;
+  TeCore::Svc::session_manager sessions_{signals_};
+  core_links saved_links_;
+  std::vector<boost::shared_ptr<bench_login_service>> login_services_;
+  gui_dispatch dispatch_;
+  engine::loop::WindowId frame_ = 0;
+  engine::loop::WindowId modal_box_ = 0;
+  std::map<unsigned, int> frame_messages_;
+};
+
+}  // namespace TeGui::testing

@@ -1,0 +1,70 @@
+// Every behavior name that a page may bind is registered by the explicit
+// registration calls, and leaves the registry with its set.
+#include <gtest/gtest.h>
+
+#include "app/behavior_registration.h"
+
+namespace TeGui {
+namespace {
+
+// As the program's documentation lists them.
+constexpr const char* kNames[] = {
+    "about-ctrl",
+    "access-text",
+    "addr-edit-ctrl",
+    "addr-editbox",
+    "check-list",
+    "collapsible",
+    "contact-ctrl",
+    "contact-group-ctrl",
+    "contact-search-ctrl",
+    "contact-quick-entry",
+    "contact-edit-control",
+    "field-select",
+    "form-ex",
+    "message-ctrl",
+    "message-input",
+    "mobile-status",
+    "notifier",
+    "quick-search",
+    "search-input-ctrl",
+    "search-ctrl",
+    "search-input",
+    "settings-ctrl",
+    "splitter",
+    "tabs",
+    "thread-ctrl",
+    "thread-message",
+    "resource",
+    "login-ctrl",
+    "register-ctrl",
+    "modified-button",
+};
+
+TEST(BehaviorRegistry, EveryNameIsRegisteredAndGoesWithItsSet) {
+  engine::events::BehaviorRegistry registry;
+  {
+    auto shared = register_behaviors(registry);
+    auto runtime = runtime_behaviors(registry);
+    EXPECT_EQ(shared->size() + runtime->size(), std::size(kNames));
+    for (const char* name : kNames) {
+      engine::events::Behavior* found = registry.find(name);
+      ASSERT_NE(found, nullptr) << name;
+      EXPECT_EQ(found->name(), name);
+    }
+    EXPECT_EQ(registry.find("Resource"), nullptr) << "names compare with case";
+    EXPECT_EQ(registry.find("popup-selector"), nullptr) << "the engine's own names are not ours";
+  }
+  for (const char* name : kNames) EXPECT_EQ(registry.find(name), nullptr) << name;
+}
+
+TEST(BehaviorRegistry, TheNameListsMatchWhatIsRegistered) {
+  engine::events::BehaviorRegistry registry;
+  auto shared = register_behaviors(registry);
+  auto runtime = runtime_behaviors(registry);
+  for (std::string_view name : kStaticBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
+  for (std::string_view name : kRuntimeBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
+}
+
+}  // namespace
+}  // namespace TeGui

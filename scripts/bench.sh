@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in an optimised build of their own (./build-release)
+# and runs them; extra arguments go to every benchmark (for example:
+# --benchmark_filter=Hover). The tests never run them.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KILVO_RELEASE_BUILD_DIR:-$root/build-release}
+
+bash "$root/scripts/install-deps.sh"
+
+export CCACHE_BASEDIR=$root
+export CCACHE_NOHASHDIR=1
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKILVO_BENCHMARKS=ON
+cmake --build "$build" --parallel "$(nproc)" --target engine_style_bench engine_parse_bench tecore_pinyin_bench \
+  tecore_contact_page_bench tecore_message_page_bench
+for bench in engine/bench/engine_style_bench engine/bench/engine_parse_bench tecore/bench/tecore_pinyin_bench \
+  tecore/bench/tecore_contact_page_bench tecore/bench/tecore_message_page_bench; do
+  "$build/$bench" "$@"
+done

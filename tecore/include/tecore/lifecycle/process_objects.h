@@ -1,0 +1,34 @@
+#pragma once
+// The core's process-wide objects. They are defined together, in the order
+// they must be built, in lifecycle/process_objects.cpp; they exist from the
+// moment the library is loaded until it is unloaded, and are destroyed in the
+// reverse order. None of them starts a thread or sends a request while it is
+// built. Before the program ends it calls TeCore::shutdown()
+// (tecore/lifecycle/shutdown.h).
+
+#include <boost/any.hpp>
+#include <boost/thread/mutex.hpp>
+#include <map>
+
+#include "tecore/session/session_manager.h"
+#include "tecore/session/signal_manager.h"
+#include "tecore/settings/globals.h"
+
+namespace TeCore::Svc {
+
+// Every signal of the core towards the GUI.
+extern SignalManager _signal_mgr;
+// The session; its handler is the first slot on the lifecycle and session
+// signals, ahead of every slot the GUI connects.
+extern session_manager _session_mgr;
+
+}  // namespace TeCore::Svc
+
+namespace TeCore {
+
+// Requests whose outcome arrives by the push channel, by transaction number;
+// read and changed only under _trans_mutex.
+extern std::map<unsigned, boost::any> _trans;
+extern boost::mutex _trans_mutex;
+
+}  // namespace TeCore

@@ -1,0 +1,162 @@
+#pragma once
+// The phone's address book as one process-wide copy: contacts, groups and the
+// members of each group, as the service's contacts page delivers them, with an
+// index from number keys to contacts. Every read first refreshes the parts
+// that are out of date, then answers from the copy.
+//
+// Refreshes run one at a time whoever asks; the page is fetched and read
+// without the contact lock and the new caches swapped in under it. A part
+// that invalid_data() marked out of date while its page was under way stays
+// out of date. A failed request empties the parts it asked for; an unreadable
+// page keeps them as they were. Either way they stay out of date, so the next
+// read asks again; reads never report it.
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tecore/model/contact.h"
+#include "tecore/model/group.h"
+#include "tecore/services/async_service.h"
+#include "tecore/session/actions.h"
+#include "tecore/util/pinyin_util.h"
+
+namespace TeCore::Zrp {
+class ZRPMsg;
+}
+
+namespace TeCore::Svc {
+
+struct contact_page;
+class SignalManager;
+
+class ContactService : public AsyncService, public boost::enable_shared_from_this<ContactService> {
+ public:
+  // Called, when set, after the read of the same name with a copy of its result.
+  boost::function<void(boost::any)> on_grouped_contacts;
+  boost::function<void(boost::any)> on_contact;
+  boost::function<void(boost::any)> on_group_contacts;
+  boost::function<void(boost::any)> on_group;
+
+  // Reads need nothing more; the writes raise their contact signals on
+  // `signals` (the process-wide queue in the program).
+  ContactService();
+  explicit ContactService(SignalManager& signals);
+  ~ContactService();
+
+  // Marks every part out of date (sign-out, pushed contact changes).
+  static void invalid_data();
+  // A new thread that refreshes what is out of date (started at sign-in).
+  static boost::thread init_data();
+  // Puts one contact into the caches: into group 0's members and, for each
+  // telephone field, into the number index (replacing an earlier entry).
+  static void update_data(const Mdl::Contact& c);
+  // Removes contacts from every cache.
+  static void delete_data(const std::vector<unsigned>& ids);
+
+  // The reads. Each refreshes first, fills `out` under the contact lock and
+  // calls its callbacks after releasing it.
+  // Every contact, sorted by pinyin; the int is not used. Calls on_success
+  // (on_cancelled when cancel() interrupted it).
+  void getContacts(std::vector<Mdl::Contact>& out, int n);
+  void getGroups(std::map<int, Mdl::Group>& out);
+  // The groups with their members filled from the contacts, sorted by pinyin,
+  // and their counts set to the members listed.
+  void getGroupedContacts(std::map<int, Mdl::Group>& out);
+  // A new Group when there is none of that id.
+  void getGroupById(Mdl::Group& out, int id);
+  // Member identifiers in ascending order.
+  void getGroupContacts(std::vector<int>& out, int group_id);
+  // A new Contact (id 0) when there is none of that id.
+  void getContactById(Mdl::Contact& out, int id);
+  // The first contact, in identifier order, with a field of that id; `out`
+  // unchanged when none has.
+  void getContactByFieldId(Mdl::Contact& out, int field_id);
+  // The contact the number key of `number` names; `out` unchanged when none.
+  void getContactByFieldContent(Mdl::Contact& out, const std::u16string& number);
+
+  // Asynchronous forms: the result reaches the caller only through the
+  // callbacks. getContactsAsync keeps its thread (cancel() applies).
+  void getContactsAsync(int n);
+  boost::thread getGroupedContactsAsync();
+  boost::thread getGroupContactsAsync(int group_id);
+  boost::thread getContactByIdAsync(int id);
+  boost::thread getContactByFieldIdAsync(int field_id);
+  void clear() {}
+
+  // Writes: one ZRP request each, with the caches marked out of date before
+  // and after it. Success shows only as a contact signal; a network failure
+  // (or a reply the reader rejects) goes to on_failure as "网络错误".
+  // An insert is announced (CONTACT_ADDED, c's id set) only when the service
+  // answers with the stored contact; an update (CONTACT_UPDATED) and a delete
+  // (CONTACT_DELETED) after any reply. Both kinds wait in _trans for the
+  // service's acknowledgement.
+  void insertContact(Mdl::Contact& c);
+  void updateContact(Mdl::Contact& c);
+  void delContact(int id);
+  boost::thread insertContactAsync(Mdl::Contact& c);
+  boost::thread updateContactAsync(Mdl::Contact& c);
+  boost::thread delContactAsync(int id);
+  // Groups cannot be changed: these do nothing.
+  void insertGroup(Mdl::Group&, std::vector<int>) {}
+  void updateGroup(Mdl::Group&, std::vector<int>) {}
+  void deleteGroup(const Mdl::Group&) {}
+
+  // The contacts that match `pattern`, sorted by pinyin. "" and "*" append
+  // every contact to `out` (no limit); otherwise `out` is replaced by the
+  // first `limit` matches in identifier order (0: no limit): a pattern that
+  // starts above U+00FF matches display names, any other pinyin (by
+  // PinYinUtil) or the number keys of telephone fields. The int is not used.
+  void getMatchedContacts(std::vector<Mdl::Contact>& out, const std::u16string& pattern, int n,
+                          unsigned limit);
+
+  // The process-wide caches, guarded by m_mutex.
+  static std::map<int, Mdl::Contact> m_contacts;
+  static std::map<std::u16string, int> m_no_contact_id;  // number key -> contact
+  static std::map<int, std::set<int>> m_group_contact;   // group -> members
+  static std::map<int, Mdl::Group> m_groups;
+  static bool m_contacts_is_valid;
+  static bool m_group_contact_is_valid;
+  static bool m_groups_is_valid;
+  static boost::mutex m_mutex;
+
+  // Flag bits of a refresh: which parts a contacts page asks for.
+  enum : int { CONTACTS_BIT = 1, GROUP_CONTACTS_BIT = 2, GROUPS_BIT = 4 };
+
+ protected:
+  static void fetch_data();
+  static bool contacts_pinyin_comp(const Mdl::Contact& a, const Mdl::Contact& b);
+  static void sort_by_pinyin(std::vector<Mdl::Contact>& contacts);
+
+ private:
+  class refresh_turn;
+
+  // Sends a write and marks `bits` out of date before and after; the reply,
+  // or nothing after a network failure (already reported).
+  std::optional<boost::shared_ptr<Zrp::ZRPMsg>> send_write(const Zrp::ZRPMsg& request, int bits);
+  static void mark_out_of_date(int bits);
+  void raise(ACTION action, boost::any value);
+  bool matches(const Mdl::Contact& contact, const std::u16string& pattern, PinYinUtil& pinyin) const;
+
+  SignalManager* signals_ = nullptr;
+
+  static int stale_bits();
+  // Swaps the parts `flags` names in (under the contact lock).
+  static void install(contact_page page, int flags, bool up_to_date);
+  void call(const boost::function<void(boost::any)>& callback, const boost::any& value);
+
+  // One refresh at a time: the one under way sets m_refreshing and wakes the
+  // waiting readers when it ends; invalid_data() counts in m_invalidations so
+  // that a refresh can tell whether it ran meanwhile.
+  static bool m_refreshing;
+  static unsigned long m_invalidations;
+  static boost::condition_variable m_refresh_done;
+};
+
+}  // namespace TeCore::Svc

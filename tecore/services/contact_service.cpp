@@ -1,0 +1,240 @@
+#include "tecore/services/contact_service.h"
+
+#include <algorithm>
+#include <boost/thread/locks.hpp>
+
+#include "tecore/model/number_key.h"
+#include "tecore/zrp/contact_types.h"
+
+namespace TeCore::Svc {
+
+// The caches, their lock and the refresh's condition are built with the other
+// process-wide objects (lifecycle/process_objects.cpp), in their order; the
+// flags and counters below are constants until the first sign-in.
+bool ContactService::m_contacts_is_valid = false;
+bool ContactService::m_group_contact_is_valid = false;
+bool ContactService::m_groups_is_valid = false;
+bool ContactService::m_refreshing = false;
+unsigned long ContactService::m_invalidations = 0;
+
+namespace {
+
+using lock_guard = boost::lock_guard<boost::mutex>;
+
+}  // namespace
+
+ContactService::ContactService() = default;
+ContactService::~ContactService() = default;
+
+void ContactService::invalid_data() {
+  lock_guard lock(m_mutex);
+  m_contacts_is_valid = false;
+  m_group_contact_is_valid = false;
+  m_groups_is_valid = false;
+  ++m_invalidations;
+}
+
+boost::thread ContactService::init_data() { return boost::thread(&ContactService::fetch_data); }
+
+void ContactService::update_data(const Mdl::Contact& c) {
+  lock_guard lock(m_mutex);
+  m_contacts[c.id] = c;
+  m_group_contact[0].insert(c.id);
+  for (const Mdl::ContactField& field : c.fields) {
+    if (field.data.primary_type == Zrp::VCARD_TEL) m_no_contact_id[Mdl::number_key(field.data.value)] = c.id;
+  }
+}
+
+void ContactService::delete_data(const std::vector<unsigned>& ids) {
+  lock_guard lock(m_mutex);
+  for (const unsigned each : ids) {
+    const int id = static_cast<int>(each);
+    m_contacts.erase(id);
+    for (auto& [group, members] : m_group_contact) members.erase(id);
+    std::erase_if(m_no_contact_id, [id](const auto& entry) { return entry.second == id; });
+  }
+}
+
+int ContactService::stale_bits() {
+  return (m_contacts_is_valid ? 0 : CONTACTS_BIT) + (m_group_contact_is_valid ? 0 : GROUP_CONTACTS_BIT) +
+         (m_groups_is_valid ? 0 : GROUPS_BIT);
+}
+
+bool ContactService::contacts_pinyin_comp(const Mdl::Contact& a, const Mdl::Contact& b) {
+  // char16_t compares as an unsigned number: no case folding, no locale.
+  return a.pinyin < b.pinyin;
+}
+
+void ContactService::sort_by_pinyin(std::vector<Mdl::Contact>& contacts) {
+  std::sort(contacts.begin(), contacts.end(), &ContactService::contacts_pinyin_comp);
+}
+
+void ContactService::call(const boost::function<void(boost::any)>& callback, const boost::any& value) {
+  if (callback) callback(value);
+}
+
+void ContactService::getContacts(std::vector<Mdl::Contact>& out, int) {
+  try {
+    fetch_data();
+  } catch (const boost::thread_interrupted&) {
+    return cancelled();
+  }
+  out.clear();
+  {
+    lock_guard lock(m_mutex);
+    out.reserve(m_contacts.size());
+    for (const auto& [id, contact] : m_contacts) out.push_back(contact);
+  }
+  sort_by_pinyin(out);
+  success(out);
+}
+
+void ContactService::getGroups(std::map<int, Mdl::Group>& out) {
+  fetch_data();
+  {
+    lock_guard lock(m_mutex);
+    out = m_groups;
+  }
+  call(on_success, out);
+}
+
+void ContactService::getGroupedContacts(std::map<int, Mdl::Group>& out) {
+  fetch_data();
+  std::vector<int> indexed;  // the groups whose members the index lists
+  {
+    lock_guard lock(m_mutex);
+    out = m_groups;
+    for (const auto& [group_id, members] : m_group_contact) {
+      Mdl::Group& group = out[group_id];
+      // The index is the list of members: the members the groups reply put
+      // in the row would otherwise be listed twice.
+      group.contacts.clear();
+      for (const int member : members) {
+        const auto found = m_contacts.find(member);
+        group.contacts.push_back(found == m_contacts.end() ? Mdl::Contact() : found->second);
+      }
+      indexed.push_back(group_id);
+    }
+  }
+  // `out` is the caller's: sorting needs no lock.
+  for (const int group_id : indexed) {
+    Mdl::Group& group = out[group_id];
+    sort_by_pinyin(group.contacts);
+    group.contact_count = static_cast<int>(group.contacts.size());
+  }
+  call(on_success, out);
+  call(on_grouped_contacts, out);
+}
+
+void ContactService::getGroupById(Mdl::Group& out, int id) {
+  fetch_data();
+  {
+    lock_guard lock(m_mutex);
+    const auto found = m_groups.find(id);
+    out = found == m_groups.end() ? Mdl::Group() : found->second;
+  }
+  call(on_success, out);
+  call(on_group, out);
+}
+
+void ContactService::getGroupContacts(std::vector<int>& out, int group_id) {
+  fetch_data();
+  out.clear();
+  {
+    lock_guard lock(m_mutex);
+    const auto found = m_group_contact.find(group_id);
+    if (found != m_group_contact.end()) out.assign(found->second.begin(), found->second.end());
+  }
+  call(on_success, out);
+  call(on_group_contacts, out);
+}
+
+void ContactService::getContactById(Mdl::Contact& out, int id) {
+  fetch_data();
+  {
+    lock_guard lock(m_mutex);
+    const auto found = m_contacts.find(id);
+    out = found == m_contacts.end() ? Mdl::Contact() : found->second;
+  }
+  call(on_success, out);
+  call(on_contact, out);
+}
+
+void ContactService::getContactByFieldId(Mdl::Contact& out, int field_id) {
+  fetch_data();
+  {
+    lock_guard lock(m_mutex);
+    for (const auto& [id, contact] : m_contacts) {
+      const bool has_field = std::any_of(contact.fields.begin(), contact.fields.end(),
+                                         [field_id](const Mdl::ContactField& f) { return f.id == field_id; });
+      if (!has_field) continue;
+      out = contact;
+      break;
+    }
+  }
+  call(on_success, out);
+  call(on_contact, out);
+}
+
+void ContactService::getContactByFieldContent(Mdl::Contact& out, const std::u16string& number) {
+  fetch_data();
+  {
+    lock_guard lock(m_mutex);
+    const auto indexed = m_no_contact_id.find(Mdl::number_key(number));
+    if (indexed != m_no_contact_id.end()) {
+      const auto found = m_contacts.find(indexed->second);
+      if (found != m_contacts.end()) out = found->second;
+    }
+  }
+  call(on_success, out);
+  call(on_contact, out);
+}
+
+void ContactService::getContactsAsync(int n) {
+  keep_worker(start_async(
+      *this,
+      [](ContactService& self, int count) {
+        std::vector<Mdl::Contact> contacts;
+        self.getContacts(contacts, count);
+      },
+      n));
+}
+
+boost::thread ContactService::getGroupedContactsAsync() {
+  return start_async(*this, [](ContactService& self) {
+    std::map<int, Mdl::Group> groups;
+    self.getGroupedContacts(groups);
+  });
+}
+
+boost::thread ContactService::getGroupContactsAsync(int group_id) {
+  return start_async(
+      *this,
+      [](ContactService& self, int group) {
+        std::vector<int> members;
+        self.getGroupContacts(members, group);
+      },
+      group_id);
+}
+
+boost::thread ContactService::getContactByIdAsync(int id) {
+  return start_async(
+      *this,
+      [](ContactService& self, int contact_id) {
+        Mdl::Contact contact;
+        self.getContactById(contact, contact_id);
+      },
+      id);
+}
+
+boost::thread ContactService::getContactByFieldIdAsync(int field_id) {
+  return start_async(
+      *this,
+      [](ContactService& self, int field) {
+        Mdl::Contact contact;
+        self.getContactByFieldId(contact, field);
+      },
+      field_id);
+}
+
+}  // namespace TeCore::Svc

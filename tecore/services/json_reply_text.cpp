@@ -1,0 +1,168 @@
+#include "services/json_reply_text.h"
+
+#include "services/json_readers.h"
+
+namespace TeCore::Svc {
+namespace detail {
+namespace {
+
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+int hex_digit(char16_t unit) {
+  if (unit >= u'0' && unit <= u'9') return unit - u'0';
+  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+  return -1;
+}
+
+// The unit a "\uXXXX" escape at `at` names, or -1 when there is none there.
+long escaped_unit(const std::u16string& text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != u'\\' || text[at + 1] != u'u') return -1;
+  long unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hex_digit(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+// Writes UTF-8 into a buffer sized beforehand for the worst case (six bytes
+// per unit: an escape written for one raw unit), so that the hot loop does
+// no bounds checks or reallocations; the reply can be megabytes long.
+class utf8_writer {
+ public:
+  explicit utf8_writer(std::size_t units) : out_(units * 6 + 16, '\0'), at_(out_.data()) {}
+
+  void unit(char32_t point) {
+    if (point < 0x80) {
+      *at_++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+      *at_++ = static_cast<char>(0xC0 | (point >> 6));
+      *at_++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+      *at_++ = static_cast<char>(0xE0 | (point >> 12));
+      *at_++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      *at_++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      *at_++ = static_cast<char>(0xF0 | (point >> 18));
+      *at_++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+      *at_++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      *at_++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+  }
+
+  // "\uXXXX" for `unit`.
+  void escape(char16_t unit) {
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    *at_++ = '\\';
+    *at_++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) *at_++ = kHexDigits[(unit >> shift) & 0xF];
+  }
+
+  // ASCII units copied as they are (escape text the parser reads itself).
+  void ascii(const char16_t* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) *at_++ = static_cast<char>(from[i]);
+  }
+
+  std::string finish() && {
+    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  char* at_;
+};
+
+// A raw unit outside an escape: a surrogate pair becomes one code point, an
+// unpaired surrogate U+FFFD. Returns the index of the last unit used.
+std::size_t write_unit(const std::u16string& text, std::size_t at, utf8_writer& out) {
+  const char16_t unit = text[at];
+  if (is_high_surrogate(unit) && at + 1 < text.size() && is_low_surrogate(text[at + 1])) {
+    out.unit(0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00));
+    return at + 1;
+  }
+  out.unit(is_high_surrogate(unit) || is_low_surrogate(unit) ? 0xFFFD : unit);
+  return at;
+}
+
+// Copies the escape at `at` (a backslash inside a string) and returns the
+// index of its last unit.
+std::size_t copy_escape(const std::u16string& text, std::size_t at, utf8_writer& out) {
+  const long unit = escaped_unit(text, at);
+  if (unit < 0) {
+    // Not a \u escape: the backslash and the unit after it, for the parser.
+    out.unit(u'\\');
+    if (at + 1 < text.size()) return write_unit(text, at + 1, out);
+    return at;
+  }
+  if (is_high_surrogate(unit) && is_low_surrogate(escaped_unit(text, at + 6))) {
+    out.ascii(text.data() + at, 12);
+    return at + 11;
+  }
+  // Boost.JSON refuses an unpaired surrogate escape outright, which would lose
+  // the whole reply for one odd character; it reads as U+FFFD instead.
+  if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+    out.escape(0xFFFD);
+  } else {
+    out.ascii(text.data() + at, 6);
+  }
+  return at + 5;
+}
+
+}  // namespace
+
+std::string parser_text(const std::u16string& reply_text) {
+  utf8_writer out(reply_text.size());
+  bool in_string = false;
+  for (std::size_t at = 0; at < reply_text.size(); ++at) {
+    const char16_t unit = reply_text[at];
+    // Most of a reply is printable ASCII that means nothing special.
+    if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
+      out.ascii(&reply_text[at], 1);
+      continue;
+    }
+    if (!in_string) {
+      at = write_unit(reply_text, at, out);
+      in_string = unit == u'"';
+    } else if (unit == u'"') {
+      out.unit(unit);
+      in_string = false;
+    } else if (unit == u'\\') {
+      at = copy_escape(reply_text, at, out);
+    } else if (unit < 0x20) {
+      // Strict JSON has no raw control characters in strings, but the service
+      // writes them; escaped they keep their place (a unit 0 then ends the
+      // text where the readers cut it).
+      out.escape(unit);
+    } else {
+      at = write_unit(reply_text, at, out);
+    }
+  }
+  return std::move(out).finish();
+}
+
+}  // namespace detail
+
+std::u16string keep_u_escapes(const std::u16string& reply_text) {
+  // At most one backslash is added per two units ("\u"), so the result fits
+  // a buffer sized once.
+  std::u16string out(reply_text.size() + reply_text.size() / 2, u'\0');
+  char16_t* to = out.data();
+  std::size_t backslashes = 0;  // the run of backslashes just before this unit
+  for (const char16_t unit : reply_text) {
+    // After an odd run the last backslash starts an escape; after an even run
+    // the backslashes escape each other and a "u" is plain text.
+    if (unit == u'u' && backslashes % 2 == 1) *to++ = u'\\';
+    *to++ = unit;
+    backslashes = unit == u'\\' ? backslashes + 1 : 0;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return out;
+}
+
+bool is_no_data_reply(const std::u16string& reply_text) { return reply_text == u"{\"data\":null}"; }
+
+}  // namespace TeCore::Svc

@@ -1,0 +1,165 @@
+// Sending SMS and following their delivery.
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+
+#include "services/login_exchange.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/services/message_service.h"
+#include "tecore/services/pending_sends.h"
+#include "tecore/session/signal_manager.h"
+#include "tecore/transport/network_exception.h"
+#include "tecore/util/date_time_util.h"
+#include "tecore/zrp/commands.h"
+#include "tecore/zrp/message_requests.h"
+#include "tecore/zrp/replies.h"
+
+namespace TeCore::Svc {
+
+std::map<unsigned, std::u16string> pending_sends;
+boost::mutex pending_sends_mutex;
+
+namespace {
+
+using lock_guard = boost::lock_guard<boost::mutex>;
+
+constexpr int kRefused = 1;
+constexpr int kAccepted = 4;
+
+// The reply of a send: nothing for a reply of another kind or none at all.
+const Zrp::ZRPSyncResponse* sync_response(const boost::shared_ptr<Zrp::ZRPMsg>& reply) {
+  if (!reply || (reply->cmd != Zrp::Cmd::SYNC_RESPONSE && reply->cmd != Zrp::Cmd::SYNC_RESPONSE + 1))
+    return nullptr;
+  return dynamic_cast<const Zrp::ZRPSyncResponse*>(reply.get());
+}
+
+Mdl::Message report(unsigned id, int status, std::u16string number) {
+  Mdl::Message message;
+  message.id = static_cast<int>(id);
+  message.status = status;
+  message.type = 0;
+  message.number = std::move(number);
+  return message;
+}
+
+int now() { return static_cast<int>(DateTimeUtil::now()); }
+
+}  // namespace
+
+void MessageService::raise_message(ACTION action, const Mdl::Message& message) {
+  if (signals_) signals_->signalMessageChanged(action, message);
+}
+
+unsigned MessageService::send_sms_request(Mdl::Message message, std::vector<std::u16string> numbers) {
+  boost::shared_ptr<Zrp::ZRPMsg> reply;
+  try {
+    // The sender account is kept in the request, not sent.
+    reply = exchange_plain(Zrp::ZRPMsgSendReq(message.body, message.type, u"",
+                                              static_cast<unsigned>(message.reserved), numbers));
+  } catch (const network_exception&) {
+    message.type = 0;
+    message.status = Mdl::Message::STATUS_NETWORK_ERROR;
+    raise_message(MESSAGE_STATUS, message);
+    return 0;
+  }
+  const Zrp::ZRPSyncResponse* response = sync_response(reply);
+  if (!response || response->code == kRefused) {
+    message.status = Mdl::Message::STATUS_FAILED;
+    raise_message(MESSAGE_STATUS, message);
+    return 0;
+  }
+  // The service's other codes have no meaning the protocol gives: the
+  // message stays "being sent".
+  if (response->code != kAccepted) return 0;
+  message.type = 0;
+  message.status = Mdl::Message::STATUS_ACCEPTED;
+  message.id = static_cast<int>(response->id);
+  if (numbers.size() != 1) {
+    raise_message(MESSAGE_STATUS, message);
+    return response->id;
+  }
+  // The acceptance is queued before the entry can be taken, so a phone
+  // report racing it is always reported after it.
+  lock_guard lock(pending_sends_mutex);
+  pending_sends.emplace(response->id, numbers.front());
+  raise_message(MESSAGE_STATUS, message);
+  return response->id;
+}
+
+void MessageService::count_sent(const Mdl::Message& message) {
+  Mdl::Contact contact;
+  boost::make_shared<ContactService>()->getContactByFieldContent(contact, message.number);
+  if (contact.id <= 0) return;
+  lock_guard lock(m_mutex);
+  const auto [entry, added] =
+      m_contact_status.try_emplace(contact.id, Mdl::contact_status{1, message.time, 0});
+  if (added) return;
+  ++entry->second.count;
+  entry->second.last_time = message.time;
+}
+
+void MessageService::sendMessage(Mdl::Message& message) {
+  message.direction = Mdl::Message::DIRECTION_OUTGOING;
+  message.read = true;
+  message.time = now();
+  message.time2 = now();
+  raise_message(MESSAGE_NEW, message);
+  send_sms_request(message, {message.number});
+  count_sent(message);
+}
+
+void MessageService::sendMessage(std::u16string text, std::vector<std::u16string> numbers) {
+  if (numbers.empty()) return;
+  Mdl::Message message;
+  message.direction = Mdl::Message::DIRECTION_OUTGOING;
+  message.type = 0;
+  message.read = true;
+  message.time = now();
+  message.time2 = message.time;
+  message.body = std::move(text);
+  // With one recipient the message names it, so that the conversation
+  // window of that number can show the message and its state.
+  if (numbers.size() == 1) message.number = numbers.front();
+  raise_message(MESSAGE_NEW, message);
+  const unsigned id = send_sms_request(message, std::move(numbers));
+  if (on_success) on_success(id);
+}
+
+boost::thread MessageService::sendMessageAsync(Mdl::Message& message) {
+  return start_async(
+      *this, static_cast<void (MessageService::*)(Mdl::Message&)>(&MessageService::sendMessage), message);
+}
+
+boost::thread MessageService::sendMessageAsync(std::u16string text, std::vector<std::u16string> numbers) {
+  return start_async(*this,
+                     static_cast<void (MessageService::*)(std::u16string, std::vector<std::u16string>)>(
+                         &MessageService::sendMessage),
+                     std::move(text), std::move(numbers));
+}
+
+void MessageService::on_message_delivered(SignalManager& signals, unsigned id) {
+  std::u16string number;
+  {
+    lock_guard lock(pending_sends_mutex);
+    const auto found = pending_sends.find(id);
+    if (found == pending_sends.end()) return;
+    number = std::move(found->second);
+    pending_sends.erase(found);
+  }
+  if (!number.empty())
+    signals.signalMessageChanged(MESSAGE_STATUS, report(id, Mdl::Message::STATUS_DELIVERED, number));
+}
+
+void MessageService::on_messages_returned(SignalManager& signals, const std::vector<unsigned>& ids) {
+  lock_guard lock(pending_sends_mutex);
+  for (const unsigned id : ids) {
+    const auto found = pending_sends.find(id);
+    // The walk stops at the first id the table does not hold.
+    if (found == pending_sends.end()) return;
+    std::u16string number = std::move(found->second);
+    pending_sends.erase(found);
+    if (!number.empty())
+      signals.signalMessageChanged(MESSAGE_STATUS, report(id, Mdl::Message::STATUS_FAILED, number));
+  }
+}
+
+}  // namespace TeCore::Svc
