@@ -163,6 +163,11 @@ bool EditBehavior::text_method(const dom::Element& self, EditState& edit, events
   }
 }
 
+const TextModel* text_model(const dom::Element& element) {
+  const EditState* edit = find_state<EditState>(element);
+  return edit && edit->ready ? &edit->model : nullptr;
+}
+
 void EditBehavior::changed_by_user(const dom::Element& self) { raise(self, events::kEditValueChanged); }
 
 }  // namespace engine::controls

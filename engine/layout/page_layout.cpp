@@ -42,21 +42,39 @@ std::optional<Size> natural_size(ImageCache& images, const dom::Node& node) {
 }
 
 PageLayout::PageLayout(page::PageView& view, FontSystem& fonts)
-    : view_(view), fonts_(fonts), images_(std::make_unique<ImageCache>(view.resources())),
+    : view_(view),
+      fonts_(fonts),
+      images_(std::make_unique<ImageCache>(view.resources())),
       self_(std::make_shared<PageLayout*>(this)) {
   listener_ = view_.add_change_listener([this](const page::ChangeNotice& notice) {
     on_notice(notice.element, notice.what, static_cast<int>(notice.impact));
+  });
+  // The view's wheel scrolling, scroll requests and popup placement use the boxes.
+  view_.set_scroller({[this](const dom::Element& e) {
+                        Point p = scroll_position(e);
+                        return page::PageView::ScrollPoint{p.x, p.y};
+                      },
+                      [this](const dom::Element& e, page::PageView::ScrollPoint p) {
+                        set_scroll_position(e, Point{p.x, p.y});
+                      },
+                      [this](const dom::Element& e, bool to_top) { scroll_into_view(e, to_top); }});
+  view_.set_box_source([this](const dom::Element& e) {
+    auto r = box(e);
+    return r ? page::Rect{r->x, r->y, r->width, r->height} : page::Rect{};
   });
 }
 
 PageLayout::~PageLayout() {
   *self_ = nullptr;
+  view_.set_scroller({});
+  view_.set_box_source({});
   view_.remove_change_listener(listener_);
 }
 
 void PageLayout::set_viewport(Size size) {
   if (size == viewport_) return;
   viewport_ = size;
+  view_.set_popup_room(page::Rect{0, 0, size.width, size.height});
   stale_ = true;
   needs_paint_ = true;
   schedule();
@@ -65,7 +83,8 @@ void PageLayout::set_viewport(Size size) {
 void PageLayout::on_notice(const dom::Element& element, unsigned what, int impact) {
   dom::Node* node = element.node();
   if (!node) return;
-  bool moves = impact == static_cast<int>(css::Impact::relayout) || (what & (dom::kTextChanged | dom::kChildrenChanged));
+  bool moves = impact == static_cast<int>(css::Impact::relayout) ||
+               (what & (dom::kTextChanged | dom::kChildrenChanged));
   // A new image source changes an image's natural size without any rule noticing.
   if ((what & dom::kAttributeChanged) && node->tag == "img") moves = true;
   if (moves) {
@@ -124,7 +143,9 @@ bool PageLayout::lay_out_root(std::optional<int> height, bool notify) {
     root_ = root->shared_from_this();
     absolutes_.clear();
     font_generation_ = fonts_.generation();
-    dom::Element(root->shared_from_this()).visit([](const dom::Element& e) { e.node()->data<LayoutData>().dirty = true; });
+    dom::Element(root->shared_from_this()).visit([](const dom::Element& e) {
+      e.node()->data<LayoutData>().dirty = true;
+    });
   }
   updating_ = true;
   BoxLayout pass(pango_context(fonts_), [this](const dom::Node& n) { return natural_size(*images_, n); });
@@ -158,7 +179,8 @@ void PageLayout::place_absolutes(BoxLayout& pass) {
   absolutes_.erase(std::remove_if(absolutes_.begin(), absolutes_.end(),
                                   [&](const auto& weak) {
                                     auto node = weak.lock();
-                                    if (!node || !node->usable() || role_of(*node) != BoxRole::absolute) return true;
+                                    if (!node || !node->usable() || role_of(*node) != BoxRole::absolute)
+                                      return true;
                                     live.push_back(node.get());
                                     return false;
                                   }),
@@ -186,22 +208,29 @@ void PageLayout::place_absolute(BoxLayout& pass, dom::Node& node) {
   int extra = borders(style).horizontal() + paddings(style, cb.width).horizontal();
   bool border_box = style.keyword(P::box_sizing) == "border-box";
   int width = 0;
-  if (auto w = resolve(style.length(P::width), cb.width)) width = *w + (border_box ? 0 : extra);
-  else if (left && right) width = cb.width - *left - *right - margin.horizontal();
-  else width = pass.shrink_to_fit(node, cb.width - margin.horizontal());
+  if (auto w = resolve(style.length(P::width), cb.width))
+    width = *w + (border_box ? 0 : extra);
+  else if (left && right)
+    width = cb.width - *left - *right - margin.horizontal();
+  else
+    width = pass.shrink_to_fit(node, cb.width - margin.horizontal());
   std::optional<int> height;
   int extra_v = borders(style).vertical() + paddings(style, cb.width).vertical();
-  if (auto h = resolve(style.length(P::height), cb.height)) height = *h + (border_box ? 0 : extra_v);
-  else if (top && bottom) height = cb.height - *top - *bottom - margin.vertical();
+  if (auto h = resolve(style.length(P::height), cb.height))
+    height = *h + (border_box ? 0 : extra_v);
+  else if (top && bottom)
+    height = cb.height - *top - *bottom - margin.vertical();
   Size size = pass.layout(node, {std::max(0, width), cb.width, height, cb.height});
   const auto& parent_data = node.parent->data<LayoutData>();
   Point parent_origin = origin_of(*node.parent);
   Point content{parent_origin.x + parent_data.border.left + parent_data.padding.left,
                 parent_origin.y + parent_data.border.top + parent_data.padding.top};
-  int x = left ? cb.x + *left + margin.left
-               : right ? cb.right() - *right - margin.right - size.width : content.x + margin.left;
-  int y = top ? cb.y + *top + margin.top
-              : bottom ? cb.bottom() - *bottom - margin.bottom - size.height : content.y + margin.top;
+  int x = left    ? cb.x + *left + margin.left
+          : right ? cb.right() - *right - margin.right - size.width
+                  : content.x + margin.left;
+  int y = top      ? cb.y + *top + margin.top
+          : bottom ? cb.bottom() - *bottom - margin.bottom - size.height
+                   : content.y + margin.top;
   data.rect.x = x - parent_origin.x + parent_data.scroll.x;
   data.rect.y = y - parent_origin.y + parent_data.scroll.y;
 }

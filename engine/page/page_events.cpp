@@ -68,8 +68,9 @@ void PageView::deliver_timer(const dom::Element& element, unsigned id) {
 bool PageView::send_size(const dom::Element& element) {
   dom::Node* node = element.node();
   if (!node) return false;
-  return deliver_own(*node, events::kSizeGroup,
-                     [&](events::EventHandler& handler, const dom::Element& self) { return handler.on_size(self); });
+  return deliver_own(*node, events::kSizeGroup, [&](events::EventHandler& handler, const dom::Element& self) {
+    return handler.on_size(self);
+  });
 }
 
 layout::PageLayout& PageView::layout() {

@@ -43,30 +43,30 @@ dom::Element menu_item(const dom::Element& target, const dom::Element& menu) {
 
 }  // namespace
 
-void PageView::set_box_source(BoxSource boxes, Rect screen) {
-  boxes_ = std::move(boxes);
-  screen_ = screen;
-}
-
 void PageView::show_popup(const dom::Element& popup, const dom::Element& owner, int placement) {
   if (!popup.is_inside_document()) return;
-  Rect anchor = boxes_ && owner ? boxes_(owner) : Rect{};
-  Rect size = boxes_ ? boxes_(popup) : Rect{};
-  show_entry(ShownPopup{popup, owner, place_popup(anchor, size, screen_, placement)});
+  ShownPopup entry{popup, owner};
+  entry.anchor = boxes_ && owner ? boxes_(owner) : Rect{};
+  entry.placement = placement;
+  show_entry(entry);
 }
 
 void PageView::show_popup_at(const dom::Element& popup, int x, int y, const dom::Element& owner) {
   if (!popup.is_inside_document()) return;
-  Rect size = boxes_ ? boxes_(popup) : Rect{};
-  show_entry(ShownPopup{popup, owner, place_popup(Rect{x, y, 0, 0}, size, screen_, kBelowLeft)});
+  ShownPopup entry{popup, owner};
+  entry.anchor = Rect{x, y, 0, 0};
+  show_entry(entry);
 }
 
+// The popup is measured once it shows (a hidden one has no box), then placed.
 void PageView::show_entry(ShownPopup entry) {
   DispatchScope scope(*this);
   hide_popup(entry.popup);
-  popups_.push_back(entry);
   entry.popup.set_state(dom::kStatePopup);
   entry.owner.set_state(dom::kStateOwnsPopup);
+  Rect size = boxes_ ? boxes_(entry.popup) : Rect{};
+  entry.rect = place_popup(entry.anchor, size, screen_, entry.placement);
+  popups_.push_back(entry);
   send_event(entry.popup, events::kPopupReady, 0, entry.owner);
 }
 
@@ -143,7 +143,8 @@ void PageView::open_context_menu(const dom::Element& target, int x, int y) {
     owner = e;
   }
   if (spec.empty()) return;
-  ShownPopup entry{{}, owner, {}, true, false};
+  ShownPopup entry{{}, owner};
+  entry.menu = true;
   if (std::string url = argument_of(spec, "url"); !url.empty()) {
     const std::string* markup = resources_.resolve(url);
     if (!markup) return;
@@ -167,8 +168,7 @@ void PageView::open_context_menu(const dom::Element& target, int x, int y) {
     if (entry.loaded) entry.popup.remove();
     return;
   }
-  Rect size = boxes_ ? boxes_(entry.popup) : Rect{};
-  entry.rect = place_popup(Rect{x, y, 0, 0}, size, screen_, kBelowLeft);
+  entry.anchor = Rect{x, y, 0, 0};
   show_entry(entry);
 }
 

@@ -18,6 +18,7 @@ bool scrollable(const dom::Element& element) {
 }  // namespace
 
 PageView::ScrollPoint PageView::scroll_position(const dom::Element& element) const {
+  if (scroller_.position) return scroller_.position(element);
   dom::Node* node = element.node();
   auto it = scroll_positions_.find(node);
   if (it == scroll_positions_.end() || it->second.first.lock().get() != node) return ScrollPoint{};
@@ -25,6 +26,7 @@ PageView::ScrollPoint PageView::scroll_position(const dom::Element& element) con
 }
 
 void PageView::set_scroll_position(const dom::Element& element, ScrollPoint point) {
+  if (scroller_.set_position) return scroller_.set_position(element, point);
   dom::Node* node = element.node();
   if (!node) return;
   point.x = std::max(point.x, 0);
@@ -40,6 +42,7 @@ bool PageView::wheel_scroll(const dom::Element& target, int delta) {
     ScrollPoint next{point.x, std::max(0, point.y - delta * kWheelStep)};
     if (next == point) return false;
     set_scroll_position(e, next);
+    if (scroll_position(e) == point) return false;  // already at the end
     note(*e.node(), 0, css::Impact::repaint);
     return true;
   }
@@ -47,6 +50,7 @@ bool PageView::wheel_scroll(const dom::Element& target, int delta) {
 }
 
 void PageView::scroll_into_view(const dom::Element& element, bool to_top) {
+  if (scroller_.into_view) return scroller_.into_view(element, to_top);
   if (element.is_inside_document()) scroll_requests_.push_back(ScrollRequest{element, to_top});
 }
 

@@ -37,8 +37,8 @@ class MinSize : public ::testing::TestWithParam<MinSizeCase> {};
 
 TEST_P(MinSize, WidthAndHeightForWidth) {
   const auto& c = GetParam();
-  LaidOutPage laid_out(std::string("<html><head>") + kMinSheet + "</head><body>" + c.body + "</body></html>", 800,
-                       600);
+  LaidOutPage laid_out(std::string("<html><head>") + kMinSheet + "</head><body>" + c.body + "</body></html>",
+                       800, 600);
   EXPECT_EQ(laid_out.layout.min_width(), c.min_width);
   EXPECT_EQ(laid_out.layout.min_height(c.width_for_height), c.min_height);
   // Measuring leaves the page's own layout as it was.
@@ -88,16 +88,16 @@ TEST(LayoutHitTest, PointsReachTheDeepestTopmostElement) {
   LaidOutPage laid_out(kHitPage, 400, 500);
   Rect bold = laid_out.box("#bold");
   const HitCase cases[] = {
-      {{290, 12}, "frame"},        // inside the frame, beside every overlay
-      {{25, 35}, "overlay"},       // z-index 2 covers the lower overlay and the nudged row
-      {{15, 25}, "low"},           // z-index 1 covers the nudged row
-      {{205, 21}, "nudged"},       // moved by 5,7: its old place at the top is the frame's
+      {{290, 12}, "frame"},   // inside the frame, beside every overlay
+      {{25, 35}, "overlay"},  // z-index 2 covers the lower overlay and the nudged row
+      {{15, 25}, "low"},      // z-index 1 covers the nudged row
+      {{205, 21}, "nudged"},  // moved by 5,7: its old place at the top is the frame's
       {{205, 15}, "frame"},
-      {{300, 200}, "corner"},      // placed from the right and bottom
-      {{5, 225}, "s1"},            // scroller starts at 220
-      {{5, 300}, "tall"},          // below the scroller: inside the clipping box's child
-      {{5, 315}, "body"},          // the tall child is cut off at 310
-      {{5, 320}, "body"},          // a hidden element is not hit
+      {{300, 200}, "corner"},  // placed from the right and bottom
+      {{5, 225}, "s1"},        // scroller starts at 220
+      {{5, 300}, "tall"},      // below the scroller: inside the clipping box's child
+      {{5, 315}, "body"},      // the tall child is cut off at 310
+      {{5, 320}, "body"},      // a hidden element is not hit
       {{bold.x + 2, bold.y + 2}, "bold"},
       {{bold.x - 10, bold.y + 2}, "text"},
       {{399, 499}, "body"},
@@ -160,14 +160,15 @@ class SizeRecorder : public events::EventHandler {
 };
 
 TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
+  SizeRecorder recorder;  // first: the page detaches it when it goes
   LaidOutPage laid_out(read_fixture("layout/fill_units.html"), 500, 360);
-  SizeRecorder recorder;
   laid_out.page.root().visit([&](const dom::Element& e) {
     if (e.get_attribute("id")) laid_out.page.view().attach_handler(e, &recorder, events::kSizeGroup);
   });
   laid_out.layout.set_viewport({600, 360});
   laid_out.page.pump();  // the posted layout runs
-  EXPECT_EQ(recorder.sized, (std::set<std::string>{"toolbar", "panes", "right", "list", "weighted", "composer"}));
+  EXPECT_EQ(recorder.sized,
+            (std::set<std::string>{"toolbar", "panes", "right", "list", "weighted", "composer"}));
   recorder.sized.clear();
   laid_out.layout.set_viewport({600, 400});
   laid_out.page.pump();
@@ -180,11 +181,13 @@ TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
 
 TEST(LayoutIncremental, ClassChangeRelaysOnlyItsPath) {
   std::string rows;
-  for (int i = 0; i < 200; ++i) rows += "<div .row #r" + std::to_string(i) + ">row " + std::to_string(i) + "</div>";
-  LaidOutPage laid_out("<html><head><style>body { display: block; font-size: 12px } .row { height: 20px }"
-                       " .big { height: 40px } .red { color: red }</style></head><body><div #list>" +
-                           rows + "</div></body></html>",
-                       400, 300);
+  for (int i = 0; i < 200; ++i)
+    rows += "<div .row #r" + std::to_string(i) + ">row " + std::to_string(i) + "</div>";
+  LaidOutPage laid_out(
+      "<html><head><style>body { display: block; font-size: 12px } .row { height: 20px }"
+      " .big { height: 40px } .red { color: red }</style></head><body><div #list>" +
+          rows + "</div></body></html>",
+      400, 300);
   Rect last = laid_out.box("#r199");
   laid_out.page.find("#r10").set_attribute("class", "row big");
   laid_out.layout.update();

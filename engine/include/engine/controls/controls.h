@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/controls/text_model.h"
 #include "engine/dom/element.h"
 #include "engine/events/behavior.h"
 #include "engine/events/event_types.h"
@@ -64,6 +65,10 @@ std::string value_to_text(const events::Value& value);
 // may replace any of them by registering the same name. A page rule that
 // names behaviors replaces the built-in one; `behavior: + name` keeps it.
 events::BehaviorRegistry& builtin_controls();
+
+// The text an editor holds (its caret, selection and pre-edit too), for
+// painting; null for an element that is not an editor.
+const TextModel* text_model(const dom::Element& element);
 
 // What a text editor needs of the system clipboard; the window host
 // installs the real one. Until then an in-process clipboard is used.

@@ -131,10 +131,11 @@ class PageView : public dom::DocumentObserver {
   bool is_popup_shown(const dom::Element& popup) const;
   dom::Element popup_owner(const dom::Element& popup) const;
   Rect popup_rect(const dom::Element& popup) const;
-  // Layout tells boxes (in window coordinates) and the screen through this;
-  // until then every box is empty.
+  // Layout tells boxes (in view coordinates) through this, and the host or
+  // layout the room popups have; until then every box is empty.
   using BoxSource = std::function<Rect(const dom::Element&)>;
-  void set_box_source(BoxSource boxes, Rect screen);
+  void set_box_source(BoxSource boxes) { boxes_ = std::move(boxes); }
+  void set_popup_room(Rect room) { screen_ = room; }
 
   // Scrolling: positions kept per element (layout bounds them); the wheel
   // scrolls the nearest `overflow: auto` or `scroll` element when no handler
@@ -151,6 +152,16 @@ class PageView : public dom::DocumentObserver {
   };
   void scroll_into_view(const dom::Element& element, bool to_top = false);
   std::vector<ScrollRequest> take_scroll_requests();
+  // Layout carries scrolling out once it exists: it keeps the positions
+  // (bounded by the content) and scrolls into view at once. Until then, or
+  // after an empty scroller is set, the view keeps positions unbounded and
+  // records the requests.
+  struct Scroller {
+    std::function<ScrollPoint(const dom::Element&)> position;
+    std::function<void(const dom::Element&, ScrollPoint)> set_position;
+    std::function<void(const dom::Element&, bool)> into_view;
+  };
+  void set_scroller(Scroller scroller) { scroller_ = std::move(scroller); }
 
   // Brings style up to date, binds and unbinds behaviors whose names changed,
   // broadcasts visibility changes and sends the change notices. Runs by
@@ -192,7 +203,9 @@ class PageView : public dom::DocumentObserver {
   struct ShownPopup {
     dom::Element popup;
     dom::Element owner;
-    Rect rect;
+    Rect anchor{};  // the owner's box, or the point asked for
+    int placement = kBelowLeft;
+    Rect rect{};          // where it went
     bool menu = false;    // a context menu: a press on its owner hides it too
     bool loaded = false;  // made from a resource for this showing; deleted when hidden
   };
@@ -234,6 +247,7 @@ class PageView : public dom::DocumentObserver {
   // Keyed by node; the weak owner tells a live node from a new one at the same address.
   std::unordered_map<const dom::Node*, std::pair<std::weak_ptr<dom::Node>, ScrollPoint>> scroll_positions_;
   std::vector<ScrollRequest> scroll_requests_;
+  Scroller scroller_;
   int dispatch_depth_ = 0;
   bool changing_focus_ = false;
   bool updating_ = false;
