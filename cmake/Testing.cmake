@@ -17,9 +17,14 @@ function(kilvo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props ENVIRONMENT "${KILVO_TEST_ENVIRONMENT}")
+  # The environment travels as the test's launcher (`env NAME=value ...`):
+  # gtest_discover_tests writes list-valued properties out flattened, so an
+  # ENVIRONMENT list would keep only its first entry.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${KILVO_TEST_ENVIRONMENT})
+  set(props "")
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+    list(APPEND props LABELS "${labels}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

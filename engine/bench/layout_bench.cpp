@@ -26,7 +26,8 @@ std::string page_of_300() {
       " .big { height: 40px } button { margin-left: 6px }</style></head><body><div #list>";
   for (int i = 0; i < 100; ++i) {
     html += "<div .row><span .name>联系人 " + std::to_string(i) +
-            "</span><span> message text that runs on past the edge of the row 消息内容</span><button>open</button></div>";
+            "</span><span> message text that runs on past the edge of the row "
+            "消息内容</span><button>open</button></div>";
   }
   return html + "</div></body></html>";
 }
@@ -35,7 +36,8 @@ std::string list_of_1000() {
   std::string html =
       "<html><head><style>html, body { margin: 0; height: 100% } body { display: block; font-size: 13px }"
       " #list { height: 100%; overflow: auto } .row { height: 20px }</style></head><body><div #list>";
-  for (int i = 0; i < 1000; ++i) html += "<div .row>row " + std::to_string(i) + " 第" + std::to_string(i) + "行</div>";
+  for (int i = 0; i < 1000; ++i)
+    html += "<div .row>row " + std::to_string(i) + " 第" + std::to_string(i) + "行</div>";
   return html + "</div></body></html>";
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "dom/html_names.h"
 #include "engine/css/node_query.h"
@@ -26,6 +27,69 @@ bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const N
   return true;
 }
 
+// The answers one match keeps, per (node, compound and kind): an open
+// addressing table reused by every match on the thread; a generation stamp
+// empties it without touching its memory.
+class MemoTable {
+ public:
+  void begin() {
+    if (entries_.empty()) entries_.resize(256);
+    if (++generation_ == 0) {
+      for (auto& e : entries_) e.generation = 0;
+      generation_ = 1;
+    }
+    used_ = 0;
+  }
+
+  const bool* find(const void* node, std::uintptr_t slot) const {
+    for (std::size_t i = start(node, slot);; i = (i + 1) & (entries_.size() - 1)) {
+      const Entry& e = entries_[i];
+      if (e.generation != generation_) return nullptr;
+      if (e.node == node && e.slot == slot) return &e.value;
+    }
+  }
+
+  void put(const void* node, std::uintptr_t slot, bool value) {
+    if ((used_ + 1) * 2 > entries_.size()) grow();
+    for (std::size_t i = start(node, slot);; i = (i + 1) & (entries_.size() - 1)) {
+      Entry& e = entries_[i];
+      if (e.generation == generation_ && !(e.node == node && e.slot == slot)) continue;
+      if (e.generation != generation_) ++used_;
+      e = Entry{node, slot, generation_, value};
+      return;
+    }
+  }
+
+ private:
+  struct Entry {
+    const void* node = nullptr;
+    std::uintptr_t slot = 0;
+    std::uint32_t generation = 0;
+    bool value = false;
+  };
+
+  std::size_t start(const void* node, std::uintptr_t slot) const {
+    auto h = reinterpret_cast<std::uintptr_t>(node) * 0x9E3779B97F4A7C15ULL ^ (slot * 0xC2B2AE3D27D4EB4FULL);
+    return static_cast<std::size_t>(h >> 17) & (entries_.size() - 1);
+  }
+
+  void grow() {
+    std::vector<Entry> old;
+    old.swap(entries_);
+    entries_.resize(old.size() * 2);
+    std::uint32_t generation = generation_;
+    generation_ = 1;
+    used_ = 0;
+    for (const auto& e : old) {
+      if (e.generation == generation) put(e.node, e.slot, e.value);
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::uint32_t generation_ = 0;
+  std::size_t used_ = 0;
+};
+
 // Right to left: the last compound against the subject, then each compound
 // before it against the parent, an ancestor, the previous sibling or an
 // earlier sibling, as its combinator says. A descendant or general sibling
@@ -40,7 +104,9 @@ class Matcher {
         scope_(scope),
         greedy_(std::all_of(selector.combinators.begin(), selector.combinators.end(),
                             [](Combinator c) { return c == Combinator::descendant; })),
-        memo_on_(!greedy_ && selector.compounds.size() > 2) {}
+        memo_on_(!greedy_ && selector.compounds.size() > 2) {
+    if (memo_on_) memo().begin();
+  }
 
   bool subject(NodeQuery::Handle node) { return full(s_.compounds.size() - 1, node); }
 
@@ -48,16 +114,10 @@ class Matcher {
   enum Kind : std::uintptr_t { kFull = 0, kUp = 1, kSide = 2 };
   using Step = NodeQuery::Handle (NodeQuery::*)(NodeQuery::Handle) const;
 
-  struct Key {
-    NodeQuery::Handle node;
-    std::uintptr_t slot;  // compound index * 4 + kind
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.node) ^ (std::hash<std::uintptr_t>()(k.slot) * 0x9E3779B97F4A7C15ULL);
-    }
-  };
+  static MemoTable& memo() {
+    thread_local MemoTable table;
+    return table;
+  }
 
   bool full(std::size_t j, NodeQuery::Handle node) {
     if (!compound_matches(s_.compounds[j], node, query_, scope_)) return false;
@@ -78,10 +138,9 @@ class Matcher {
   bool remembered(std::size_t j, NodeQuery::Handle node) {
     if (!node) return false;
     if (!memo_on_) return full(j, node);
-    Key key{node, j * 4 + kFull};
-    if (auto it = memo_.find(key); it != memo_.end()) return it->second;
+    if (const bool* known = memo().find(node, j * 4 + kFull)) return *known;
     bool result = full(j, node);
-    memo_.emplace(key, result);
+    memo().put(node, j * 4 + kFull, result);
     return result;
   }
 
@@ -106,8 +165,8 @@ class Matcher {
     std::size_t first = walked_.size();
     bool result = false;
     for (; node; node = (query_.*step)(node)) {
-      if (auto it = memo_.find(Key{node, j * 4 + kind}); it != memo_.end()) {
-        result = it->second;
+      if (const bool* known = memo().find(node, j * 4 + kind)) {
+        result = *known;
         break;
       }
       walked_.push_back(node);
@@ -116,7 +175,7 @@ class Matcher {
         break;
       }
     }
-    for (std::size_t i = first; i < walked_.size(); ++i) memo_.emplace(Key{walked_[i], j * 4 + kind}, result);
+    for (std::size_t i = first; i < walked_.size(); ++i) memo().put(walked_[i], j * 4 + kind, result);
     walked_.resize(first);
     return result;
   }
@@ -126,7 +185,6 @@ class Matcher {
   NodeQuery::Handle scope_;
   bool greedy_;   // descendant combinators only: no answer needs keeping
   bool memo_on_;  // with two compounds nothing can be asked twice
-  std::unordered_map<Key, bool, KeyHash> memo_;
   std::vector<NodeQuery::Handle> walked_;
 };
 

@@ -187,7 +187,10 @@ bool StyleEngine::is_dirty() const {
 std::vector<StyleEngine::Change> StyleEngine::update() {
   std::vector<Change> changes;
   if (sheets_stale_) load_sheets(resolver_);
-  if (auto* root = document_.root_node(); root && is_dirty()) restyle(*root, nullptr, true, false, changes);
+  if (auto* root = document_.root_node(); root && is_dirty()) {
+    SiblingShare share;
+    restyle(*root, nullptr, true, false, share, changes);
+  }
   return changes;
 }
 
@@ -195,14 +198,15 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
 // "display: none", no "visibility: collapse"); a hidden parent may still hold
 // a visible child. `force`: the parent's matched rules or inherited values
 // changed, so this element is computed again.
-void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool parent_displayed, bool force,
+void StyleEngine::restyle(dom::Node& node, const std::shared_ptr<const ComputedStyle>& parent,
+                          bool parent_displayed, bool force, SiblingShare& share,
                           std::vector<Change>& changes) {
   if (!node.is_element()) return;
   auto& data = node.data<StyleData>();
   bool redo = force || data.self_dirty || data.subtree_dirty || !data.style;
   bool children_forced = force || data.subtree_dirty;
   if (redo) {
-    auto next = std::make_shared<const ComputedStyle>(compute(node, parent));
+    auto next = style_for(node, parent.get(), share);
     ++restyled_;
     Change change{node.shared_from_this()};
     static const std::vector<std::string> kNone;
@@ -224,12 +228,29 @@ void StyleEngine::restyle(dom::Node& node, const ComputedStyle* parent, bool par
   data.self_dirty = data.subtree_dirty = data.child_dirty = false;
   if (!descend) return;
   // Restyling runs no handler, so the children cannot change under the loop.
-  const ComputedStyle* style = data.style.get();
+  auto style = data.style;
   bool children_displayed = parent_displayed && displayed(*style);
-  for (auto& child : node.children) restyle(*child, style, children_displayed, children_forced, changes);
+  SiblingShare children_share;
+  for (auto& child : node.children)
+    restyle(*child, style, children_displayed, children_forced, children_share, changes);
 }
 
-ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* parent) const {
+// Siblings with the same parent style, the same matched rules and no style
+// of their own (attribute or code) compute the same values: they share one
+// style object, which keeps long lists of rows small.
+std::shared_ptr<const ComputedStyle> StyleEngine::style_for(const dom::Node& node,
+                                                            const ComputedStyle* parent,
+                                                            SiblingShare& share) const {
+  auto matched = match(node);
+  bool shareable = node.runtime_style.empty() && !node.find_attribute("style");
+  if (shareable && share.style && share.matched == matched) return share.style;
+  auto style = std::make_shared<const ComputedStyle>(compute(node, parent, matched));
+  share.style = shareable ? style : nullptr;
+  share.matched = std::move(matched);
+  return style;
+}
+
+std::vector<std::size_t> StyleEngine::match(const dom::Node& node) const {
   const auto& query = DomNodeQuery::instance();
   const dom::Attribute* id = node.find_attribute("id");
   const dom::Attribute* classes = node.find_attribute("class");
@@ -243,7 +264,11 @@ ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* p
     return std::make_tuple(!index_->built_in(i), index_->rule(i).selector.specificity, i);
   };
   std::sort(matched.begin(), matched.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return matched;
+}
 
+ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* parent,
+                                   const std::vector<std::size_t>& matched) const {
   std::vector<Declaration> inline_style;
   if (const dom::Attribute* attribute = node.find_attribute("style"))
     inline_style = parse_declarations(attribute->value);

@@ -11,7 +11,9 @@ namespace {
 
 using P = css::Property;
 
-bool border_box_sizing(const css::ComputedStyle& style) { return style.keyword(P::box_sizing) == "border-box"; }
+bool border_box_sizing(const css::ComputedStyle& style) {
+  return style.keyword(P::box_sizing) == "border-box";
+}
 
 bool blank_collapsible(const dom::Node& text) {
   if (text.text.find_first_not_of(" \t\r\n\f") != std::string::npos) return false;
@@ -37,7 +39,8 @@ std::vector<int> share(int free, const std::vector<float>& weights) {
   return out;
 }
 
-int clamp_length(int value, const css::ComputedStyle& style, P min, P max, std::optional<int> base, int edges) {
+int clamp_length(int value, const css::ComputedStyle& style, P min, P max, std::optional<int> base,
+                 int edges) {
   int extra = border_box_sizing(style) ? 0 : edges;
   if (auto hi = resolve(style.length(max), base)) value = std::min(value, *hi + extra);
   if (auto lo = resolve(style.length(min), base)) value = std::max(value, *lo + extra);
@@ -50,6 +53,10 @@ void set_inline_geometry(dom::Node& element, const InlineFlow& flow, Point origi
   data.has_box = true;
   data.dirty = data.child_dirty = false;
   data.containing_block = &block;
+  const auto& style = style_of_node(element);
+  data.margin = margins(style, 0);
+  data.border = borders(style);
+  data.padding = paddings(style, 0);
   data.fragments = flow.fragments(element);
   Rect united;
   for (Rect& f : data.fragments) {
@@ -84,24 +91,25 @@ struct BoxLayout::Item {
   std::vector<dom::Node*> run;
   Edges margin;
   Size size;
-  float weight = 0;  // fill units of the size along the flow
+  float weight = 0;                           // fill units of the size along the flow
   float margin_before = 0, margin_after = 0;  // fill units of the margins along the flow
 };
 
 BoxLayout::BoxLayout(PangoContext* context, NaturalSize natural_size)
     : context_(context), natural_size_(std::move(natural_size)) {}
 
-std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& data, bool reuse_flows) {
+std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& data) {
   std::vector<Item> items;
   Item run;
   bool run_has_content = false;
-  // A box laid out again only for a new constraint keeps its shaped text.
+  // A box laid out again for a new constraint, or measured just before, keeps its shaped text.
   std::size_t flows = 0;
-  if (!reuse_flows) data.flows.clear();
+  if (!data.flows_fresh) data.flows.clear();
   auto close_run = [&] {
     if (run_has_content) {
       run.flow = static_cast<int>(flows);
-      if (flows == data.flows.size()) data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run.run));
+      if (flows == data.flows.size())
+        data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run.run));
       ++flows;
       items.push_back(std::move(run));
     }
@@ -137,6 +145,7 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
   }
   close_run();
   data.flows.resize(flows);
+  data.flows_fresh = true;
   return items;
 }
 
@@ -144,7 +153,6 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   auto& data = node.data<LayoutData>();
   if (data.has_box && !data.dirty && !data.child_dirty && data.constraint == constraint)
     return {data.rect.width, data.rect.height};
-  bool reuse_flows = data.has_box && !data.dirty && !data.child_dirty;
   relaid.push_back(&node);
   const auto& style = style_of_node(node);
   data.has_box = true;
@@ -166,13 +174,12 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   std::optional<int> content_height;
   if (own_height) content_height = std::max(0, *own_height - edges.vertical());
   // Built-in controls draw their own content; their children take no room.
-  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data, reuse_flows);
+  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data);
   if (items.empty()) data.flows.clear();
   int used = is_horizontal_flow(style) ? stand_side_by_side(node, data, items, content_width, content_height)
                                        : stack_vertically(node, data, items, content_width, content_height);
-  int height = own_height.value_or(
-      clamp_length(used + edges.vertical(), style, P::min_height, P::max_height, constraint.percent_height,
-                   edges.vertical()));
+  int height = own_height.value_or(clamp_length(used + edges.vertical(), style, P::min_height, P::max_height,
+                                                constraint.percent_height, edges.vertical()));
   data.rect.width = constraint.width;
   data.rect.height = height;
   record_extent(data, items);
@@ -220,10 +227,14 @@ void BoxLayout::place(dom::Node& child, int x, int y) {
   const auto& style = style_of_node(child);
   if (style.keyword(P::position) == "relative") {
     int base = data.constraint ? data.constraint->base_width : 0;
-    if (auto left = resolve(style.length(P::left), base)) x += *left;
-    else if (auto right = resolve(style.length(P::right), base)) x -= *right;
-    if (auto top = resolve(style.length(P::top), std::nullopt)) y += *top;
-    else if (auto bottom = resolve(style.length(P::bottom), std::nullopt)) y -= *bottom;
+    if (auto left = resolve(style.length(P::left), base))
+      x += *left;
+    else if (auto right = resolve(style.length(P::right), base))
+      x -= *right;
+    if (auto top = resolve(style.length(P::top), std::nullopt))
+      y += *top;
+    else if (auto bottom = resolve(style.length(P::bottom), std::nullopt))
+      y -= *bottom;
   }
   data.rect.x = x;
   data.rect.y = y;
@@ -256,7 +267,8 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
     fixed += item.size.height;
   }
   if (height) {
-    for (Item& item : items) weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
+    for (Item& item : items)
+      weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
     auto parts = share(*height - fixed, weights);
     for (std::size_t i = 0; i < items.size(); ++i) {
       Item& item = items[i];
@@ -297,7 +309,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
   std::vector<float> weights;
   for (Item& item : items) {
     if (!item.node) {
-      item.size.width = flow_intrinsic(node, item.run, false);
+      item.size.width = flow_intrinsic(*data.flows[static_cast<std::size_t>(item.flow)], node, false);
       fixed += item.size.width;
       continue;
     }
@@ -315,7 +327,8 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
                           : child_width(*item.node, width, item.margin);
     fixed += item.size.width;
   }
-  for (Item& item : items) weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
+  for (Item& item : items)
+    weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
   auto parts = share(width - fixed, weights);
   int tallest = 0;
   int x = data.border.left + data.padding.left;
@@ -395,14 +408,29 @@ int BoxLayout::max_content(dom::Node& node) {
 int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
   const auto& style = style_of_node(node);
   int extra = borders(style).horizontal() + paddings(style, 0).horizontal();
-  if (auto w = resolve(style.length(P::width), std::nullopt)) return *w + (border_box_sizing(style) ? 0 : extra);
+  if (auto w = resolve(style.length(P::width), std::nullopt))
+    return *w + (border_box_sizing(style) ? 0 : extra);
   if (auto natural = natural_size_(node)) return natural->width + extra;
   bool horizontal = is_horizontal_flow(style);
   int content = 0;
   std::vector<dom::Node*> run;
+  // A box about to be laid out measures with the flows its layout will keep;
+  // a clean one measures on copies, so what it paints stays as laid out.
+  auto& data = node.data<LayoutData>();
+  bool share = !data.has_box || data.dirty || data.child_dirty;
+  if (share && !data.flows_fresh) data.flows.clear();
+  std::size_t runs = 0;
   auto close_run = [&] {
     if (run.empty()) return;
-    int w = flow_intrinsic(node, run, minimum);
+    int w = 0;
+    if (!share) {
+      InlineFlow copy(context_, node, run);
+      w = flow_intrinsic(copy, node, minimum);
+    } else {
+      if (runs == data.flows.size()) data.flows.push_back(std::make_unique<InlineFlow>(context_, node, run));
+      w = flow_intrinsic(*data.flows[runs], node, minimum);
+    }
+    ++runs;
     content = horizontal ? content + w : std::max(content, w);
     run.clear();
   };
@@ -419,11 +447,14 @@ int BoxLayout::intrinsic(dom::Node& node, bool minimum) {
     content = horizontal ? content + w : std::max(content, w);
   }
   close_run();
+  if (share) {
+    data.flows.resize(runs);
+    data.flows_fresh = true;
+  }
   return clamp_length(content + extra, style, P::min_width, P::max_width, std::nullopt, extra);
 }
 
-int BoxLayout::flow_intrinsic(dom::Node& block, const std::vector<dom::Node*>& run, bool minimum) {
-  InlineFlow flow(context_, block, run);
+int BoxLayout::flow_intrinsic(InlineFlow& flow, dom::Node& block, bool minimum) {
   bool wrap = wraps(style_of_node(block));
   flow.layout(minimum && wrap ? 0 : -1, [&](dom::Node& atomic) {
     int margin = margins(style_of_node(atomic), 0).horizontal();

@@ -39,7 +39,7 @@ class BoxLayout {
 
  private:
   struct Item;
-  std::vector<Item> items_of(dom::Node& node, LayoutData& data, bool reuse_flows);
+  std::vector<Item> items_of(dom::Node& node, LayoutData& data);
   int stack_vertically(dom::Node& node, LayoutData& data, std::vector<Item>& items, int width,
                        std::optional<int> height);
   int stand_side_by_side(dom::Node& node, LayoutData& data, std::vector<Item>& items, int width,
@@ -50,7 +50,7 @@ class BoxLayout {
   void place_flow(dom::Node& block, const InlineFlow& flow, const std::vector<dom::Node*>& run, Point origin);
   void record_extent(LayoutData& data, const std::vector<Item>& items);
   int intrinsic(dom::Node& node, bool minimum);
-  int flow_intrinsic(dom::Node& block, const std::vector<dom::Node*>& run, bool minimum);
+  int flow_intrinsic(InlineFlow& flow, dom::Node& block, bool minimum);
 
   PangoContext* context_;
   NaturalSize natural_size_;

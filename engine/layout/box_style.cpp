@@ -72,7 +72,8 @@ Edges borders(const css::ComputedStyle& style) {
     return resolve(style.length(width), std::nullopt).value_or(0);
   };
   return {side(P::border_top_width, P::border_top_style), side(P::border_right_width, P::border_right_style),
-          side(P::border_bottom_width, P::border_bottom_style), side(P::border_left_width, P::border_left_style)};
+          side(P::border_bottom_width, P::border_bottom_style),
+          side(P::border_left_width, P::border_left_style)};
 }
 
 Edges paddings(const css::ComputedStyle& style, int base) {

@@ -28,6 +28,9 @@ void FontSystem::Impl::make(FcConfig* config) {
 
 void FontSystem::Impl::release() {
   if (context) g_object_unref(context);
+  // Fonts still cached keep the font map alive; shutting it down drops them
+  // so that the map and its fontconfig set are freed with the last reference.
+  if (font_map) pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(font_map));
   if (font_map) g_object_unref(font_map);
   context = nullptr;
   font_map = nullptr;

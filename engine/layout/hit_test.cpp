@@ -26,7 +26,8 @@ dom::Node* hit_box(dom::Node& node, Point point, Point origin) {
       if (role == BoxRole::inline_box) {
         hit = hit_inline(child, point, origin);
       } else {
-        Point child_origin{origin.x + child_data->rect.x - data.scroll.x, origin.y + child_data->rect.y - data.scroll.y};
+        Point child_origin{origin.x + child_data->rect.x - data.scroll.x,
+                           origin.y + child_data->rect.y - data.scroll.y};
         hit = hit_box(child, point, child_origin);
       }
       if (hit) return hit;
@@ -54,7 +55,8 @@ dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin) {
     if (hit) return hit;
   }
   for (const Rect& piece : data.fragments) {
-    if (piece.translated(block_origin.x - scroll.x, block_origin.y - scroll.y).contains(point) && takes_hits(node))
+    if (piece.translated(block_origin.x - scroll.x, block_origin.y - scroll.y).contains(point) &&
+        takes_hits(node))
       return &node;
   }
   return nullptr;

@@ -53,7 +53,8 @@ std::string_view url_of(std::string_view value) {
   value = value.substr(4, value.size() - 5);
   while (!value.empty() && (value.front() == ' ' || value.front() == '"' || value.front() == '\''))
     value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\'')) value.remove_suffix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\''))
+    value.remove_suffix(1);
   return value;
 }
 

@@ -58,9 +58,16 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
     case BoxRole::text:
       return append_text(node, after_space);
     case BoxRole::inline_box: {
+      // Horizontal margin, border and padding stand on the line as empty
+      // shapes at both ends; the vertical ones paint but take no room.
+      const auto& style = style_of_node(node);
+      Edges margin = margins(style, 0), border = borders(style), padding = paddings(style, 0);
       int start = static_cast<int>(text_.size());
+      add_edge(margin.left + border.left + padding.left);
       for (auto& child : node.children) collect(*child, after_space);
-      spans_.push_back({&node, start, static_cast<int>(text_.size()), false});
+      add_edge(padding.right + border.right + margin.right);
+      Edges outside{border.top + padding.top, margin.right, border.bottom + padding.bottom, margin.left};
+      spans_.push_back({&node, start, static_cast<int>(text_.size()), false, outside});
       return;
     }
     case BoxRole::block:  // a block inside inline content stands on the line like an inline block
@@ -70,6 +77,12 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
       after_space = false;
       return;
   }
+}
+
+void InlineFlow::add_edge(int width) {
+  if (width <= 0) return;
+  edges_.push_back({static_cast<int>(text_.size()), width});
+  text_ += kPlaceholder;
 }
 
 void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
@@ -90,13 +103,25 @@ void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
       }
     }
   }
-  if (static_cast<int>(text_.size()) > start) spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
+  if (static_cast<int>(text_.size()) > start)
+    spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
 }
 
 void InlineFlow::apply_attributes(bool with_shapes) {
   PangoAttrList* list = pango_attr_list_new();
   for (const Span& span : spans_) {
-    if (span.text) add_run_attributes(list, style_of_node(*span.element), span.start, span.end, true);
+    if (!span.text) continue;
+    add_run_attributes(list, style_of_node(*span.element), span.start, span.end, true);
+    // Decoration is not inherited, but an underlined inline element underlines the text inside its children.
+    for (dom::Node* up = span.element->parent; up && up != &block_; up = up->parent) {
+      std::string_view decoration = style_of_node(*up).keyword(css::Property::text_decoration);
+      if (decoration.find("underline") == std::string_view::npos) continue;
+      PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+      underline->start_index = static_cast<guint>(span.start);
+      underline->end_index = static_cast<guint>(span.end);
+      pango_attr_list_insert(list, underline);
+      break;
+    }
   }
   if (with_shapes) {
     for (const Atomic& atomic : atomics_) {
@@ -105,6 +130,13 @@ void InlineFlow::apply_attributes(bool with_shapes) {
       PangoAttribute* shape = pango_attr_shape_new(&box, &box);
       shape->start_index = static_cast<guint>(atomic.index);
       shape->end_index = static_cast<guint>(atomic.index + kPlaceholder.size());
+      pango_attr_list_insert(list, shape);
+    }
+    for (const EdgeRoom& edge : edges_) {
+      PangoRectangle box{0, 0, edge.width * PANGO_SCALE, 0};
+      PangoAttribute* shape = pango_attr_shape_new(&box, &box);
+      shape->start_index = static_cast<guint>(edge.index);
+      shape->end_index = static_cast<guint>(edge.index + kPlaceholder.size());
       pango_attr_list_insert(list, shape);
     }
   }
@@ -135,7 +167,8 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
     // A word longer than its line breaks between characters rather than stick
     // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
     pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout_, ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_ellipsize(layout_,
+                               ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout_, pango_width >= 0 ? pango_width * PANGO_SCALE : -1);
     measure();
     applied_ = pango_width;
@@ -165,13 +198,16 @@ int InlineFlow::natural_width() {
 void InlineFlow::place_atomics() {
   if (atomics_.empty()) return;
   std::vector<int> baselines;
-  for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle&, int baseline) { baselines.push_back(baseline); });
+  for_each_line(
+      layout_, [&](PangoLayoutLine*, const PangoRectangle&, int baseline) { baselines.push_back(baseline); });
   for (Atomic& atomic : atomics_) {
     PangoRectangle pos;
     pango_layout_index_to_pos(layout_, atomic.index, &pos);
     int line = 0, x = 0;
     pango_layout_index_to_line_x(layout_, atomic.index, FALSE, &line, &x);
-    int baseline = line >= 0 && line < static_cast<int>(baselines.size()) ? baselines[static_cast<std::size_t>(line)] : 0;
+    int baseline = line >= 0 && line < static_cast<int>(baselines.size())
+                       ? baselines[static_cast<std::size_t>(line)]
+                       : 0;
     atomic.position = {to_px_floor(pos.x) + x_offset_, to_px_floor(baseline) - atomic.size.height};
   }
 }
@@ -194,6 +230,7 @@ std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
   std::vector<Rect> out;
   for (const Span& span : spans_) {
     if (span.element != &element || span.text) continue;
+    std::size_t first = out.size();
     for_each_line(layout_, [&](PangoLayoutLine* line, const PangoRectangle& extents, int) {
       int line_end = line->start_index + line->length;
       int start = std::max(span.start, line->start_index), end = std::min(span.end, line_end);
@@ -208,6 +245,16 @@ std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
       }
       g_free(ranges);
     });
+    if (out.size() == first) continue;
+    // Margins lie outside the box; border and padding reach above and below the line.
+    out[first].x += span.outside.left;
+    out[first].width -= span.outside.left;
+    out.back().width -= span.outside.right;
+    for (std::size_t i = first; i < out.size(); ++i) {
+      out[i].y -= span.outside.top;
+      out[i].height += span.outside.vertical();
+      out[i].width = std::max(0, out[i].width);
+    }
   }
   return out;
 }

@@ -55,10 +55,17 @@ class InlineFlow {
     dom::Node* element;  // the inline element (or, for text, the element holding it)
     int start;
     int end;
-    bool text;  // a text run rather than a whole inline element
+    bool text;        // a text run rather than a whole inline element
+    Edges outside{};  // an inline element's margins, and its border and padding above and below
+  };
+  // The room an inline element's left or right margin, border and padding take on its line.
+  struct EdgeRoom {
+    int index;
+    int width;
   };
   void collect(dom::Node& node, bool& after_space);
   void append_text(dom::Node& text_node, bool& after_space);
+  void add_edge(int width);
   void apply_attributes(bool with_shapes);
   void measure();
   int natural_width();  // the widest line with no breaks but the text's own
@@ -69,13 +76,14 @@ class InlineFlow {
   std::string text_;
   std::vector<Span> spans_;
   std::vector<Atomic> atomics_;
+  std::vector<EdgeRoom> edges_;
   int height_ = 0;
   int widest_ = 0;
   int width_ = -1;
   int x_offset_ = 0;
-  bool shaped_ = false;            // attributes applied for the current inline-block sizes
-  std::optional<int> natural_;     // natural_width(), while the attributes stay
-  std::optional<int> applied_;     // the Pango width the lines were broken at
+  bool shaped_ = false;         // attributes applied for the current inline-block sizes
+  std::optional<int> natural_;  // natural_width(), while the attributes stay
+  std::optional<int> applied_;  // the Pango width the lines were broken at
 };
 
 }  // namespace engine::layout

@@ -32,16 +32,17 @@ struct LayoutData : dom::NodeData {
   bool has_box = false;  // displayed and laid out
   Rect rect;             // border box
   Edges margin, border, padding;
-  Point scroll;          // scroll position of a scroll container
-  Size extent;           // the content's size from the padding box's origin, for scrolling
+  Point scroll;  // scroll position of a scroll container
+  Size extent;   // the content's size from the padding box's origin, for scrolling
   std::vector<std::unique_ptr<InlineFlow>> flows;  // inline content of a block, by run of children
   std::vector<int> flow_offsets;                   // top of each flow in the content box
   std::vector<Rect> fragments;                     // inline elements: line pieces in the containing block
   dom::Node* containing_block = nullptr;           // inline elements: the block that lays them out
 
-  bool dirty = true;          // this box must be laid out again
-  bool child_dirty = true;    // some box below must be laid out again
-  std::optional<Constraint> constraint;  // the constraint of the last layout
+  bool flows_fresh = false;                     // `flows` hold the current inline content
+  bool dirty = true;                            // this box must be laid out again
+  bool child_dirty = true;                      // some box below must be laid out again
+  std::optional<Constraint> constraint;         // the constraint of the last layout
   std::optional<int> min_content, max_content;  // intrinsic widths (border box), while clean
   std::optional<Size> notified;                 // the size the last size event reported
 

@@ -2,11 +2,11 @@
 
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
-#include "layout/box_style.h"
-#include "layout/inline_flow.h"
 #include "layout/box_layout.h"
+#include "layout/box_style.h"
 #include "layout/hit_test.h"
 #include "layout/image_cache.h"
+#include "layout/inline_flow.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
 
@@ -39,17 +39,18 @@ std::optional<Rect> PageLayout::box(const dom::Element& element, BoxArea area, O
   if (!in_page(element, view_) || !has_box_chain(*element.node())) return std::nullopt;
   dom::Node& node = *element.node();
   Point o = origin_of(node);
-  if (origin == Origin::view) {
+  // Positions carry every scroll already; root coordinates take the root's own back out.
+  if (origin == Origin::root && node.parent) {
     if (const LayoutData* root = layout_of(*view_.root().node())) {
-      o.x -= node.parent ? root->scroll.x : 0;
-      o.y -= node.parent ? root->scroll.y : 0;
+      o.x += root->scroll.x;
+      o.y += root->scroll.y;
     }
   }
   return area_of(*layout_of(node), area).translated(o.x, o.y);
 }
 
 bool PageLayout::is_on_screen(const dom::Element& element) {
-  auto border = box(element, BoxArea::border, Origin::root);
+  auto border = box(element, BoxArea::border, Origin::view);
   if (!border || !css::is_visible(element)) return false;
   Rect shown = border->intersected({0, 0, viewport_.width, viewport_.height});
   if (auto clip = clip_of(*element.node())) shown = shown.intersected(*clip);
@@ -91,7 +92,7 @@ void PageLayout::set_scroll_position(const dom::Element& element, Point position
 }
 
 void PageLayout::scroll_into_view(const dom::Element& element, bool to_top) {
-  auto target = box(element, BoxArea::border, Origin::root);
+  auto target = box(element, BoxArea::border, Origin::view);
   if (!target) return;
   for (dom::Node* n = element.node()->parent; n; n = n->parent) {
     if (!is_scroll_container(style_of_node(*n))) continue;
@@ -106,7 +107,8 @@ void PageLayout::scroll_into_view(const dom::Element& element, bool to_top) {
       scroll.y += target->bottom() - client.bottom();
     }
     int right_of = target->x - client.x;
-    if (right_of < 0) scroll.x += right_of;
+    if (right_of < 0)
+      scroll.x += right_of;
     else if (target->right() > client.right() && target->width <= client.width)
       scroll.x += target->right() - client.right();
     Point before = data.scroll;
@@ -132,7 +134,8 @@ int PageLayout::min_height(int width) {
   const LayoutData& data = *layout_of(*view_.root().node());
   int height = data.rect.height + data.margin.vertical();
   viewport_ = saved;
-  if (viewport_.width > 0) lay_out_root(viewport_.height > 0 ? std::optional<int>(viewport_.height) : std::nullopt, true);
+  if (viewport_.width > 0)
+    lay_out_root(viewport_.height > 0 ? std::optional<int>(viewport_.height) : std::nullopt, true);
   return height;
 }
 

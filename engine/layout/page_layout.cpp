@@ -106,13 +106,14 @@ void PageLayout::on_notice(const dom::Element& element, unsigned what, int impac
 void PageLayout::mark(dom::Node& node) {
   auto& data = node.data<LayoutData>();
   data.dirty = true;
+  data.flows_fresh = false;
   data.min_content.reset();
   data.max_content.reset();
   for (dom::Node* n = node.parent; n; n = n->parent) {
     auto& up = n->data<LayoutData>();
+    up.flows_fresh = false;  // inline content of a block includes its inline descendants
     up.min_content.reset();
     up.max_content.reset();
-    if (up.child_dirty) break;
     up.child_dirty = true;
   }
 }

@@ -50,7 +50,8 @@ PangoFontDescription* font_of(const css::ComputedStyle& style) {
   return font;
 }
 
-void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, int start, int end, bool paint) {
+void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, int start, int end,
+                        bool paint) {
   PangoFontDescription* font = font_of(style);
   add(list, pango_attr_font_desc_new(font), start, end);
   pango_font_description_free(font);
@@ -59,14 +60,15 @@ void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, in
     add(list, pango_attr_letter_spacing_new(static_cast<int>(spacing.value * PANGO_SCALE)), start, end);
   css::Length line = style.length(P::line_height);
   if (line.is_px() && line.value > 0)
-    add(list, pango_attr_line_height_new_absolute(static_cast<int>(std::lround(line.value)) * PANGO_SCALE), start,
-        end);
+    add(list, pango_attr_line_height_new_absolute(static_cast<int>(std::lround(line.value)) * PANGO_SCALE),
+        start, end);
   if (!paint) return;
   css::Color color = style.color(P::color);
   add(list, pango_attr_foreground_new(wide(color.r), wide(color.g), wide(color.b)), start, end);
   bool hidden = style.visibility() != "visible";
   if (color.a != 255 || hidden)
-    add(list, pango_attr_foreground_alpha_new(hidden ? 1 : std::max<std::uint16_t>(1, wide(color.a))), start, end);
+    add(list, pango_attr_foreground_alpha_new(hidden ? 1 : std::max<std::uint16_t>(1, wide(color.a))), start,
+        end);
   std::string_view decoration = style.keyword(P::text_decoration);
   if (decoration.find("underline") != std::string_view::npos)
     add(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);

@@ -38,11 +38,13 @@ double position_part(std::string_view word, double room) {
   return unit == "%" ? room * value / 100 : value;
 }
 
-void paint_image(cairo_t* cr, const css::ComputedStyle& style, const layout::Rect& box, cairo_surface_t* image) {
+void paint_image(cairo_t* cr, const css::ComputedStyle& style, const layout::Rect& box,
+                 cairo_surface_t* image) {
   int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
   auto parts = words(style.get("background-position").value_or("0% 0%"));
   if (parts.size() == 1) parts.push_back("center");
-  if (parts.size() >= 2 && (parts[0] == "top" || parts[0] == "bottom" || parts[1] == "left" || parts[1] == "right"))
+  if (parts.size() >= 2 &&
+      (parts[0] == "top" || parts[0] == "bottom" || parts[1] == "left" || parts[1] == "right"))
     std::swap(parts[0], parts[1]);
   double x = box.x + (parts.empty() ? 0 : position_part(parts[0], box.width - width));
   double y = box.y + (parts.size() < 2 ? 0 : position_part(parts[1], box.height - height));
@@ -102,7 +104,8 @@ void paint_borders(cairo_t* cr, const css::ComputedStyle& style, const layout::R
     }
     set_color(cr, colors[0]);
     cairo_set_line_width(cr, w);
-    rounded_rect(cr, box.x + w / 2, box.y + w / 2, box.width - w, box.height - w, std::max(0.0, radius - w / 2));
+    rounded_rect(cr, box.x + w / 2, box.y + w / 2, box.width - w, box.height - w,
+                 std::max(0.0, radius - w / 2));
     cairo_stroke(cr);
     cairo_restore(cr);
     return;

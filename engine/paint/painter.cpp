@@ -29,7 +29,8 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
 
 }  // namespace
 
-Painter::Painter(layout::PageLayout& layout, cairo_t* cr, const Rect& area) : layout_(layout), cr_(cr), area_(area) {}
+Painter::Painter(layout::PageLayout& layout, cairo_t* cr, const Rect& area)
+    : layout_(layout), cr_(cr), area_(area) {}
 
 void Painter::paint() {
   layout_.update();
@@ -69,14 +70,16 @@ void Painter::paint_box(dom::Node& node, Point origin) {
   }
   Point inner{origin.x - data.scroll.x, origin.y - data.scroll.y};
   for (auto& child : node.children) {
-    if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box) paint_inline_backgrounds(*child, inner);
+    if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)
+      paint_inline_backgrounds(*child, inner);
   }
   if (style.visibility() == "visible") paint_flows(data, inner);
   paint_children(node, data, origin);
   if (clips) {
     cairo_restore(cr_);
     std::string_view overflow = style.keyword(P::overflow_y);
-    if (overflow == "auto" || overflow == "scroll") paint_scroll_thumb(cr_, client, data.extent.height, data.scroll.y);
+    if (overflow == "auto" || overflow == "scroll")
+      paint_scroll_thumb(cr_, client, data.extent.height, data.scroll.y);
   }
   if (opacity < 1) {
     cairo_pop_group_to_source(cr_);
@@ -113,7 +116,8 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
     if (!child->is_element() || !child_data || !child_data->has_box || layout::is_layer(*child)) continue;
     BoxRole role = layout::role_of(*child);
     if (role == BoxRole::none) continue;
-    Point child_origin{origin.x + child_data->rect.x - data.scroll.x, origin.y + child_data->rect.y - data.scroll.y};
+    Point child_origin{origin.x + child_data->rect.x - data.scroll.x,
+                       origin.y + child_data->rect.y - data.scroll.y};
     if (role == BoxRole::inline_box) {
       paint_children(*child, *child_data, child_origin);  // the boxes standing in its text
       continue;
@@ -129,7 +133,8 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
 Rect Painter::visible_area() const {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
-  return Rect{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1) + 1, static_cast<int>(y2 - y1) + 1};
+  return Rect{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1) + 1,
+              static_cast<int>(y2 - y1) + 1};
 }
 
 void Painter::paint_flows(const layout::LayoutData& data, Point origin) {
@@ -148,8 +153,15 @@ void Painter::paint_inline_backgrounds(dom::Node& inline_node, Point block_origi
   if (!data || !data->has_box) return;
   const auto& style = layout::style_of_node(inline_node);
   if (style.visibility() == "visible") {
-    for (const Rect& piece : data->fragments)
-      paint_background(cr_, style, piece.translated(block_origin.x, block_origin.y), layout_.images());
+    // A box broken over lines has its left side on the first piece and its right on the last.
+    for (std::size_t i = 0; i < data->fragments.size(); ++i) {
+      Rect piece = data->fragments[i].translated(block_origin.x, block_origin.y);
+      paint_background(cr_, style, piece, layout_.images());
+      layout::Edges sides = data->border;
+      if (i > 0) sides.left = 0;
+      if (i + 1 < data->fragments.size()) sides.right = 0;
+      paint_borders(cr_, style, piece, sides);
+    }
   }
   for (auto& child : inline_node.children) {
     if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)

@@ -25,9 +25,10 @@ void set_color(cairo_t* cr, const css::Color& color) {
 
 double radius_of(const css::ComputedStyle& style, const layout::Rect& box) {
   css::Length radius = style.length(css::Property::border_radius);
-  double value = radius.unit == css::Length::Unit::percent ? radius.value * std::min(box.width, box.height) / 100.0
-                 : radius.is_px()                           ? radius.value
-                                                            : 0;
+  double value = radius.unit == css::Length::Unit::percent
+                     ? radius.value * std::min(box.width, box.height) / 100.0
+                 : radius.is_px() ? radius.value
+                                  : 0;
   return std::max(0.0, value);
 }
 

@@ -27,8 +27,8 @@ void dump(std::string& out, layout::PageLayout& page_layout, const dom::Node& no
   auto box = page_layout.box(dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())),
                              layout::BoxArea::border, layout::Origin::root);
   if (!box) return;
-  out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + label(node) + " " + std::to_string(box->x) + "," +
-         std::to_string(box->y) + " " + std::to_string(box->width) + "x" + std::to_string(box->height);
+  out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + label(node) + " " + std::to_string(box->x) +
+         "," + std::to_string(box->y) + " " + std::to_string(box->width) + "x" + std::to_string(box->height);
   int lines = 0;
   for (const auto& flow : data->flows) lines += flow->line_count();
   if (lines > 0) out += " lines=" + std::to_string(lines);
@@ -44,6 +44,12 @@ std::string dump_layout(layout::PageLayout& page_layout) {
   if (const dom::Node* root = page_layout.view().root().node()) dump(out, page_layout, *root, 0);
   return out;
 }
+
+// Under LeakSanitizer: fontconfig keeps the character sets and patterns of
+// the fonts it scanned in process-wide stores that only FcFini frees, which a
+// program sharing fontconfig with Pango cannot call. Only memory fontconfig
+// itself allocated is matched (the default unwinder stops inside it).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 bool pin_test_fonts() {
   static const bool pinned = layout::FontSystem::shared().pin_files(layout::FontSystem::noto_cjk_files());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/css/node_query.h"
+#include "engine/css/selection.h"
 #include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "engine/testing/test_page.h"
@@ -85,6 +86,39 @@ TEST(SelectorMatching, LongSelectorsAreLinearInDepth) {
     bool matched = matches(*list, &chain.items.back(), chain);
     EXPECT_EQ(matched, selector[0] == 'd') << selector;
     EXPECT_LE(chain.asked, 8u * 50u) << selector << ": each node at most once per compound";
+  }
+}
+
+TEST(SelectorMatching, CombinatorsThatNeedASecondTry) {
+  testing::TestPage page;
+  ASSERT_TRUE(page.load(R"(<html><body><div .a><div .b><div .a><p #x>x</p></div></div></div>
+<ul><li .x></li><li .y><i .z></i></li><li #t><i #deep></i></li></ul></body></html>)"));
+  struct Case {
+    const char* selector;
+    const char* id;
+    bool expected;
+  };
+  const Case cases[] = {
+      {".a > .b p", "x", true},
+      {".b > .a > p", "x", true},
+      {".a > .a p", "x", false},
+      {"div.b div.a p", "x", true},
+      {".a .b > .a > p", "x", true},
+      {".b .b p", "x", false},
+      {".x ~ #t", "t", true},
+      {".x + #t", "t", false},
+      {".y + #t", "t", true},
+      {"ul > .x ~ li", "t", true},
+      {".x ~ li > #deep", "deep", true},
+      {".x + li > #deep", "deep", false},
+      {".y ~ li .z", "deep", false},
+      {"li ~ li ~ li #deep", "deep", true},
+      {"li + li + li + li i", "deep", false},
+  };
+  for (const auto& c : cases) {
+    dom::Element element = page.find(std::string("#") + c.id);
+    ASSERT_TRUE(element) << c.id;
+    EXPECT_EQ(matches(element, c.selector), c.expected) << c.selector;
   }
 }
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -93,7 +92,9 @@ TEST(LayoutPaint, FormWithEveryControl) {
   expect_golden_png("paint_form.png", paint::render_to_png(page.page.view(), 400, 380));
 }
 
-TEST(LayoutPaint, RenderNeedsASize) { EXPECT_TRUE(paint::render_to_png(LaidOutPage("<p>x</p>", 10, 10).page.view(), 0, 5).empty()); }
+TEST(LayoutPaint, RenderNeedsASize) {
+  EXPECT_TRUE(paint::render_to_png(LaidOutPage("<p>x</p>", 10, 10).page.view(), 0, 5).empty());
+}
 
 }  // namespace
 }  // namespace engine::testing

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/events/event_handler.h"
 #include "layout_support.h"
@@ -130,6 +132,21 @@ TEST(LayoutQueries, BoxesInEachAreaAndOrigin) {
   EXPECT_FALSE(laid_out.layout.box(laid_out.page.find("#missing")));
 }
 
+TEST(LayoutQueries, RootScrollingMovesViewButNotRootCoordinates) {
+  LaidOutPage laid_out(
+      "<html style='overflow: auto; margin: 0'><body style='display: block; margin: 0'>"
+      "<div #a style='height: 500px'></div><div #b style='height: 20px'></div></body></html>",
+      100, 200);
+  laid_out.layout.set_scroll_position(laid_out.page.root(), {0, 150});
+  EXPECT_EQ(laid_out.layout.box(laid_out.page.find("#b"), BoxArea::border, Origin::root)->y, 500);
+  EXPECT_EQ(laid_out.layout.box(laid_out.page.find("#b"), BoxArea::border, Origin::view)->y, 350);
+  EXPECT_FALSE(laid_out.layout.is_on_screen(laid_out.page.find("#b")));  // below the 200-pixel view
+  laid_out.layout.scroll_into_view(laid_out.page.find("#b"));
+  EXPECT_EQ(laid_out.layout.scroll_position(laid_out.page.root()).y, 320);
+  EXPECT_TRUE(laid_out.layout.is_on_screen(laid_out.page.find("#b")));
+  EXPECT_EQ(id_of(laid_out.layout.hit_test({5, 185})), "b");
+}
+
 TEST(LayoutQueries, ScrollIntoViewPlainAndToTop) {
   LaidOutPage laid_out(kHitPage, 400, 500);
   auto scroller = laid_out.page.find("#scroller");
@@ -160,7 +177,7 @@ class SizeRecorder : public events::EventHandler {
 };
 
 TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
-  SizeRecorder recorder;  // first: the page detaches it when it goes
+  SizeRecorder recorder;  // outlives the page, which detaches it
   LaidOutPage laid_out(read_fixture("layout/fill_units.html"), 500, 360);
   laid_out.page.root().visit([&](const dom::Element& e) {
     if (e.get_attribute("id")) laid_out.page.view().attach_handler(e, &recorder, events::kSizeGroup);
@@ -217,6 +234,65 @@ TEST(LayoutIncremental, TreeAndTextChangesMoveWhatFollows) {
   laid_out.page.find("body").append_html("<div #c></div>");
   EXPECT_EQ(laid_out.box("#c").y, 58);
   EXPECT_EQ(laid_out.box("body").height, 68);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// After any series of changes (written into the markup, so that a fresh
+// page can be loaded from it) the kept boxes must equal a fresh layout of
+// the same markup: a box reused when it should have been recomputed shows
+// up as a difference.
+void expect_same_as_fresh(LaidOutPage& changed, const std::vector<std::function<void()>>& steps) {
+  for (const auto& step : steps) {
+    step();
+    changed.page.pump();
+    std::string markup = changed.page.root().outer_html();
+    LaidOutPage fresh(markup, changed.layout.viewport().width, changed.layout.viewport().height);
+    ASSERT_EQ(dump_layout(changed.layout), dump_layout(fresh.layout)) << markup;
+  }
+}
+
+TEST(LayoutIncremental, ChangedPageMatchesAFreshLayout) {
+  LaidOutPage changed(read_fixture("layout/fill_units.html"), 500, 360);
+  auto& page = changed.page;
+  expect_same_as_fresh(changed, {
+                                    [&] { page.find("#composer").set_attribute("style", "height: 70px"); },
+                                    [&] { page.find("#left").set_attribute("style", "width: 200px"); },
+                                    [&] {
+                                      page.find("#list").append_html(
+                                          "<p>新的一行 a new line of text that wraps in the list</p>");
+                                    },
+                                    [&] { page.find("#toolbar button").set_text("a much longer label"); },
+                                    [&] { page.find("#weighted .two").set_attribute("class", "one"); },
+                                    [&] { page.find("#pushed").set_attribute("style", "display: none"); },
+                                    [&] {
+                                      changed.layout.set_viewport({420, 300});
+                                    },
+                                    [&] { page.find("#pushed").remove_attribute("style"); },
+                                    [&] { page.find("#list p").remove(); },
+                                });
+}
+
+TEST(LayoutIncremental, ChangedTextAndOverlaysMatchAFreshLayout) {
+  LaidOutPage changed(read_fixture("layout/inline_text.html"), 400, 400);
+  auto& page = changed.page;
+  expect_same_as_fresh(
+      changed, {
+                   [&] { page.find("#wrap").set_text("短"); },
+                   [&] { page.find("#bold").set_text("a bold run long enough to wrap onto the next line"); },
+                   [&] { page.find("#chip1").set_attribute("style", "width: 90px; height: 30px"); },
+                   [&] { page.find("#logo").set_attribute("src", "res:stripe.png"); },
+                   [&] { page.find("body").set_attribute("style", "width: 150px"); },
+                   [&] {
+                     page.find("#cjk").append_html(
+                         "<span #added style='position: absolute; right: 0; top: 5px'>浮</span>");
+                   },
+                   [&] { page.find("body").set_attribute("style", "position: relative; width: 180px"); },
+               });
 }
 
 }  // namespace

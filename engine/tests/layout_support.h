@@ -44,8 +44,8 @@ struct LaidOutPage {
 
   LaidOutPage(std::string_view html, int width, int height) {
     pin_test_fonts();
-    page.add_resources({{"logo.png", solid_png(40, 24, 0.2, 0.5, 0.9)},
-                        {"stripe.png", solid_png(8, 8, 0.9, 0.6, 0.1)}});
+    page.add_resources(
+        {{"logo.png", solid_png(40, 24, 0.2, 0.5, 0.9)}, {"stripe.png", solid_png(8, 8, 0.9, 0.6, 0.1)}});
     page.load(html);
     layout.set_viewport({width, height});
     layout.update();

@@ -10,6 +10,8 @@
 
 #include "lifecycle/session_wiring.h"
 #include "tecore/services/contact_service.h"
+#include "tecore/services/message_service.h"
+#include "tecore/services/pending_sends.h"
 #include "tecore/transport/io_service.h"
 #include "tecore/transport/transport_hooks.h"
 
@@ -61,9 +63,8 @@ TeCore::Svc::session_manager TeCore::Svc::_session_mgr(TeCore::Svc::_signal_mgr)
 
 namespace TeCore {
 
-// 3. Transactions awaiting their outcome, with their lock.
-std::map<unsigned, boost::any> _trans;
-boost::mutex _trans_mutex;
+// 3. Contact writes awaiting their acknowledgement, with their lock.
+pending_contacts _trans;
 
 // 4 and 5. History, then settings: each reads its file (a first run starts
 // empty and creates no folder).
@@ -103,11 +104,18 @@ std::map<int, std::set<int>> Svc::ContactService::m_group_contact;
 boost::mutex Svc::ContactService::m_mutex;
 boost::condition_variable Svc::ContactService::m_refresh_done;
 
+// 13 to 15. MessageService's contact states, its lock and its map of
+// conversations by number.
+std::map<int, Mdl::contact_status> Svc::MessageService::m_contact_status;
+boost::mutex Svc::MessageService::m_mutex;
+std::map<std::u16string, int> Svc::MessageService::m_thread_map;
+
+// 16 and 17. The SMS send's pending-send lock and table.
+boost::mutex Svc::pending_sends_mutex;
+std::map<unsigned, std::u16string> Svc::pending_sends;
+
 namespace {
 
-// 13 to 15. MessageService's maps and lock are defined here when that
-// service joins the library; 16 and 17, the pending-send lock and table of
-// the SMS send, likewise.
 // 18. The base64 alphabet is OpenSSL's; 19. StringUtil::codes is a constant
 // (util/string_util.h): neither needs a construction step.
 

@@ -33,7 +33,7 @@ void finish_contacts(contact_page& page) {
 }  // namespace
 
 bool read_contact_page(const std::u16string& reply_text, int flags, contact_page& page) {
-  const json::value parsed = parse_reply(keep_u_escapes(reply_text));
+  const json::value parsed = parse_contacts_reply(reply_text);
   const json::object* root = parsed.if_object();
   if (!root) return false;
   if ((flags & ContactService::CONTACTS_BIT) && !read_part(*root, "contacts", page.contacts, read_contacts))

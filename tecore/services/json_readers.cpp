@@ -26,13 +26,25 @@ int saturate(std::int64_t number) {
 
 }  // namespace
 
-boost::json::value parse_reply(const std::u16string& reply_text) {
+namespace {
+
+boost::json::value parse_text(const std::string& text) {
   boost::system::error_code error;
   // The parser's default depth limit (32) is far beyond any reply's nesting
   // and keeps a hostile one from exhausting the stack.
-  boost::json::value root = boost::json::parse(detail::parser_text(reply_text), error);
+  boost::json::value root = boost::json::parse(text, error);
   if (error) return nullptr;
   return root;
+}
+
+}  // namespace
+
+boost::json::value parse_contacts_reply(const std::u16string& reply_text) {
+  return parse_text(detail::parser_text(reply_text, true));
+}
+
+boost::json::value parse_reply(const std::u16string& reply_text) {
+  return parse_text(detail::parser_text(reply_text));
 }
 
 int leading_int(std::string_view text) {

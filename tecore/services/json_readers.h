@@ -32,10 +32,11 @@ using group_members = std::map<int, std::set<int>>;
 // root of the wrong kind.
 boost::json::value parse_reply(const std::u16string& reply_text);
 
-// The contacts page keeps the service's "\u" escapes as literal text (packed
-// field values decode them later): the backslash of every "\u" escape is
-// doubled. A backslash that is itself escaped ("\\u") is left alone.
-std::u16string keep_u_escapes(const std::u16string& reply_text);
+// The contacts page, parsed with the service's "\u" escapes kept as literal
+// text (packed field values decode them later): inside strings the backslash
+// of every "\u" escape is doubled before parsing; an escaped backslash
+// followed by "u" ("\\u") is left as it is.
+boost::json::value parse_contacts_reply(const std::u16string& reply_text);
 
 // The service's way of saying it has nothing: exactly {"data":null}.
 bool is_no_data_reply(const std::u16string& reply_text);

@@ -89,8 +89,14 @@ std::size_t write_unit(const std::u16string& text, std::size_t at, utf8_writer& 
 }
 
 // Copies the escape at `at` (a backslash inside a string) and returns the
-// index of its last unit.
-std::size_t copy_escape(const std::u16string& text, std::size_t at, utf8_writer& out) {
+// index of its last unit. Escapes are taken whole, so the backslash of an
+// escaped backslash never starts another escape.
+std::size_t copy_escape(const std::u16string& text, std::size_t at, bool keep_u_escapes, utf8_writer& out) {
+  if (keep_u_escapes && at + 1 < text.size() && text[at + 1] == u'u') {
+    // An escaped backslash; the "u" and its digits follow as plain text.
+    out.ascii(u"\\\\", 2);
+    return at;
+  }
   const long unit = escaped_unit(text, at);
   if (unit < 0) {
     // Not a \u escape: the backslash and the unit after it, for the parser.
@@ -114,7 +120,7 @@ std::size_t copy_escape(const std::u16string& text, std::size_t at, utf8_writer&
 
 }  // namespace
 
-std::string parser_text(const std::u16string& reply_text) {
+std::string parser_text(const std::u16string& reply_text, bool keep_u_escapes) {
   utf8_writer out(reply_text.size());
   bool in_string = false;
   for (std::size_t at = 0; at < reply_text.size(); ++at) {
@@ -131,7 +137,7 @@ std::string parser_text(const std::u16string& reply_text) {
       out.unit(unit);
       in_string = false;
     } else if (unit == u'\\') {
-      at = copy_escape(reply_text, at, out);
+      at = copy_escape(reply_text, at, keep_u_escapes, out);
     } else if (unit < 0x20) {
       // Strict JSON has no raw control characters in strings, but the service
       // writes them; escaped they keep their place (a unit 0 then ends the
@@ -145,23 +151,6 @@ std::string parser_text(const std::u16string& reply_text) {
 }
 
 }  // namespace detail
-
-std::u16string keep_u_escapes(const std::u16string& reply_text) {
-  // At most one backslash is added per two units ("\u"), so the result fits
-  // a buffer sized once.
-  std::u16string out(reply_text.size() + reply_text.size() / 2, u'\0');
-  char16_t* to = out.data();
-  std::size_t backslashes = 0;  // the run of backslashes just before this unit
-  for (const char16_t unit : reply_text) {
-    // After an odd run the last backslash starts an escape; after an even run
-    // the backslashes escape each other and a "u" is plain text.
-    if (unit == u'u' && backslashes % 2 == 1) *to++ = u'\\';
-    *to++ = unit;
-    backslashes = unit == u'\\' ? backslashes + 1 : 0;
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
-}
 
 bool is_no_data_reply(const std::u16string& reply_text) { return reply_text == u"{\"data\":null}"; }
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "services/json_readers.h"
@@ -10,10 +9,8 @@
 #include "services/query_page.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/transport/network_exception.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/util/clock.h"
 #include "tecore/zrp/commands.h"
-#include "tecore/zrp/pack.h"
 #include "tecore/zrp/replies.h"
 #include "tecore/zrp/session_requests.h"
 #include "util/contained.h"

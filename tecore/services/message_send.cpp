@@ -15,8 +15,8 @@
 
 namespace TeCore::Svc {
 
-std::map<unsigned, std::u16string> pending_sends;
-boost::mutex pending_sends_mutex;
+// pending_sends and pending_sends_mutex are built with the other
+// process-wide objects (lifecycle/process_objects.cpp), in their order.
 
 namespace {
 

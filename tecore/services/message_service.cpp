@@ -12,9 +12,8 @@
 
 namespace TeCore::Svc {
 
-std::map<std::u16string, int> MessageService::m_thread_map;
-std::map<int, Mdl::contact_status> MessageService::m_contact_status;
-boost::mutex MessageService::m_mutex;
+// m_thread_map, m_contact_status and m_mutex are built with the other
+// process-wide objects (lifecycle/process_objects.cpp), in their order.
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 namespace TeCore {
 
-pending_contacts _trans;
+// _trans is built with the other process-wide objects
+// (lifecycle/process_objects.cpp), in its place among them.
 
 void pending_contacts::drop_expired(Util::Clock::time_point now) {
   const auto expired = [now](const auto& item) { return now - item.second.added >= kLifetime; };

@@ -37,8 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_thread(text, thread);
   TeCore::Mdl::User user;
   read_user(text, user);
-  // Doubling never removes a unit, and only ever adds backslashes.
-  const std::u16string kept = keep_u_escapes(text);
-  if (kept.size() < text.size()) __builtin_trap();
+  parse_contacts_reply(text);
   return 0;
 }

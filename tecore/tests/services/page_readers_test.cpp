@@ -12,20 +12,25 @@ namespace {
 
 std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
-TEST(ReplyTextTest, OnlyABackslashThatStartsAUEscapeIsDoubled) {
+TEST(ReplyTextTest, TheContactsPageKeepsUEscapesAsText) {
   const struct {
-    std::u16string in;
-    std::u16string out;
+    std::u16string json;
+    std::u16string text;
   } cases[] = {
-      {uR"("\u0006ab")", uR"("\\u0006ab")"},
-      {uR"("C:\\users")", uR"("C:\\users")"},  // an escaped backslash, then a plain "u"
-      {uR"("\\\u5f20")", uR"("\\\\u5f20")"},   // an escaped backslash, then an escape
-      {uR"("\\\\u")", uR"("\\\\u")"},
-      {uR"("a\nu\"u")", uR"("a\nu\"u")"},
-      {uR"(\u\u)", uR"(\\u\\u)"},
-      {u"", u""},
+      {uR"(["\u0006ab"])", uR"(\u0006ab)"},
+      {uR"(["C:\\users"])", uR"(C:\users)"},  // an escaped backslash, then a plain "u"
+      {uR"(["\\\u5f20"])", uR"(\\u5f20)"},    // an escaped backslash, then an escape
+      {uR"(["\\\\u"])", uR"(\\u)"},
+      {uR"(["\ud800"])", uR"(\ud800)"},  // kept as text, so never unpaired
+      {uR"(["a\nu\"u\/"])", u"a\nu\"u/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(keep_u_escapes(c.in), c.out) << narrow(c.in);
+  for (const auto& c : cases) {
+    const boost::json::value root = parse_contacts_reply(c.json);
+    ASSERT_TRUE(root.is_array()) << narrow(c.json);
+    EXPECT_EQ(value_text(root.as_array().at(0)), c.text) << narrow(c.json);
+  }
+  // Outside the contacts page the same text is an escape.
+  EXPECT_EQ(value_text(parse_reply(uR"(["\u0041"])").as_array().at(0)), u"A");
 }
 
 TEST(ReplyTextTest, WhatStrictJsonRefusesInsideAStringStillReads) {
@@ -63,7 +68,7 @@ TEST(ReplyTextTest, DeepNestingFailsEveryReaderCleanly) {
   EXPECT_FALSE(read_messages_page(deep, messages));
   EXPECT_FALSE(read_messages(deep, list));
   EXPECT_FALSE(read_thread(deep, thread));
-  EXPECT_TRUE(parse_reply(keep_u_escapes(u"{\"contacts\":" + std::u16string(100000, u'['))).is_null());
+  EXPECT_TRUE(parse_contacts_reply(u"{\"contacts\":" + std::u16string(100000, u'[')).is_null());
 }
 
 TEST(ReplyTextTest, SplitIds) {

@@ -54,9 +54,18 @@ class StyleEngine {
   std::size_t restyle_count() const { return restyled_; }
 
  private:
-  void restyle(dom::Node& node, const ComputedStyle* parent, bool parent_displayed, bool force,
-               std::vector<Change>& changes);
-  ComputedStyle compute(const dom::Node& node, const ComputedStyle* parent) const;
+  // The last sibling styled under one parent, whose style the next may share.
+  struct SiblingShare {
+    std::vector<std::size_t> matched;
+    std::shared_ptr<const ComputedStyle> style;
+  };
+  void restyle(dom::Node& node, const std::shared_ptr<const ComputedStyle>& parent, bool parent_displayed,
+               bool force, SiblingShare& share, std::vector<Change>& changes);
+  std::shared_ptr<const ComputedStyle> style_for(const dom::Node& node, const ComputedStyle* parent,
+                                                 SiblingShare& share) const;
+  std::vector<std::size_t> match(const dom::Node& node) const;
+  ComputedStyle compute(const dom::Node& node, const ComputedStyle* parent,
+                        const std::vector<std::size_t>& matched) const;
   void rebuild_index();
   void mark(dom::Node& node, bool subtree);
   void mark_following_siblings(dom::Node& node);

@@ -55,7 +55,8 @@ struct Edges {
 };
 
 inline Rect shrink(const Rect& r, const Edges& e) {
-  return {r.x + e.left, r.y + e.top, std::max(0, r.width - e.horizontal()), std::max(0, r.height - e.vertical())};
+  return {r.x + e.left, r.y + e.top, std::max(0, r.width - e.horizontal()),
+          std::max(0, r.height - e.vertical())};
 }
 inline Rect grow(const Rect& r, const Edges& e) {
   return {r.x - e.left, r.y - e.top, r.width + e.horizontal(), r.height + e.vertical()};

@@ -6,10 +6,7 @@
 // built. Before the program ends it calls TeCore::shutdown()
 // (tecore/lifecycle/shutdown.h).
 
-#include <boost/any.hpp>
-#include <boost/thread/mutex.hpp>
-#include <map>
-
+#include "tecore/services/pending_contacts.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
 #include "tecore/settings/globals.h"
@@ -24,11 +21,5 @@ extern session_manager _session_mgr;
 
 }  // namespace TeCore::Svc
 
-namespace TeCore {
-
-// Requests whose outcome arrives by the push channel, by transaction number;
-// read and changed only under _trans_mutex.
-extern std::map<unsigned, boost::any> _trans;
-extern boost::mutex _trans_mutex;
-
-}  // namespace TeCore
+// TeCore::_trans, the contact writes that wait for the push channel's
+// acknowledgement, is declared in tecore/services/pending_contacts.h.
