@@ -22,6 +22,20 @@ head, style, script, title, meta, link, template, popup { display: none }
 popup:popup { display: block }
 table { display: table } tr { display: table-row } td, th { display: table-cell }
 img, picture, input, button, select, textarea { display: inline-block }
+menu.context { display: none } menu.context:popup { display: block }
+button, input[type=button], input[type=submit], input[type=reset], input[type=image],
+button[type=image] { behavior: button }
+input, widget[type=text] { behavior: edit }
+input[type=checkbox], button[type=checkbox] { behavior: check }
+input[type=radio], button[type=radio] { behavior: radio }
+input[type=hidden] { behavior: none; display: none }
+input[type=progress] { behavior: progress }
+textarea, plaintext { behavior: plaintext }
+select { behavior: dropdown-select }
+select[size], select[type=list] { behavior: select }
+widget[type=vscrollbar] { behavior: vscrollbar }
+a[href] { behavior: hyperlink }
+htmlarea { behavior: htmlarea }
 )";
 
 const StyleSheet& built_in_sheet() {
@@ -205,6 +219,8 @@ void StyleEngine::restyle(dom::Node& node, const std::shared_ptr<const ComputedS
     change.visibility_changed = data.shown_known && shown != data.shown;
     data.shown = shown;
     data.shown_known = true;
+    // The children's shown state follows this one's: they must hear of it too.
+    if (change.visibility_changed) children_forced = true;
     if (change.behaviors_changed || change.visibility_changed || change.impact != Impact::none)
       changes.push_back(std::move(change));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "events/attachment.h"
@@ -11,12 +12,13 @@ namespace engine::events {
 // the window while bubbling. Handlers detached meanwhile are skipped. A
 // handler that returns true marks the event handled; with `stop_when_handled`
 // the walk ends there, otherwise the event goes on carrying the flag.
+// `start` is where the way up begins: the target, or another element whose
+// chain should hear about the target (a menu item's owner).
 template <typename Event, typename Invoke>
-bool dispatch(Event& event, const AttachmentList* window, unsigned group, bool stop_when_handled,
-              Invoke&& invoke) {
+bool dispatch_from(dom::Node* start, Event& event, const AttachmentList* window, unsigned group,
+                   bool stop_when_handled, Invoke&& invoke) {
   std::vector<dom::NodePtr> path;
-  for (dom::Node* node = event.target.node(); node; node = node->parent)
-    path.push_back(node->shared_from_this());
+  for (dom::Node* node = start; node; node = node->parent) path.push_back(node->shared_from_this());
   if (path.empty()) return false;
   dom::Element root(path.back());
   auto visit = [&](AttachmentList list, const dom::Element& self) {
@@ -38,6 +40,13 @@ bool dispatch(Event& event, const AttachmentList* window, unsigned group, bool s
   }
   if (window) visit(*window, root);
   return event.handled;
+}
+
+template <typename Event, typename Invoke>
+bool dispatch(Event& event, const AttachmentList* window, unsigned group, bool stop_when_handled,
+              Invoke&& invoke) {
+  return dispatch_from(event.target.node(), event, window, group, stop_when_handled,
+                       std::forward<Invoke>(invoke));
 }
 
 }  // namespace engine::events

@@ -49,16 +49,32 @@ PageLayout::PageLayout(page::PageView& view, FontSystem& fonts)
   listener_ = view_.add_change_listener([this](const page::ChangeNotice& notice) {
     on_notice(notice.element, notice.what, static_cast<int>(notice.impact));
   });
+  // The view's wheel scrolling, scroll requests and popup placement use the boxes.
+  view_.set_scroller({[this](const dom::Element& e) {
+                        Point p = scroll_position(e);
+                        return page::PageView::ScrollPoint{p.x, p.y};
+                      },
+                      [this](const dom::Element& e, page::PageView::ScrollPoint p) {
+                        set_scroll_position(e, Point{p.x, p.y});
+                      },
+                      [this](const dom::Element& e, bool to_top) { scroll_into_view(e, to_top); }});
+  view_.set_box_source([this](const dom::Element& e) {
+    auto r = box(e);
+    return r ? page::Rect{r->x, r->y, r->width, r->height} : page::Rect{};
+  });
 }
 
 PageLayout::~PageLayout() {
   *self_ = nullptr;
+  view_.set_scroller({});
+  view_.set_box_source({});
   view_.remove_change_listener(listener_);
 }
 
 void PageLayout::set_viewport(Size size) {
   if (size == viewport_) return;
   viewport_ = size;
+  view_.set_popup_room(page::Rect{0, 0, size.width, size.height});
   stale_ = true;
   needs_paint_ = true;
   schedule();

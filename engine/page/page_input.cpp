@@ -2,20 +2,46 @@
 #include <array>
 
 #include "dom/node.h"
+#include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
 #include "engine/page/page_view.h"
 #include "page/route.h"
 
 namespace engine::page {
 namespace {
 
-// Elements that take the focus when pressed.
+bool disabled(const dom::Element& element) {
+  for (dom::Element e = element; e; e = e.parent()) {
+    if (e.has_state(dom::kStateDisabled)) return true;
+  }
+  return false;
+}
+
+// Elements that take the focus when pressed. Scroll bars and hidden inputs
+// never do.
 bool focusable(const dom::Element& element) {
-  static constexpr std::array<std::string_view, 7> kTags{"input",     "textarea", "select", "button",
-                                                         "plaintext", "widget",   "a"};
-  if (element.has_state(dom::kStateDisabled)) return false;
+  static constexpr std::array<std::string_view, 8> kTags{"input",     "textarea", "select", "button",
+                                                         "plaintext", "widget",   "a",      "htmlarea"};
   std::string tag = element.tag();
-  return element.has_attribute("tabindex") || std::find(kTags.begin(), kTags.end(), tag) != kTags.end();
+  std::string type = element.attribute("type");
+  if (type == "hidden" || type == "vscrollbar" || type == "hscrollbar") return false;
+  if (!element.has_attribute("tabindex") && std::find(kTags.begin(), kTags.end(), tag) == kTags.end())
+    return false;
+  return !disabled(element);
+}
+
+int tab_index(const dom::Element& element) {
+  std::string text = element.attribute("tabindex");
+  try {
+    return text.empty() ? 0 : std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool in_tab_order(const dom::Element& element) {
+  return focusable(element) && tab_index(element) >= 0 && css::is_visible(element);
 }
 
 std::vector<dom::Element> chain_of(const dom::Element& element) {
@@ -46,14 +72,23 @@ void PageView::set_hover(const dom::Element& target) {
 }
 
 bool PageView::mouse(events::MouseCommand command, const dom::Element& target, unsigned buttons,
-                     unsigned modifiers) {
+                     unsigned modifiers, int x, int y) {
   if (!target) return false;
   DispatchScope scope(*this);
+  if (command == events::kMouseDown && dismiss_popups_for(target)) {
+    drop_release_ = true;
+    return true;
+  }
+  if (command == events::kMouseUp && drop_release_) {
+    drop_release_ = false;
+    return true;
+  }
+  dom::Element aimed = capture() ? capture() : target;
   if (command == events::kMouseMove || command == events::kMouseDown) set_hover(target);
   if (command == events::kMouseDown) {
-    pressed_ = target;
-    dom::Element(target).set_state(dom::kStateActive);
-    for (dom::Element e = target; e; e = e.parent()) {
+    pressed_ = aimed;
+    dom::Element(aimed).set_state(dom::kStateActive);
+    for (dom::Element e = aimed; e; e = e.parent()) {
       if (!focusable(e)) continue;
       set_focus(e, true);
       break;
@@ -61,10 +96,15 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
   }
   events::MouseEvent event;
   event.cmd = command;
-  event.target = target;
+  event.target = aimed;
   event.button_state = buttons;
   event.alt_state = modifiers;
+  event.x = x;
+  event.y = y;
   bool handled = route(event, events::kMouseGroup, false, &events::EventHandler::on_mouse);
+  if (command == events::kMouseDown && (buttons & events::kPropButton)) open_context_menu(aimed, x, y);
+  if (command == events::kMouseUp && (buttons & events::kMainButton) && choose_menu_item(aimed))
+    handled = true;
   if (command == events::kMouseUp && pressed_) {
     pressed_.set_state(0, dom::kStateActive);
     pressed_ = dom::Element();
@@ -79,7 +119,9 @@ bool PageView::wheel(const dom::Element& target, int delta, unsigned modifiers) 
   event.target = target;
   event.button_state = static_cast<unsigned>(delta);
   event.alt_state = modifiers;
-  return route(event, events::kMouseGroup, false, &events::EventHandler::on_mouse);
+  DispatchScope scope(*this);
+  if (route(event, events::kMouseGroup, false, &events::EventHandler::on_mouse)) return true;
+  return wheel_scroll(target, delta);
 }
 
 bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers) {
@@ -90,7 +132,34 @@ bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers
   event.target = target;
   event.key_code = code;
   event.alt_state = modifiers;
-  return route(event, events::kKeyGroup, false, &events::EventHandler::on_key);
+  DispatchScope scope(*this);
+  bool handled = route(event, events::kKeyGroup, false, &events::EventHandler::on_key);
+  if (command != events::kKeyDown) return handled;
+  // Owners of popups hear Esc first; when none took it, the topmost popup goes.
+  if (code == events::kVkEscape && !handled && !popups_.empty()) {
+    hide_entry(popups_.size() - 1);
+    return true;
+  }
+  bool plain = (modifiers & (events::kCtrlKey | events::kAltKey)) == 0;
+  if (code == events::kVkTab && plain && !handled) return move_focus((modifiers & events::kShiftKey) != 0);
+  return handled;
+}
+
+// From an element outside the tab order (pressed, or given the focus by
+// code) Tab goes on from where that element stands in the document.
+bool PageView::move_focus(bool backward) {
+  std::vector<dom::Element> all;
+  root().visit([&](const dom::Element& e) { all.push_back(e); });
+  auto at = std::find(all.begin(), all.end(), focus_);
+  std::size_t n = all.size();
+  std::size_t from = at == all.end() ? (backward ? 0 : n - 1) : static_cast<std::size_t>(at - all.begin());
+  for (std::size_t step = 1; step <= n; ++step) {
+    const dom::Element& e = all[backward ? (from + n - step) % n : (from + step) % n];
+    if (!in_tab_order(e)) continue;
+    set_focus(e, false);
+    return true;
+  }
+  return false;
 }
 
 bool PageView::scroll(const dom::Element& target, events::ScrollCommand command, int position,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "controls/buttons.h"
 #include "dom/node.h"
+#include "engine/controls/controls.h"
 #include "engine/dom/states.h"
 #include "engine/layout/page_layout.h"
 #include "events/attachment.h"
@@ -64,6 +66,9 @@ bool PageView::load_html(std::string_view html) {
   style_->set_media_type(media_);
   style_->load_sheets(resolver);
   document_->set_observer(this);
+  document_->root().visit([&](const dom::Element& e) {
+    sync_control_states(e, {dom::kAttributeChanged, "disabled"});
+  });
   update();
   return true;
 }
@@ -104,7 +109,11 @@ void PageView::unload() {
   }
   for (const dom::Node* owner : timer_owners_) loop_.kill_callback_timers(owner);
   timer_owners_.clear();
-  focus_ = hover_ = pressed_ = dom::Element();
+  focus_ = hover_ = pressed_ = capture_ = dom::Element();
+  drop_release_ = false;
+  popups_.clear();
+  scroll_positions_.clear();
+  scroll_requests_.clear();
   pending_changes_.clear();
   notices_.clear();
   notice_index_.clear();
@@ -234,6 +243,7 @@ void PageView::bind(dom::Node& node, const std::string& name) {
   if (list && std::any_of(list->begin(), list->end(), [&](const auto& a) { return a->behavior == name; }))
     return;
   events::Behavior* behavior = registry_.find(name);
+  if (!behavior) behavior = controls::builtin_controls().find(name);
   if (!behavior) return;
   dom::Element element(node.shared_from_this());
   events::EventHandler* handler = behavior->create(element);
@@ -265,12 +275,36 @@ void PageView::node_changed(dom::Node& node, const dom::Mutation& mutation) {
   unsigned layout_kinds = dom::kTextChanged | dom::kChildrenChanged;
   note(node, mutation.kind, (mutation.kind & layout_kinds) ? css::Impact::relayout : css::Impact::none);
   if (mutation.kind & dom::kStateChanged) focus_state_changed(node, mutation.states_before);
+  sync_control_states(dom::Element(node.shared_from_this()), mutation);
   schedule_update();
+}
+
+// The `disabled` attribute and state follow each other both ways, and a
+// radio checked by code unchecks the rest of its group.
+void PageView::sync_control_states(const dom::Element& element, const dom::Mutation& mutation) {
+  dom::Element e = element;
+  if ((mutation.kind & dom::kAttributeChanged) && mutation.name == "disabled") {
+    bool has = e.has_attribute("disabled");
+    e.set_state(has ? dom::kStateDisabled : 0u, has ? 0u : dom::kStateDisabled);
+  }
+  if (!(mutation.kind & dom::kStateChanged)) return;
+  unsigned flipped = mutation.states_before ^ e.states();
+  if (flipped & dom::kStateDisabled) {
+    if (!e.has_state(dom::kStateDisabled)) {
+      e.remove_attribute("disabled");
+    } else if (!e.has_attribute("disabled")) {
+      e.set_attribute("disabled", "");
+    }
+  }
+  if ((flipped & dom::kStateChecked) && e.has_state(dom::kStateChecked)) controls::keep_radio_group(e);
 }
 
 void PageView::subtree_inserted(dom::Node& top) {
   if (!style_) return;
   style_->subtree_inserted(top);
+  dom::Element(top.shared_from_this()).visit([&](const dom::Element& e) {
+    sync_control_states(e, {dom::kAttributeChanged, "disabled"});
+  });
   update();
 }
 
@@ -281,18 +315,21 @@ void PageView::style_needed() {
 }
 
 void PageView::subtree_removing(dom::Node& top, bool deleting) {
+  drop_popups_in(dom::Element(top.shared_from_this()));
   dom::Element(top.shared_from_this()).visit([&](const dom::Element& element) {
     dom::Node& node = *element.node();
     for (auto& attachment : events::handlers_copy(node)) {
       if (deleting || !attachment->behavior.empty()) events::detach_attachment(attachment);
     }
     if (deleting) {
+      scroll_positions_.erase(&node);
       handler_owners_.erase(&node);
       if (timer_owners_.erase(&node)) loop_.kill_callback_timers(&node);
     }
     if (focus_ == element) focus_.set_state(0, dom::kStateFocus), focus_ = dom::Element();
     if (hover_ == element) hover_ = dom::Element();
     if (pressed_ == element) pressed_ = dom::Element();
+    if (capture_ == element) capture_ = dom::Element();
   });
   if (style_ && top.usable()) style_->subtree_removing(top);
 }

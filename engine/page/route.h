@@ -16,6 +16,16 @@ bool PageView::route(Event& event, unsigned group, bool stop_when_handled,
                           });
 }
 
+template <typename Event>
+bool PageView::route_from(const dom::Element& start, Event& event, unsigned group,
+                          bool (events::EventHandler::*method)(const dom::Element&, Event&)) {
+  DispatchScope scope(*this);
+  return events::dispatch_from(start.node(), event, &window_handlers_, group, false,
+                               [method](events::EventHandler& handler, const dom::Element& self, Event& e) {
+                                 return (handler.*method)(self, e);
+                               });
+}
+
 template <typename Call>
 bool PageView::deliver_own(dom::Node& node, unsigned group, Call&& call) {
   DispatchScope scope(*this);

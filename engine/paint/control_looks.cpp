@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/controls/controls.h"
 #include "engine/dom/element.h"
 #include "engine/dom/states.h"
 #include "layout/box_style.h"
@@ -49,14 +50,22 @@ void paint_check(cairo_t* cr, const dom::Node& node, const layout::Rect& box, bo
 }
 
 // Password boxes show one bullet for each character of the value.
+// An editor's text is its control's, which the user may have changed since
+// the markup gave the `value`.
+std::string control_text(const dom::Element& element) {
+  const controls::TextModel* model = controls::text_model(element);
+  return model ? model->text() : element.text();
+}
+
 std::string shown_value(const dom::Node& node) {
+  dom::Element element(std::const_pointer_cast<dom::Node>(node.shared_from_this()));
   const dom::Attribute* value = node.find_attribute("value");
   std::string text = value ? value->value : std::string();
-  if (node.tag == "textarea" && !value)
-    text = dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())).text();
+  if (controls::text_model(element)) text = control_text(element);
+  if (node.tag == "textarea" && !value) text = control_text(element);
   if (node.tag == "select" && text.empty()) {
     for (const auto& child : node.children) {
-      if (child->tag == "caption") text = dom::Element(child).text();
+      if (child->tag == "caption") text = control_text(dom::Element(child));
     }
   }
   if (type_of(node) != "password") return text;

@@ -1,5 +1,6 @@
 #include "engine/testing/test_page.h"
 
+#include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/css/style_engine.h"
 #include "engine/events/event_types.h"
@@ -103,6 +104,37 @@ void TestPage::key(const dom::Element& target, unsigned virtual_key, unsigned mo
   view_.set_focus(target);
   view_.key(events::kKeyDown, virtual_key, modifiers);
   view_.key(events::kKeyUp, virtual_key, modifiers);
+  pump();
+}
+
+void TestPage::press_key(unsigned virtual_key, unsigned modifiers) {
+  view_.key(events::kKeyDown, virtual_key, modifiers);
+  view_.key(events::kKeyUp, virtual_key, modifiers);
+  pump();
+}
+
+void TestPage::context_click(const dom::Element& target) {
+  view_.mouse(events::kMouseMove, target, 0);
+  view_.mouse(events::kMouseDown, target, events::kPropButton);
+  view_.mouse(events::kMouseUp, target, events::kPropButton);
+  pump();
+}
+
+void TestPage::mouse(events::MouseCommand command, const dom::Element& target, unsigned buttons, int x,
+                     int y) {
+  view_.mouse(command, target, buttons, 0, x, y);
+  pump();
+}
+
+void TestPage::compose(std::string_view preedit) {
+  events::MethodCall call{controls::kMethodImePreedit, {}, nullptr, std::string(preedit)};
+  view_.call_method(view_.focus(), call);
+  pump();
+}
+
+void TestPage::commit(std::string_view text) {
+  events::MethodCall call{controls::kMethodImeCommit, {}, nullptr, std::string(text)};
+  view_.call_method(view_.focus(), call);
   pump();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/events/behavior.h"
 #include "engine/events/event_types.h"
 #include "engine/loop/message_loop.h"
+#include "engine/page/popup_placement.h"
 
 namespace engine::events {
 struct Attachment;
@@ -88,9 +89,13 @@ class PageView : public dom::DocumentObserver {
   // re-arms; they die with their element and reach its own handlers.
   void set_timer(const dom::Element& element, unsigned id, unsigned period_ms);
 
-  // Input, already aimed at an element by hit testing (or by a test).
+  // Input, already aimed at an element by hit testing (or by a test); `x`
+  // and `y` are the point relative to the target. While an element holds
+  // the capture, mouse events go to it instead. A key-down of Tab that no
+  // handler took moves the focus; one of Esc that no handler took hides the
+  // topmost popup.
   bool mouse(events::MouseCommand command, const dom::Element& target, unsigned buttons = events::kMainButton,
-             unsigned modifiers = 0);
+             unsigned modifiers = 0, int x = 0, int y = 0);
   bool wheel(const dom::Element& target, int delta, unsigned modifiers = 0);
   bool key(events::KeyCommand command, unsigned code, unsigned modifiers = 0);
   bool scroll(const dom::Element& target, events::ScrollCommand command, int position = 0,
@@ -101,6 +106,62 @@ class PageView : public dom::DocumentObserver {
   // The layout of this view, made on first use; it lays out nothing until given a size.
   layout::PageLayout& layout();
   dom::Element focus() const { return focus_; }
+  // Tab order: the enabled, shown, focusable elements in document order
+  // (a negative `tabindex` leaves an element out). Wraps at either end.
+  bool move_focus(bool backward);
+  // The element the main button went down on, until it comes up.
+  dom::Element pressed() const { return pressed_; }
+
+  // Mouse capture: one element takes every mouse event until released or gone.
+  void set_capture(const dom::Element& element) { capture_ = element; }
+  void release_capture() { capture_ = dom::Element(); }
+  dom::Element capture() const { return capture_.is_inside_document() ? capture_ : dom::Element(); }
+
+  // Popups. A shown popup carries `:popup` and its owner `:owns-popup`; the
+  // popup hears the popup-ready event when shown and popup-dismissed when
+  // hidden. A press outside every popup and its owner hides the popups and
+  // does nothing else; its release is dropped too. A context menu (the
+  // `context-menu` style property: "url(res:...)" or "selector(...)") opens
+  // on a secondary-button press; choosing one of its items hides it and
+  // sends the menu-item event with the item as target and the owner as
+  // source up the owner's chain, while the owner still owns the popup.
+  void show_popup(const dom::Element& popup, const dom::Element& owner, int placement = kBelow);
+  void show_popup_at(const dom::Element& popup, int x, int y, const dom::Element& owner = {});
+  void hide_popup(const dom::Element& popup);
+  bool is_popup_shown(const dom::Element& popup) const;
+  dom::Element popup_owner(const dom::Element& popup) const;
+  Rect popup_rect(const dom::Element& popup) const;
+  // Layout tells boxes (in view coordinates) through this, and the host or
+  // layout the room popups have; until then every box is empty.
+  using BoxSource = std::function<Rect(const dom::Element&)>;
+  void set_box_source(BoxSource boxes) { boxes_ = std::move(boxes); }
+  void set_popup_room(Rect room) { screen_ = room; }
+
+  // Scrolling: positions kept per element (layout bounds them); the wheel
+  // scrolls the nearest `overflow: auto` or `scroll` element when no handler
+  // took it. Scroll-into-view requests wait for layout to carry them out.
+  struct ScrollPoint {
+    int x = 0, y = 0;
+    bool operator==(const ScrollPoint&) const = default;
+  };
+  ScrollPoint scroll_position(const dom::Element& element) const;
+  void set_scroll_position(const dom::Element& element, ScrollPoint point);
+  struct ScrollRequest {
+    dom::Element element;
+    bool to_top = false;
+  };
+  void scroll_into_view(const dom::Element& element, bool to_top = false);
+  std::vector<ScrollRequest> take_scroll_requests();
+  // Layout carries scrolling out once it exists: it keeps the positions
+  // (bounded by the content) and scrolls into view at once. Until then, or
+  // after an empty scroller is set, the view keeps positions unbounded and
+  // records the requests.
+  struct Scroller {
+    std::function<ScrollPoint(const dom::Element&)> position;
+    std::function<void(const dom::Element&, ScrollPoint)> set_position;
+    std::function<void(const dom::Element&, bool)> into_view;
+  };
+  void set_scroller(Scroller scroller) { scroller_ = std::move(scroller); }
 
   // Brings style up to date, binds and unbinds behaviors whose names changed,
   // broadcasts visibility changes and sends the change notices. Runs by
@@ -139,6 +200,26 @@ class PageView : public dom::DocumentObserver {
   bool route(Event& event, unsigned group, bool stop_when_handled,
              bool (events::EventHandler::*method)(const dom::Element&, Event&));
   void set_hover(const dom::Element& target);
+  struct ShownPopup {
+    dom::Element popup;
+    dom::Element owner;
+    Rect anchor{};  // the owner's box, or the point asked for
+    int placement = kBelowLeft;
+    Rect rect{};          // where it went
+    bool menu = false;    // a context menu: a press on its owner hides it too
+    bool loaded = false;  // made from a resource for this showing; deleted when hidden
+  };
+  void show_entry(ShownPopup entry);
+  void hide_entry(std::size_t index);
+  void drop_popups_in(const dom::Element& top);
+  bool dismiss_popups_for(const dom::Element& target);
+  void open_context_menu(const dom::Element& target, int x, int y);
+  bool choose_menu_item(const dom::Element& target);
+  bool wheel_scroll(const dom::Element& target, int delta);
+  void sync_control_states(const dom::Element& element, const dom::Mutation& mutation);
+  template <typename Event>
+  bool route_from(const dom::Element& start, Event& event, unsigned group,
+                  bool (events::EventHandler::*method)(const dom::Element&, Event&));
 
   loop::MessageLoop& loop_;
   const dom::Resources& resources_;
@@ -158,6 +239,15 @@ class PageView : public dom::DocumentObserver {
   dom::Element focus_;
   dom::Element hover_;
   dom::Element pressed_;
+  dom::Element capture_;
+  bool drop_release_ = false;  // the press hid popups: its release acts on nothing
+  std::vector<ShownPopup> popups_;
+  BoxSource boxes_;
+  Rect screen_{0, 0, 1 << 16, 1 << 16};
+  // Keyed by node; the weak owner tells a live node from a new one at the same address.
+  std::unordered_map<const dom::Node*, std::pair<std::weak_ptr<dom::Node>, ScrollPoint>> scroll_positions_;
+  std::vector<ScrollRequest> scroll_requests_;
+  Scroller scroller_;
   int dispatch_depth_ = 0;
   bool changing_focus_ = false;
   bool updating_ = false;

@@ -50,6 +50,16 @@ class TestPage {
   // Focuses the element, then sends down, char and up for each character.
   void type(const dom::Element& target, std::string_view text);
   void key(const dom::Element& target, unsigned virtual_key, unsigned modifiers = 0);
+  // Down and up of one key at whatever has the focus now (the page when nothing has).
+  void press_key(unsigned virtual_key, unsigned modifiers = 0);
+  // A secondary-button press and release (what opens context menus).
+  void context_click(const dom::Element& target);
+  // One mouse event at a point relative to the target, for drags.
+  void mouse(events::MouseCommand command, const dom::Element& target, unsigned buttons, int x = 0,
+             int y = 0);
+  // Input-method text for the focused editor: composing, then committing.
+  void compose(std::string_view preedit);
+  void commit(std::string_view text);
 
   std::string style(const dom::Element& element, std::string_view property) const;
   std::string attr(const dom::Element& element, std::string_view name) const {

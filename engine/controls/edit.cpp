@@ -1,0 +1,173 @@
+#include "controls/edit.h"
+
+#include <algorithm>
+
+#include "controls/control_util.h"
+#include "engine/controls/controls.h"
+#include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
+
+namespace engine::controls {
+namespace {
+
+constexpr unsigned kEditEvents = events::kKeyGroup | events::kMethodGroup;
+
+bool read_only(const dom::Element& self) { return self.has_state(dom::kStateReadOnly) || is_disabled(self); }
+
+std::string as_text(const events::Value& value) { return value_to_text(value); }
+
+}  // namespace
+
+EditBehavior::EditBehavior(events::BehaviorRegistry& registry, const char* name, bool multiline)
+    : Behavior(name, kEditEvents, registry), multiline_(multiline) {}
+
+// The first attach takes the starting text: the `value` attribute, else the
+// element's content, which the editor owns from then on.
+EditState* EditBehavior::state(const dom::Element& self) {
+  EditState* edit = state_of<EditState>(self);
+  if (!edit || edit->ready) return edit;
+  edit->ready = true;
+  edit->model = TextModel(multiline_);
+  edit->password = self.attribute("type") == "password";
+  auto value = self.get_attribute("value");
+  edit->model.set_text(value ? *value : self.text());
+  if (!self.text().empty()) dom::Element(self).set_text("");
+  return edit;
+}
+
+void EditBehavior::attached(const dom::Element& self) {
+  if (self.has_attribute("readonly")) dom::Element(self).set_state(dom::kStateReadOnly);
+  state(self);
+}
+
+bool EditBehavior::on_key(const dom::Element& self, events::KeyEvent& event) {
+  if (event.sinking() || event.target != self) return false;
+  EditState* edit = state(self);
+  if (!edit) return false;
+  if (event.cmd == events::kKeyDown) {
+    edit->suppress_char = key_down(self, *edit, event);
+    return edit->suppress_char;
+  }
+  if (event.cmd != events::kKeyChar) return false;
+  if (edit->suppress_char) {
+    edit->suppress_char = false;
+    return true;
+  }
+  return typed(self, *edit, event);
+}
+
+bool EditBehavior::key_down(const dom::Element& self, EditState& edit, const events::KeyEvent& event) {
+  bool shift = (event.alt_state & events::kShiftKey) != 0;
+  if (event.alt_state & events::kAltKey) return false;
+  if (event.alt_state & events::kCtrlKey) return control_key(self, edit, event.key_code);
+  using Move = TextModel::Move;
+  bool changed = false;
+  switch (event.key_code) {
+    case events::kVkBackspace:
+    case events::kVkDelete:
+      if (read_only(self)) return false;
+      changed =
+          event.key_code == events::kVkBackspace ? edit.model.erase_backward() : edit.model.erase_forward();
+      if (changed) changed_by_user(self);
+      return changed;
+    case events::kVkLeft:
+      return edit.model.move(Move::left, shift);
+    case events::kVkRight:
+      return edit.model.move(Move::right, shift);
+    case events::kVkHome:
+      return edit.model.move(Move::line_start, shift);
+    case events::kVkEnd:
+      return edit.model.move(Move::line_end, shift);
+    default:
+      return false;
+  }
+}
+
+// Select all, copy, cut and paste. A password box never gives its text away.
+bool EditBehavior::control_key(const dom::Element& self, EditState& edit, unsigned key) {
+  switch (key) {
+    case events::kVkA:
+      return edit.model.select_all();
+    case events::kVkC:
+      if (edit.password || !edit.model.has_selection()) return false;
+      clipboard().set_text(edit.model.selected_text());
+      return true;
+    case events::kVkX:
+      if (edit.password || !edit.model.has_selection() || read_only(self)) return false;
+      clipboard().set_text(edit.model.selected_text());
+      edit.model.erase_selection();
+      changed_by_user(self);
+      return true;
+    case events::kVkV: {
+      std::string text = clipboard().text();
+      if (text.empty() || read_only(self) || !edit.model.insert(text)) return false;
+      changed_by_user(self);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Printable characters go in; Enter makes a line break only in a multi-line
+// box and only without Ctrl (Ctrl+Enter belongs to the page).
+bool EditBehavior::typed(const dom::Element& self, EditState& edit, const events::KeyEvent& event) {
+  if (read_only(self) || (event.alt_state & (events::kCtrlKey | events::kAltKey))) return false;
+  char32_t c = event.key_code;
+  bool line_break = c == U'\r' && multiline_;
+  if (!line_break && (c < 0x20 || c == 0x7F)) return false;
+  std::u32string typed_char(1, line_break ? U'\n' : c);
+  edit.model.insert(code_points_to_utf8(typed_char));
+  changed_by_user(self);
+  return true;
+}
+
+bool EditBehavior::on_method_call(const dom::Element& self, events::MethodCall& call) {
+  EditState* edit = state(self);
+  return edit && text_method(self, *edit, call);
+}
+
+bool EditBehavior::text_method(const dom::Element& self, EditState& edit, events::MethodCall& call) {
+  auto* range = static_cast<TextRange*>(call.params);
+  switch (call.method) {
+    case kMethodGetText:
+    case kMethodGetValue:
+      call.value = edit.model.text();
+      return true;
+    case kMethodSetText:
+    case kMethodSetValue:
+      edit.model.set_text(as_text(call.value));
+      return true;
+    case kMethodGetCaret:
+      call.value = static_cast<std::int64_t>(edit.model.caret());
+      return true;
+    case kMethodGetSelection:
+      if (range) *range = {static_cast<int>(edit.model.anchor()), static_cast<int>(edit.model.caret())};
+      return range != nullptr;
+    case kMethodSetSelection:
+      if (range)
+        edit.model.select(static_cast<std::size_t>(std::max(range->start, 0)),
+                          static_cast<std::size_t>(std::max(range->end, 0)));
+      return range != nullptr;
+    case kMethodReplaceSelection:
+      edit.model.insert(as_text(call.value));
+      return true;
+    case kMethodImePreedit:
+      edit.model.set_preedit(as_text(call.value));
+      return true;
+    case kMethodImeCommit:
+      if (!read_only(self) && edit.model.insert(as_text(call.value))) changed_by_user(self);
+      return true;
+    default:
+      return false;
+  }
+}
+
+const TextModel* text_model(const dom::Element& element) {
+  const EditState* edit = find_state<EditState>(element);
+  return edit && edit->ready ? &edit->model : nullptr;
+}
+
+void EditBehavior::changed_by_user(const dom::Element& self) { raise(self, events::kEditValueChanged); }
+
+}  // namespace engine::controls
