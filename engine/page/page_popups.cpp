@@ -19,17 +19,17 @@ bool within(const dom::Element& element, const dom::Element& ancestor) {
   return false;
 }
 
-// The text inside "name(...)", quotes taken off; empty when `spec` is not that.
-std::string argument_of(std::string_view spec, std::string_view name) {
-  if (spec.substr(0, name.size()) != name || spec.size() < name.size() + 2) return {};
-  spec.remove_prefix(name.size());
-  if (spec.front() != '(' || spec.back() != ')') return {};
-  spec = spec.substr(1, spec.size() - 2);
-  while (!spec.empty() && (spec.front() == ' ' || spec.front() == '"' || spec.front() == '\''))
-    spec.remove_prefix(1);
-  while (!spec.empty() && (spec.back() == ' ' || spec.back() == '"' || spec.back() == '\''))
-    spec.remove_suffix(1);
-  return std::string(spec);
+// The text inside "name(...)", quotes taken off; empty when `value` is not that.
+std::string argument_of(std::string_view value, std::string_view name) {
+  if (value.substr(0, name.size()) != name || value.size() < name.size() + 2) return {};
+  value.remove_prefix(name.size());
+  if (value.front() != '(' || value.back() != ')') return {};
+  value = value.substr(1, value.size() - 2);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '"' || value.front() == '\''))
+    value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\''))
+    value.remove_suffix(1);
+  return std::string(value);
 }
 
 // The item of a menu that a release over `target` chooses: the nearest
@@ -136,16 +136,16 @@ void PageView::drop_popups_in(const dom::Element& top) {
 
 void PageView::open_context_menu(const dom::Element& target, int x, int y) {
   dom::Element owner;
-  std::string spec;
-  for (dom::Element e = target; e && spec.empty(); e = e.parent()) {
-    spec = css::style_value(e, "context-menu").value_or("");
-    if (spec == "none") spec.clear();
+  std::string value;
+  for (dom::Element e = target; e && value.empty(); e = e.parent()) {
+    value = css::style_value(e, "context-menu").value_or("");
+    if (value == "none") value.clear();
     owner = e;
   }
-  if (spec.empty()) return;
+  if (value.empty()) return;
   ShownPopup entry{{}, owner};
   entry.menu = true;
-  if (std::string url = argument_of(spec, "url"); !url.empty()) {
+  if (std::string url = argument_of(value, "url"); !url.empty()) {
     const std::string* markup = resources_.resolve(url);
     if (!markup) return;
     auto parsed = dom::Document::parse(*markup);
@@ -158,7 +158,7 @@ void PageView::open_context_menu(const dom::Element& target, int x, int y) {
     entry.popup = holder.child(holder.child_count() - 1);
     entry.loaded = true;
   } else {
-    entry.popup = css::select_first(root(), argument_of(spec, "selector"));
+    entry.popup = css::select_first(root(), argument_of(value, "selector"));
   }
   if (!entry.popup || !owner.is_valid()) {
     if (entry.loaded) entry.popup.remove();

@@ -31,15 +31,6 @@ constexpr std::size_t kGroupCount = 2;
 constexpr std::size_t kGroupMembers = 3;
 constexpr std::size_t kGroupRowLength = 4;
 
-const json::array kNoElements;
-
-// A row that is not an array has no elements: everything in it reads as 0 or
-// as an empty text.
-const json::array& row_of(const json::value& value) {
-  const json::array* row = value.if_array();
-  return row ? *row : kNoElements;
-}
-
 const json::array* element_array(const json::array& row, std::size_t index) {
   return index < row.size() ? row[index].if_array() : nullptr;
 }

@@ -92,6 +92,16 @@ std::u16string value_text(const boost::json::value& value) {
   return utf8_to_utf16(text.substr(0, text.find('\0')));
 }
 
+const boost::json::array& no_elements() {
+  static const boost::json::array empty;
+  return empty;
+}
+
+const boost::json::array& row_of(const boost::json::value& value) {
+  const boost::json::array* row = value.if_array();
+  return row ? *row : no_elements();
+}
+
 int element_int(const boost::json::array& row, std::size_t index) {
   return index < row.size() ? value_to_int(row[index]) : 0;
 }

@@ -54,6 +54,11 @@ int value_to_int(const boost::json::value& value);
 // that is not a string.
 std::u16string value_text(const boost::json::value& value);
 
+// A row that is not an array has no elements: everything in it reads as 0 or
+// as an empty text. The empty row is shared and lives as long as the library.
+const boost::json::array& row_of(const boost::json::value& value);
+const boost::json::array& no_elements();
+
 // Element `index` of a row by the two rules above; a missing element reads
 // as 0 or as an empty text.
 int element_int(const boost::json::array& row, std::size_t index);

@@ -31,13 +31,6 @@ constexpr std::size_t kMessageTime = 8;
 constexpr std::size_t kMessageTime2 = 9;
 constexpr std::size_t kMessageStatus = 10;
 
-const json::array kNoElements;
-
-const json::array& row_of(const json::value& value) {
-  const json::array* row = value.if_array();
-  return row ? *row : kNoElements;
-}
-
 int key_int(const json::object& object, std::string_view key) {
   const json::value* value = object.if_contains(key);
   return value ? value_to_int(*value) : 0;
@@ -46,7 +39,7 @@ int key_int(const json::object& object, std::string_view key) {
 // The rows of "data"; none when it is missing or not an array.
 const json::array& data_rows(const json::object& object) {
   const json::value* data = object.if_contains("data");
-  return data ? row_of(*data) : kNoElements;
+  return data ? row_of(*data) : no_elements();
 }
 
 Mdl::MessageThread thread_of(const json::array& row) {
@@ -121,7 +114,7 @@ bool read_thread(const std::u16string& reply_text, Mdl::MessageThread& thread) {
   const json::object* object = root.if_object();
   if (!object) return false;
   const json::value* data = object->if_contains("data");
-  const json::array& row = data ? row_of(*data) : kNoElements;
+  const json::array& row = data ? row_of(*data) : no_elements();
   thread = thread_of(row);
   thread.name = element_text(row, kThreadName);
   return true;
