@@ -18,6 +18,18 @@
 #include "tecore/transport/push_channel.h"
 #include "tecore/util/utf.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 namespace {
 
 using namespace push_test;
@@ -161,7 +173,9 @@ TEST(PushSoak, TenThousandPushedMessagesArriveOnceAndInOrder) {
   std::vector<int> expected(kMessages);
   for (int i = 0; i < kMessages; ++i) expected[static_cast<std::size_t>(i)] = i;
   EXPECT_EQ(drainer->order(), expected);  // none lost, none doubled, in order
-  EXPECT_LT(final_resident - warm_resident, 5L << 20);
+  // AddressSanitizer keeps freed memory in quarantine and gives every frame a
+  // fake stack, so resident size says nothing about the client there.
+  if (!kAddressSanitizer) EXPECT_LT(final_resident - warm_resident, 5L << 20);
 
   std::vector<double> latencies;
   for (int i = 0; i < kMessages; ++i) {
