@@ -46,7 +46,7 @@ cleanup() {
 }
 trap cleanup EXIT
 "$build/devservice/kilvo-devservice" --address 127.0.0.1 --zrp-port 0 --query-port 0 --tls-port 0 \
-  --cert "$pki/server.pem" --key "$pki/server.key" --data "$root/devservice/data/demo.json" >"$ports" &
+  --cert "$pki/server.pem" --key "$pki/server.key" --data "$root/devservice/data/demo.json" --demo >"$ports" &
 service_pid=$!
 for _ in $(seq 100); do
   grep -q '^tls ' "$ports" && break
