@@ -175,7 +175,9 @@ TEST(PushSoak, TenThousandPushedMessagesArriveOnceAndInOrder) {
   EXPECT_EQ(drainer->order(), expected);  // none lost, none doubled, in order
   // AddressSanitizer keeps freed memory in quarantine and gives every frame a
   // fake stack, so resident size says nothing about the client there.
-  if (!kAddressSanitizer) EXPECT_LT(final_resident - warm_resident, 5L << 20);
+  if (!kAddressSanitizer) {
+    EXPECT_LT(final_resident - warm_resident, 5L << 20);
+  }
 
   std::vector<double> latencies;
   for (int i = 0; i < kMessages; ++i) {
