@@ -86,8 +86,10 @@ proxy_record stored_proxy() {
 
 const proxy_installer install_proxy;
 
-// 6. The push channel's zrp_poll_client, bound to io_service_instance(),
-// is defined here when the push channel joins the library.
+// 6. The push channel: its zrp_poll_client bound to io_service_instance(),
+// and the dispatch of what it receives. Its threads start with the first poll.
+push_channel channel(io_service_instance(), push_context{Svc::_session_mgr, Svc::_signal_mgr,
+                                                         with_core_services({}, Svc::_signal_mgr)});
 
 // The transport's start-up objects follow the push channel.
 const curl_library curl_started;
@@ -120,7 +122,7 @@ namespace {
 // (util/string_util.h): neither needs a construction step.
 
 // The session manager's hooks, last, because they use everything above.
-session_wiring wiring(Svc::_session_mgr, Svc::_signal_mgr);
+session_wiring wiring(Svc::_session_mgr, Svc::_signal_mgr, &channel);
 
 }  // namespace
 

@@ -82,8 +82,13 @@ TEST_F(ProcessLifecycle, ExitWhileTheSignOutHangsGivesUpAfterTheGraceAndEndsClea
   EXPECT_LT(waited, 4000);
 }
 
-// The exit while the push channel polls joins these cases with the push
-// channel's process-wide object.
+TEST_F(ProcessLifecycle, ExitWhileThePushChannelPollsStopsItAndEndsCleanly) {
+  const child_result result = run(KILVO_LIFECYCLE_exit_while_polling);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  const auto [finished, waited] = shutdown_report(result.output);
+  EXPECT_EQ(finished, 1) << result.output;
+  EXPECT_LT(waited, 2500);  // the held poll is cancelled, not waited out
+}
 
 }  // namespace
 }  // namespace TeCoreTest

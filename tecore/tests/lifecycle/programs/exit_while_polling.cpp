@@ -1,0 +1,67 @@
+// The program's exit path while the push channel waits for its long poll:
+// APP_EXITING, TeCore::shutdown(), then the end of the process. The service
+// holds the poll for ever, so the channel must be stopped, not waited out.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "devservice/service.h"
+#include "tecore/lifecycle/process_objects.h"
+#include "tecore/lifecycle/shutdown.h"
+#include "tecore/transport/service_settings.h"
+#include "tecore/zrp/commands.h"
+
+using namespace TeCore::Svc;
+
+namespace {
+
+// A bind reply (Cmd 4102) with code 0: bound.
+kilvo::dev::Reply bound() { return kilvo::dev::Reply::octets(std::string("\x06\x10\0\0\0\0\1\0\0\0\0", 11)); }
+
+void point_at(const kilvo::dev::Service& service) {
+  TeCore::service_settings settings;
+  settings.host = "127.0.0.1";
+  settings.zrp_port = std::to_string(service.zrp_port());
+  settings.query_port = std::to_string(service.query_port());
+  TeCore::set_service_settings(settings);
+}
+
+bool poll_arrived(const kilvo::dev::Service& service) {
+  for (std::size_t count = 1; service.wait_for_requests(count, std::chrono::seconds(10)); ++count) {
+    if (service.requests()[count - 1].command == TeCore::Zrp::Cmd::POLL) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main() {
+  kilvo::dev::Service service;
+  point_at(service);
+  service.set_command_reply(TeCore::Zrp::Cmd::BIND, bound());
+  kilvo::dev::Reply held = kilvo::dev::Reply::status_only(200);
+  held.delivery = kilvo::dev::Delivery::never_answer;
+  service.set_command_reply(TeCore::Zrp::Cmd::POLL, held);
+
+  TeCore::Mdl::User user;
+  user.account = u"13800000000";
+  _session_mgr.handle_login(std::string(36, '1'), user);
+  if (!_session_mgr.is_logged_in()) return 2;
+  if (!poll_arrived(service)) {
+    for (const auto& r : service.requests())
+      std::printf("seen %d %s\n", r.command ? int(*r.command) : -1, r.request_line.c_str());
+    return 3;
+  }
+
+  _signal_mgr.signal_lifecycle_changed(APP_EXITING, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool finished = TeCore::shutdown();
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::printf("finished %d waited %lld\n", finished ? 1 : 0, static_cast<long long>(waited.count()));
+  std::fflush(stdout);
+  if (!finished) std::quick_exit(0);
+  return 0;
+}
