@@ -1,6 +1,7 @@
 // A delivery report racing the acceptance of its send; run again under
 // ThreadSanitizer.
 
+#include <atomic>
 #include <boost/thread/thread.hpp>
 
 #include "send_fixture.h"
@@ -19,12 +20,17 @@ TEST_F(SendTest, AReportRacingTheAcceptanceIsQueuedAfterIt) {
   kilvo::dev::Reply held = kilvo::dev::Reply::octets(accept);
   held.gate = gate;
   service.push_command_reply(2, held);
-  boost::thread sender(
-      [this] { boost::make_shared<MessageService>(signals)->sendMessage(u"x", {u"10086"}); });
+  std::atomic<bool> sent{false};
+  boost::thread sender([this, &sent] {
+    boost::make_shared<MessageService>(signals)->sendMessage(u"x", {u"10086"});
+    sent = true;
+  });
   ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
   // The phone's report arrives while the acceptance is still on its way.
-  boost::thread reporter([this] {
-    while (pending().empty()) {
+  // Reports keep coming until the send has ended; one of them finds the
+  // accepted entry (or the last one does), the others find nothing.
+  boost::thread reporter([this, &sent] {
+    while (!sent) {
       MessageService::on_message_delivered(signals, kId);
       boost::this_thread::yield();
     }
