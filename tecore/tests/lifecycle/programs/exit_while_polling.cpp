@@ -8,34 +8,15 @@
 #include <string>
 
 #include "devservice/service.h"
+#include "devservice_session.h"
 #include "tecore/lifecycle/process_objects.h"
 #include "tecore/lifecycle/shutdown.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/zrp/commands.h"
 
 using namespace TeCore::Svc;
-
-namespace {
-
-// A bind reply (Cmd 4102) with code 0: bound.
-kilvo::dev::Reply bound() { return kilvo::dev::Reply::octets(std::string("\x06\x10\0\0\0\0\1\0\0\0\0", 11)); }
-
-void point_at(const kilvo::dev::Service& service) {
-  TeCore::service_settings settings;
-  settings.host = "127.0.0.1";
-  settings.zrp_port = std::to_string(service.zrp_port());
-  settings.query_port = std::to_string(service.query_port());
-  TeCore::set_service_settings(settings);
-}
-
-bool poll_arrived(const kilvo::dev::Service& service) {
-  for (std::size_t count = 1; service.wait_for_requests(count, std::chrono::seconds(10)); ++count) {
-    if (service.requests()[count - 1].command == TeCore::Zrp::Cmd::POLL) return true;
-  }
-  return false;
-}
-
-}  // namespace
+using lifecycle_programs::bound;
+using lifecycle_programs::command_arrived;
+using lifecycle_programs::point_at;
 
 int main() {
   kilvo::dev::Service service;
@@ -49,7 +30,7 @@ int main() {
   user.account = u"13800000000";
   _session_mgr.handle_login(std::string(36, '1'), user);
   if (!_session_mgr.is_logged_in()) return 2;
-  if (!poll_arrived(service)) {
+  if (!command_arrived(service, TeCore::Zrp::Cmd::POLL)) {
     for (const auto& r : service.requests())
       std::printf("seen %d %s\n", r.command ? int(*r.command) : -1, r.request_line.c_str());
     return 3;

@@ -11,34 +11,15 @@
 #include <string>
 
 #include "devservice/service.h"
+#include "devservice_session.h"
 #include "tecore/lifecycle/process_objects.h"
 #include "tecore/lifecycle/shutdown.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/zrp/commands.h"
 
 using namespace TeCore::Svc;
-
-namespace {
-
-// A bind reply (Cmd 4102) with code 0: bound.
-kilvo::dev::Reply bound() { return kilvo::dev::Reply::octets(std::string("\x06\x10\0\0\0\0\1\0\0\0\0", 11)); }
-
-void point_at(const kilvo::dev::Service& service) {
-  TeCore::service_settings settings;
-  settings.host = "127.0.0.1";
-  settings.zrp_port = std::to_string(service.zrp_port());
-  settings.query_port = std::to_string(service.query_port());
-  TeCore::set_service_settings(settings);
-}
-
-bool sign_out_arrived(const kilvo::dev::Service& service) {
-  for (std::size_t count = 1; service.wait_for_requests(count, std::chrono::seconds(10)); ++count) {
-    if (service.requests()[count - 1].command == TeCore::Zrp::Cmd::LOGOUT) return true;
-  }
-  return false;
-}
-
-}  // namespace
+using lifecycle_programs::bound;
+using lifecycle_programs::command_arrived;
+using lifecycle_programs::point_at;
 
 int main(int argc, char** argv) {
   const bool never = argc > 1 && std::string(argv[1]) == "never";
@@ -60,7 +41,7 @@ int main(int argc, char** argv) {
   _session_mgr.logoff();
   // The sign-out request, which the service holds (the bind and the contact
   // refresh came before it).
-  if (!sign_out_arrived(service)) return 3;
+  if (!command_arrived(service, TeCore::Zrp::Cmd::LOGOUT)) return 3;
   _signal_mgr.signal_lifecycle_changed(APP_EXITING, 0);
   const auto start = std::chrono::steady_clock::now();
   const bool finished = TeCore::shutdown();
