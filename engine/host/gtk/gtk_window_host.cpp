@@ -64,6 +64,7 @@ void apply_style(GtkWindow* window, const WindowStyle& style) {
   gtk_window_set_skip_taskbar_hint(window, !style.in_taskbar);
   gtk_window_set_skip_pager_hint(window, !style.in_taskbar);
   gtk_window_set_keep_above(window, style.topmost);
+  gtk_window_set_modal(window, style.modal);
   if (!style.in_taskbar && !style.decorated) {
     // A notice that pops up must not take the focus from what the user types in.
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);

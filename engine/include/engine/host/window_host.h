@@ -43,6 +43,7 @@ struct WindowStyle {
   bool in_taskbar = true;
   bool topmost = false;
   bool transparent = false;
+  bool modal = false;  // the owner takes no input while it is up
 };
 
 struct WindowParams {
