@@ -11,6 +11,10 @@ namespace engine::host {
 bool init_gtk_on_x11() {
   if (gdk_display_get_default()) return true;  // once is enough; the backend cannot change after
   gdk_set_allowed_backends("x11");
+  // Pages are painted with cairo alone: without this GDK probes OpenGL when
+  // it opens the display, which maps the whole GL driver stack (on a
+  // software renderer some 50 MB) into a program that never draws with it.
+  g_setenv("GDK_GL", "disable", FALSE);
   return gtk_init_check(nullptr, nullptr);
 }
 
