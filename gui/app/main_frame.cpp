@@ -36,6 +36,7 @@ bool main_frame::create(const rect& placement) {
   params.rect = {placement.left, placement.top, placement.right - placement.left,
                  placement.bottom - placement.top};
   params.min_track = {kFrameMinWidth, kFrameMinHeight};
+  params.icon = "res:app.png";
   window_ = windows_.create(params, [this](const Message& message) { return proc(message); });
   if (window_ == 0) return false;
   dispatch_.attach_frame(window_);

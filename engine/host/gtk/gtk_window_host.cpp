@@ -4,6 +4,7 @@
 
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
+#include "host/gtk/gtk_images.h"
 #include "host/gtk/gtk_native.h"
 
 namespace engine::host {
@@ -90,6 +91,12 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   GtkWindow* gw = GTK_WINDOW(native->window);
   gtk_window_set_title(gw, record.params.title.c_str());
   apply_style(gw, record.params.style);
+  if (!record.params.icon.empty()) {
+    if (GdkPixbuf* icon = load_image(resources(), record.params.icon)) {
+      gtk_window_set_icon(gw, icon);
+      g_object_unref(icon);
+    }
+  }
   native->transparent = record.params.style.transparent;
   if (const Native* owner = this->native(record.params.owner))
     gtk_window_set_transient_for(gw, GTK_WINDOW(owner->window));

@@ -52,6 +52,7 @@ struct WindowParams {
   layout::Rect rect;       // outer position and size, screen coordinates
   layout::Size min_track;  // the smallest size the user may drag it to
   WindowStyle style;
+  std::string icon;  // "res:name.png": the icon the desktop shows for it, if any
 };
 
 // The windows of the program: each one a message-loop window with a page
@@ -116,6 +117,7 @@ class WindowHost {
     std::unique_ptr<page::PageView> page;
   };
   const Record* record(WindowId window) const;
+  const dom::Resources& resources() const { return resources_; }
 
   // The platform's side of each change; the record already holds the new value.
   virtual void platform_create(WindowId window, const Record& record) = 0;
