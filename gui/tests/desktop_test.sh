@@ -90,12 +90,20 @@ tray_icon() {
 }
 has_tray_icon() { [[ -n $(tray_icon) ]]; }
 eventually has_tray_icon || fail "no tray icon"
-xdotool mousemove --window "$(tray_icon)" 4 4 click 3
 menu_open() { [[ -n $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null | grep -vx "$frame" | grep -vx "$(tray_icon)") ]]; }
-eventually menu_open || fail "the tray menu did not open"
-xdotool key Up Return  # the last item, "退出"
+ended() { ! kill -0 "$tegui_pid" 2>/dev/null; }
+# The menu takes the keyboard just after it shows: a key pressed before that
+# is lost, so a menu still open after a while is asked again.
+for attempt in 1 2 3; do
+  xdotool mousemove --window "$(tray_icon)" 4 4 click 3
+  eventually menu_open || fail "the tray menu did not open"
+  sleep 0.2
+  xdotool key Up Return  # the last item, "退出"
+  if eventually ended; then break; fi
+  xdotool key Escape
+done
+ended || fail "Exit did not end the program"
 set +e
-for _ in $(seq 200); do kill -0 "$tegui_pid" 2>/dev/null || break; sleep 0.05; done
 wait "$tegui_pid"
 code=$?
 set -e
