@@ -82,21 +82,31 @@ set -e
 [[ $second == 0 ]] || fail "the second copy ended with $second: $(cat "$work/second.log")"
 eventually map_state_is IsViewable || fail "the second start did not show the frame"
 
-# Exit from the tray menu: the icon is the program's other visible window.
+# Exit from the tray menu. The icon is the program's window inside the
+# notification area; the menu is its window typed as a popup menu (a tooltip
+# is another window of the program, so type and place tell them apart).
 tray_icon() {
-  for w in $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null); do
-    [[ $w != "$frame" ]] && { echo "$w"; return; }
-  done
+  local area
+  for area in $(xdotool search --class '^trayer$' 2>/dev/null); do
+    xwininfo -tree -id "$area" | awk '/\("tegui" "Tegui"\)/ { print $1; exit }'
+  done | head -1
 }
 has_tray_icon() { [[ -n $(tray_icon) ]]; }
 eventually has_tray_icon || fail "no tray icon"
-menu_open() { [[ -n $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null | grep -vx "$frame" | grep -vx "$(tray_icon)") ]]; }
+menu_open() {
+  local w
+  for w in $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && return 0
+  done
+  return 1
+}
 ended() { ! kill -0 "$tegui_pid" 2>/dev/null; }
 # The menu takes the keyboard just after it shows: a key pressed before that
 # is lost, so a menu still open after a while is asked again.
 for attempt in 1 2 3; do
-  xdotool mousemove --window "$(tray_icon)" 4 4 click 3
-  eventually menu_open || fail "the tray menu did not open"
+  # From elsewhere onto the icon, so that it sees the pointer come in.
+  xdotool mousemove 0 400 sleep 0.1 mousemove --window "$(tray_icon)" 4 4 sleep 0.1 click 3
+  eventually menu_open || fail "the tray menu did not open (attempt $attempt)"
   sleep 0.2
   xdotool key Up Return  # the last item, "退出"
   if eventually ended; then break; fi
