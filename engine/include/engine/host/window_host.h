@@ -51,6 +51,11 @@ struct WindowParams {
   layout::Rect rect;       // outer position and size, screen coordinates
   layout::Size min_track;  // the smallest size the user may drag it to
   WindowStyle style;
+  // Where the window's page finds the behaviors its style names; null for
+  // the host's registry. A window that shows documents from outside the
+  // program gives a registry that holds only what such documents may bind.
+  // It must outlive the window.
+  events::BehaviorRegistry* registry = nullptr;
 };
 
 // The windows of the program: each one a message-loop window with a page
