@@ -26,6 +26,8 @@ packages=(
   xvfb xauth imagemagick
   # a light window manager for the Xvfb tests (placement, focus, work area)
   openbox x11-utils
+  # the program's end-to-end test: a notification area, clicks and keys, closing windows
+  trayer xdotool wmctrl
 )
 
 missing=()

@@ -37,28 +37,16 @@ if [[ ! -f $pki/server.pem ]]; then
   chmod 600 "$pki"/*.key
 fi
 
-# The simulator takes free ports and prints them as "<listener> <port>".
+# The simulator takes free ports; the client is pointed at them.
+source "$root/scripts/lib/simulator.sh"
 ports=$(mktemp)
-service_pid=
 cleanup() {
-  [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+  stop_simulator
   rm -f "$ports"
 }
 trap cleanup EXIT
-"$build/devservice/kilvo-devservice" --address 127.0.0.1 --zrp-port 0 --query-port 0 --tls-port 0 \
-  --cert "$pki/server.pem" --key "$pki/server.key" --data "$root/devservice/data/demo.json" --demo >"$ports" &
-service_pid=$!
-for _ in $(seq 100); do
-  grep -q '^tls ' "$ports" && break
-  kill -0 "$service_pid" 2>/dev/null || { echo "run.sh: the service simulator did not start" >&2; exit 1; }
-  sleep 0.1
-done
-port_of() { awk -v name="$1" '$1 == name { print $2 }' "$ports"; }
-
-export KILVO_SERVICE_HOST=localhost
-export KILVO_ZRP_PORT=$(port_of zrp)
-export KILVO_QUERY_PORT=$(port_of query)
-export KILVO_TLS_PORT=$(port_of tls)
+start_simulator "$build/devservice/kilvo-devservice" "$ports" --cert "$pki/server.pem" --key "$pki/server.key" \
+  --data "$root/devservice/data/demo.json" --demo
 export KILVO_TLS_CA_FILE=$pki/ca.pem
 echo "run.sh: service simulator on zrp $KILVO_ZRP_PORT, query $KILVO_QUERY_PORT, tls $KILVO_TLS_PORT;" \
   "sign in as demo / demo123"

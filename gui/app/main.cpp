@@ -1,24 +1,30 @@
 // The desktop program: one copy per desktop session, the behaviors, the main
-// frame on its stored or computed rectangle, the data folder, the message
-// loop, then the core's orderly end before anything static goes.
+// frame on its stored or computed rectangle with the tray icon, the data
+// folder, the message loop, then the core's orderly end before anything
+// static goes.
 #include <boost/make_shared.hpp>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/behavior_registration.h"
+#include "app/confirm_delete.h"
 #include "app/core_links.h"
 #include "app/frame_rect.h"
 #include "app/gui_dispatch.h"
 #include "app/main_frame.h"
 #include "app/program_resources.h"
 #include "app/single_instance.h"
+#include "app/tray_wnd.h"
 #include "app/window_messages.h"
-#include "engine/loop/clock.h"
-#include "engine/loop/headless_loop.h"
-#include "engine/page/page_view.h"
+#include "engine/controls/message_box.h"
+#include "engine/host/gtk/gtk_desktop.h"
+#include "engine/host/gtk/gtk_loop.h"
+#include "engine/host/gtk/gtk_window_host.h"
 #include "tecore/lifecycle/process_objects.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
 #include "tecore/settings/globals.h"
+#include "tecore/util/utf.h"
 #include "views/about_dialog.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
@@ -27,20 +33,16 @@ namespace {
 
 using namespace TeGui;
 
-// Until the desktop host places windows, the frame has no window of its own
-// on screen and its page runs in the loop alone.
-class offscreen_surface : public frame_surface {
- public:
-  void show_normal() override {}
-  void hide() override {}
-  void bring_to_front() override {}
-};
-
 std::optional<rect> stored_frame_rect() {
   long left = 0, top = 0, right = 0, bottom = 0;
   if (!TeCore::_history.get_main_rect(left, top, right, bottom)) return std::nullopt;
   return rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
               static_cast<int>(bottom)};
+}
+
+rect work_area(const engine::host::WindowHost& windows) {
+  engine::layout::Rect area = windows.work_area(0);
+  return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
 void link_core() {
@@ -50,26 +52,51 @@ void link_core() {
                       }};
 }
 
+// The desktop's dialogs, clipboard and theme stand behind the engine's and
+// the program's small interfaces.
+void link_desktop(engine::loop::MessageLoop& loop) {
+  set_theme_source(&engine::host::gtk_theme_name);
+  set_question_box([&loop](const question& q) {
+    engine::controls::MessageBoxRequest request{
+        q.owner, TeCore::utf16_to_utf8(q.text), TeCore::utf16_to_utf8(q.caption),
+        engine::controls::MessageIcon::warning, engine::controls::MessageButtons::yes_no};
+    return engine::controls::message_box(loop, request) == engine::controls::MessageAnswer::yes;
+  });
+}
+
 int run(single_instance& instance) {
-  engine::loop::SteadyClock clock;
-  engine::loop::HeadlessLoop loop(clock);
+  if (!engine::host::init_gtk_on_x11()) {
+    std::fputs("tegui: no X display to open (set DISPLAY)\n", stderr);
+    return 1;
+  }
+  engine::host::GtkLoop loop;
+  engine::host::GtkWindowHost windows(loop, program_resources());
+  engine::host::GtkMessageBoxes boxes(windows);
+  engine::host::GtkClipboardText clipboard;
+  engine::controls::set_message_box_host(&boxes);
+  engine::controls::set_clipboard(&clipboard);
+  link_desktop(loop);
+
   auto behaviors = register_behaviors();
   auto runtime = runtime_behaviors();
   link_core();
 
-  offscreen_surface surface;
   gui_dispatch dispatch(loop, TeCore::Svc::_signal_mgr);
-  about_dialog about(loop, program_resources(), engine::events::BehaviorRegistry::global());
+  engine::host::GtkTrayIcon tray_icon(program_resources());
+  tray_wnd tray(tray_icon, loop, TeCore::Svc::_session_mgr);
+  about_dialog about(windows);
+  engine::loop::WindowId frame_window = 0;
   frame_parts parts;
-  parts.show_about = [&about] { about.open(); };
-  main_frame frame(loop, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, surface, parts);
-  frame.create();
-  engine::page::PageView view(loop, program_resources());
-  if (!load_page(view, PAGE_SIGN_IN)) return 1;
-  // The desktop host gives the real work area and moves the frame there.
-  [[maybe_unused]] rect placed = frame_rect(stored_frame_rect(), rect{0, 0, 1920, 1080});
-  surface.show_normal();
-  instance.listen([&loop, window = frame.window()] { loop.post({window, WM_SHOW_FRAME, 0, 0}); });
+  parts.show_about = [&about, &frame_window] { about.open(frame_window); };
+  parts.tray_state = [&tray](int action, const boost::any& value) { tray.update_state(action, value); };
+  parts.close_tray = [&tray] { tray.close(); };
+  main_frame frame(windows, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, parts);
+  if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
+  frame_window = frame.window();
+  load_page(*frame.page(), PAGE_SIGN_IN);
+  tray.create(frame.window());
+  frame.show();
+  instance.listen([&loop, frame_window] { loop.post({frame_window, WM_SHOW_FRAME, 0, 0}); });
 
   {
     TeCore::Svc::DataService data;
@@ -78,6 +105,10 @@ int run(single_instance& instance) {
   int code = loop.run();
   instance.stop_listening();
   dispatch.shutdown();
+  engine::controls::set_clipboard(nullptr);
+  engine::controls::set_message_box_host(nullptr);
+  set_question_box({});
+  set_theme_source({});
   return code;
 }
 

@@ -1,41 +1,60 @@
 #include "app/main_frame.h"
 
+#include <malloc.h>
+
+#include "app/string_table.h"
 #include "app/window_messages.h"
+#include "tecore/util/utf.h"
 
 namespace TeGui {
 
 using engine::loop::Message;
 
-main_frame::main_frame(engine::loop::MessageLoop& loop, gui_dispatch& dispatch,
+main_frame::main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch,
                        TeCore::Svc::SignalManager& signals, TeCore::Svc::session_manager& sessions,
-                       frame_surface& surface, frame_parts parts)
-    : loop_(loop),
+                       frame_parts parts)
+    : windows_(windows),
+      loop_(windows.message_loop()),
       dispatch_(dispatch),
       signals_(signals),
       sessions_(sessions),
-      surface_(surface),
       parts_(std::move(parts)) {}
 
 main_frame::~main_frame() {
   lifecycle_.disconnect();
   session_.disconnect();
-  if (window_ != 0 && loop_.window_exists(window_)) loop_.destroy_window(window_);
+  // Torn down with the program: the parts it would tell are going too.
+  parts_ = {};
+  quitting_ = true;
+  if (window_ != 0) windows_.destroy(window_);
 }
 
-void main_frame::create() {
+bool main_frame::create(const rect& placement) {
   quitting_ = false;
-  window_ = loop_.create_window([this](const Message& message) { return proc(message); });
+  engine::host::WindowParams params;
+  params.title = TeCore::utf16_to_utf8(load_string(IDS_MAIN_TITLE));
+  params.rect = {placement.left, placement.top, placement.right - placement.left,
+                 placement.bottom - placement.top};
+  params.min_track = {kFrameMinWidth, kFrameMinHeight};
+  params.icon = "res:app.png";
+  window_ = windows_.create(params, [this](const Message& message) { return proc(message); });
+  if (window_ == 0) return false;
   dispatch_.attach_frame(window_);
   auto slot = [this](int action, boost::any value) { on_session_signal(action, value); };
   lifecycle_ = signals_.lifecycle_changed.connect(slot);
   session_ = signals_.session_changed.connect(slot);
+  return true;
 }
+
+void main_frame::show() { windows_.show(window_, engine::host::ShowState::normal); }
 
 std::intptr_t main_frame::proc(const Message& message) {
   if (dispatch_.frame_message(message)) return 1;
   switch (message.message) {
     case WM_CLOSE:
-      on_close();
+      return on_close();
+    case engine::host::kDestroyMessage:
+      on_destroy();
       return 0;
     case WM_COMMAND:
       on_command(static_cast<unsigned>(message.wparam & 0xffff));
@@ -54,8 +73,8 @@ std::intptr_t main_frame::proc(const Message& message) {
 void main_frame::on_command(unsigned id) {
   switch (id) {
     case ID_OPEN_MAIN:
-      surface_.show_normal();
-      surface_.bring_to_front();
+      windows_.show(window_, engine::host::ShowState::normal);
+      windows_.activate(window_);
       break;
     case ID_HIDE_MAIN:
       loop_.post({window_, WM_CLOSE, 0, 0});
@@ -74,19 +93,20 @@ void main_frame::on_command(unsigned id) {
   }
 }
 
-void main_frame::on_close() {
-  if (quitting_) {
-    on_destroy();
-    return;
-  }
-  surface_.hide();
+// Closing hides the frame and it stays in the tray; only the exit lets the
+// host destroy it.
+std::intptr_t main_frame::on_close() {
+  if (quitting_) return 0;
+  windows_.show(window_, engine::host::ShowState::hidden);
+  malloc_trim(0);  // a hidden program gives back what it freed
+  return engine::host::kKeepWindow;
 }
 
 void main_frame::on_destroy() {
   if (parts_.close_tray) parts_.close_tray();
   lifecycle_.disconnect();
   session_.disconnect();
-  loop_.destroy_window(window_);
+  window_ = 0;
   loop_.quit(kExitCode);
 }
 

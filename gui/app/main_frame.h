@@ -2,28 +2,20 @@
 // The main frame: hides instead of closing, runs the exit and sign-out
 // commands, and joins the core's signals (through the GUI dispatch for the
 // ready signal; session and lifecycle signals drive the tray and the exit on
-// update). The desktop window itself is a frame_surface given by the host.
+// update). Its window is one of the host's: the main view's page lives in it.
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
 #include <functional>
 
+#include "app/frame_rect.h"
 #include "app/gui_dispatch.h"
-#include "engine/loop/message_loop.h"
+#include "engine/host/window_host.h"
 #include "tecore/session/actions.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
 
 namespace TeGui {
-
-// The frame's window on the desktop.
-class frame_surface {
- public:
-  virtual ~frame_surface() = default;
-  virtual void show_normal() = 0;
-  virtual void hide() = 0;
-  virtual void bring_to_front() = 0;
-};
 
 // What the frame hands to the parts it hosts.
 struct frame_parts {
@@ -37,16 +29,20 @@ class main_frame {
  public:
   static constexpr int kExitCode = 1;
 
-  main_frame(engine::loop::MessageLoop& loop, gui_dispatch& dispatch, TeCore::Svc::SignalManager& signals,
-             TeCore::Svc::session_manager& sessions, frame_surface& surface, frame_parts parts = {});
+  main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, TeCore::Svc::SignalManager& signals,
+             TeCore::Svc::session_manager& sessions, frame_parts parts = {});
   ~main_frame();
   main_frame(const main_frame&) = delete;
   main_frame& operator=(const main_frame&) = delete;
 
-  // Makes the frame's window, the wake target of the GUI dispatch, and
-  // connects the signals.
-  void create();
+  // Makes the frame's window (hidden, at `placement`), the wake target of
+  // the GUI dispatch, and connects the signals. False when no window could
+  // be made.
+  bool create(const rect& placement);
+  void show();
   engine::loop::WindowId window() const { return window_; }
+  // The main view's page.
+  engine::page::PageView* page() const { return windows_.page(window_); }
   bool quitting() const { return quitting_; }
 
   // GUI thread: hide, sign out, close conversations, announce, destroy.
@@ -56,15 +52,15 @@ class main_frame {
  private:
   std::intptr_t proc(const engine::loop::Message& message);
   void on_command(unsigned id);
-  void on_close();
+  std::intptr_t on_close();
   void on_destroy();
   void on_session_signal(int action, const boost::any& value);
 
+  engine::host::WindowHost& windows_;
   engine::loop::MessageLoop& loop_;
   gui_dispatch& dispatch_;
   TeCore::Svc::SignalManager& signals_;
   TeCore::Svc::session_manager& sessions_;
-  frame_surface& surface_;
   frame_parts parts_;
   engine::loop::WindowId window_ = 0;
   bool quitting_ = false;

@@ -10,6 +10,7 @@
 #include "app/frame_rect.h"
 #include "app/window_messages.h"
 #include "engine/css/selection.h"
+#include "engine/host/headless_window_host.h"
 #include "testing/gui_bench.h"
 #include "views/about_dialog.h"
 
@@ -38,18 +39,11 @@ TEST(FrameRect, StoredWhenTouchingTheWorkAreaElseTheRightColumn) {
   for (const Case& c : cases) EXPECT_EQ(frame_rect(c.stored, c.area), c.expected) << c.what;
 }
 
-class recording_surface : public frame_surface {
- public:
-  void show_normal() override { log.push_back("show"); }
-  void hide() override { log.push_back("hide"); }
-  void bring_to_front() override { log.push_back("front"); }
-  std::vector<std::string> log;
-};
-
 class MainFrame : public ::testing::Test {
  protected:
   MainFrame() {
-    frame.create();
+    frame.create({1520, 190, 1870, 890});
+    frame.show();
     conn = bench.signals().lifecycle_changed.connect(
         [this](int action, boost::any) { events.push_back("lifecycle " + std::to_string(action)); });
   }
@@ -57,15 +51,15 @@ class MainFrame : public ::testing::Test {
     bench.loop().post({frame.window(), WM_COMMAND, id, 0});
     bench.pump();
   }
+  engine::host::ShowState shown() const { return windows.show_state(frame.window()); }
 
   testing::GuiBench bench;
-  recording_surface surface;
+  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
   std::vector<std::string> events;
-  main_frame frame{bench.loop(),
+  main_frame frame{windows,
                    bench.dispatch(),
                    bench.signals(),
                    bench.sessions(),
-                   surface,
                    {[this] { events.push_back("close conversations"); },
                     {},
                     [this] { events.push_back("tray closed"); },
@@ -73,26 +67,43 @@ class MainFrame : public ::testing::Test {
   boost::signals2::scoped_connection conn;
 };
 
-TEST_F(MainFrame, CloseHidesAndTheProgramKeepsRunning) {
-  bench.loop().post({frame.window(), WM_CLOSE, 0, 0});
+using engine::host::ShowState;
+
+TEST_F(MainFrame, OpensAtItsRectangleWithItsMinimumSize) {
+  EXPECT_EQ(windows.rect(frame.window()), (engine::layout::Rect{1520, 190, 350, 700}));
+  EXPECT_EQ(windows.title(frame.window()), "Kilvo");
+  windows.resize(frame.window(), {200, 300});
+  EXPECT_EQ(windows.rect(frame.window()).width, kFrameMinWidth);
+  EXPECT_EQ(windows.rect(frame.window()).height, kFrameMinHeight);
+}
+
+TEST_F(MainFrame, CloseBoxHidesAndTheProgramKeepsRunning) {
+  windows.click_close(frame.window());
   bench.pump();
+  EXPECT_EQ(shown(), ShowState::hidden);
+  command(ID_OPEN_MAIN);
+  EXPECT_EQ(shown(), ShowState::normal);
+  EXPECT_EQ(windows.active_window(), frame.window());
   command(ID_HIDE_MAIN);
-  EXPECT_EQ(surface.log, (std::vector<std::string>{"hide", "hide"}));
-  EXPECT_TRUE(bench.loop().window_exists(frame.window()));
+  EXPECT_EQ(shown(), ShowState::hidden);
+  EXPECT_TRUE(windows.exists(frame.window()));
   EXPECT_FALSE(bench.loop().quit_requested());
   EXPECT_TRUE(events.empty());  // the tray stays
 
-  command(ID_OPEN_MAIN);
-  bench.loop().post({frame.window(), WM_SHOW_FRAME, 0, 0});
+  bench.loop().post({frame.window(), WM_SHOW_FRAME, 0, 0});  // a second copy asked
   bench.pump();
-  EXPECT_EQ(surface.log, (std::vector<std::string>{"hide", "hide", "show", "front", "show", "front"}));
+  EXPECT_EQ(shown(), ShowState::normal);
+  EXPECT_EQ(windows.active_window(), frame.window());
 }
 
 TEST_F(MainFrame, ExitWhileSignedOutEndsWithCodeOneAfterAnnouncing) {
+  bool shown_when_announced = true;
+  auto seen = bench.signals().lifecycle_changed.connect(
+      [&](int, boost::any) { shown_when_announced = windows.is_visible(frame.window()); });
   command(ID_EXIT);
-  EXPECT_EQ(surface.log, (std::vector<std::string>{"hide"}));
+  EXPECT_FALSE(shown_when_announced);  // hidden first
   EXPECT_EQ(events, (std::vector<std::string>{"close conversations", "lifecycle 82", "tray closed"}));
-  EXPECT_FALSE(bench.loop().window_exists(frame.window()));
+  EXPECT_FALSE(windows.exists(frame.window()));
   EXPECT_EQ(bench.loop().quit_code(), std::optional<int>(1));
 }
 
@@ -110,23 +121,32 @@ TEST_F(MainFrame, UpdateInstallingFromAWorkerExitsOnTheGuiThread) {
 TEST_F(MainFrame, SignOutKeepsTheFrameAsItIs) {
   command(ID_SIGN_OUT);
   EXPECT_EQ(events, (std::vector<std::string>{"close conversations"}));
-  EXPECT_TRUE(surface.log.empty());
+  EXPECT_EQ(shown(), ShowState::normal);
   EXPECT_FALSE(bench.loop().quit_requested());
 }
 
-TEST(AboutDialog, ShowsTheVersionUntilOkEndsIt) {
+TEST(AboutDialog, ShowsTheVersionUntilOkOrTheCloseBoxEndsIt) {
   testing::GuiBench bench;
-  about_dialog about(bench.loop(), bench.page().resources(), bench.registry());
-  about.open();
-  bench.pump();
-  ASSERT_TRUE(about.is_open());
-  EXPECT_EQ(bench.loop().modal_depth(), 1);
-  auto root = about.view()->root();
-  EXPECT_EQ(engine::css::select_first(root, "#version").text(), "1.1.9");
-  about.view()->send_event(engine::css::select_first(root, "button[name=OK]"), engine::events::kButtonClick);
-  bench.pump();
-  EXPECT_FALSE(about.is_open());
-  EXPECT_EQ(bench.loop().modal_depth(), 0);
+  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
+  engine::loop::WindowId owner = windows.create({});
+  about_dialog about(windows);
+  for (bool by_close_box : {false, true}) {
+    about.open(owner);
+    bench.pump();
+    ASSERT_TRUE(about.is_open());
+    EXPECT_EQ(windows.owner(about.window()), owner);
+    auto root = about.view()->root();
+    EXPECT_EQ(engine::css::select_first(root, "#version").text(), "1.1.9");
+    if (by_close_box)
+      windows.click_close(about.window());
+    else
+      about.view()->send_event(engine::css::select_first(root, "button[name=OK]"),
+                               engine::events::kButtonClick);
+    bench.pump();
+    EXPECT_FALSE(about.is_open()) << by_close_box;
+    EXPECT_TRUE(windows.exists(owner));
+    EXPECT_FALSE(bench.loop().quit_requested());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include "app/string_table.h"
+#include "app/window_messages.h"
+#include "tecore/util/utf.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
@@ -9,35 +12,49 @@ namespace TeGui {
 
 using namespace engine::events;
 
-about_dialog::about_dialog(engine::loop::MessageLoop& loop, const engine::dom::Resources& resources,
-                           BehaviorRegistry& registry)
-    : loop_(loop), resources_(resources), registry_(registry) {}
+about_dialog::about_dialog(engine::host::WindowHost& windows) : windows_(windows) {}
 
-about_dialog::~about_dialog() { end(); }
+about_dialog::~about_dialog() {
+  if (window_ != 0) windows_.destroy(window_);
+}
 
-void about_dialog::open() {
-  if (window_ != 0) return;
-  retired_.reset();
-  window_ = loop_.create_window([this](const engine::loop::Message& message) { return proc(message); });
-  view_ = std::make_unique<engine::page::PageView>(loop_, resources_, registry_);
-  view_->attach_window_handler(this, kBehaviorGroup);
-  load_page(*view_, PAGE_ABOUT);
-  loop_.enter_modal(window_);
+// Centred on its owner, or on the work area when the owner is hidden.
+static engine::layout::Rect centred(const engine::host::WindowHost& windows, engine::loop::WindowId owner) {
+  engine::layout::Rect around = windows.is_visible(owner) ? windows.rect(owner) : windows.work_area(owner);
+  engine::layout::Size size = about_dialog::kSize;
+  return {around.x + (around.width - size.width) / 2, around.y + (around.height - size.height) / 2,
+          size.width, size.height};
+}
+
+void about_dialog::open(engine::loop::WindowId owner) {
+  if (window_ != 0) {
+    windows_.activate(window_);
+    return;
+  }
+  engine::host::WindowParams params;
+  params.owner = owner;
+  params.title = TeCore::utf16_to_utf8(load_string(IDS_FRAME_TITLE));
+  params.rect = centred(windows_, owner);
+  params.style.in_taskbar = false;
+  params.icon = "res:app.png";
+  // Modal for input only: the frame's messages (the core's signals) keep flowing.
+  params.style.modal = true;
+  window_ = windows_.create(params, [this](const engine::loop::Message& message) { return proc(message); });
+  if (window_ == 0) return;
+  engine::page::PageView* page = view();
+  page->attach_window_handler(this, kBehaviorGroup);
+  load_page(*page, PAGE_ABOUT);
+  windows_.activate(window_);
 }
 
 void about_dialog::end() {
-  if (window_ == 0) return;
-  loop_.leave_modal();
-  view_->detach_window_handler(this);
-  // The click that ends the dialog is still being dispatched in the view:
-  // the page goes at the next open or with the dialog.
-  retired_ = std::move(view_);
-  loop_.destroy_window(window_);
-  window_ = 0;
+  if (window_ != 0) windows_.message_loop().post({window_, WM_CLOSE, 0, 0});
 }
 
 std::intptr_t about_dialog::proc(const engine::loop::Message& message) {
-  if (message.message == engine::loop::kCloseMessage) end();
+  if (message.message != engine::host::kDestroyMessage) return 0;
+  if (engine::page::PageView* page = view()) page->detach_window_handler(this);
+  window_ = 0;
   return 0;
 }
 

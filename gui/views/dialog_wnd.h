@@ -47,6 +47,7 @@ class dialog_wnd {
     params.owner = owner;
     params.title = default_frame_title();
     params.rect = rect;
+    params.icon = "res:app.png";
     params.min_track = {min_track_.width, min_track_.height};
     params.registry = registry_;
     return host_.create(params, [this](const engine::loop::Message& m) { return proc(m); });

@@ -1,9 +1,9 @@
 #include "views/page_loading.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <mutex>
+
+#include "engine/host/desktop_services.h"
 
 namespace TeGui {
 namespace {
@@ -19,10 +19,7 @@ std::string env_theme() {
 }  // namespace
 
 bool is_high_contrast_theme(std::string_view theme_name) {
-  std::string lower(theme_name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find("highcontrast") != std::string::npos;
+  return engine::host::is_high_contrast_theme(theme_name);
 }
 
 void set_theme_source(theme_source replacement) {

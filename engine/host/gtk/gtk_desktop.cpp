@@ -2,21 +2,19 @@
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
-#include <cctype>
-
 namespace engine::host {
 
-bool GtkHighContrast::enabled() const {
+std::string gtk_theme_name() {
   GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) return false;
+  if (!settings) return {};
   gchar* theme = nullptr;
   g_object_get(settings, "gtk-theme-name", &theme, nullptr);
   std::string name = theme ? theme : "";
   g_free(theme);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.find("highcontrast") != std::string::npos || name.find("contrast") != std::string::npos;
+  return name;
 }
+
+bool GtkHighContrast::enabled() const { return is_high_contrast_theme(gtk_theme_name()); }
 
 std::string clipboard_text() {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);

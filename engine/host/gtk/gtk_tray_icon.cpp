@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "engine/host/gtk/gtk_desktop.h"
+#include "host/gtk/gtk_images.h"
 
 // GtkStatusIcon is deprecated in GTK 3 but is the one tray icon GTK 3 has.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -10,23 +11,6 @@ namespace {
 
 constexpr const char* kItemId = "kilvo-menu-id";
 constexpr const char* kItemDefault = "kilvo-menu-default";
-
-GdkPixbuf* load_image(const dom::Resources& resources, const std::string& url) {
-  const std::string* bytes = resources.resolve(url);
-  if (!bytes) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
-                              nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
-  return pixbuf;
-}
 
 GtkWidget* menu_item(const MenuItem& item) {
   if (item.separator) return gtk_separator_menu_item_new();

@@ -4,6 +4,7 @@
 
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
+#include "host/gtk/gtk_images.h"
 #include "host/gtk/gtk_native.h"
 
 namespace engine::host {
@@ -11,6 +12,10 @@ namespace engine::host {
 bool init_gtk_on_x11() {
   if (gdk_display_get_default()) return true;  // once is enough; the backend cannot change after
   gdk_set_allowed_backends("x11");
+  // Pages are painted with cairo alone: without this GDK probes OpenGL when
+  // it opens the display, which maps the whole GL driver stack (on a
+  // software renderer some 50 MB) into a program that never draws with it.
+  g_setenv("GDK_GL", "disable", FALSE);
   return gtk_init_check(nullptr, nullptr);
 }
 
@@ -64,6 +69,7 @@ void apply_style(GtkWindow* window, const WindowStyle& style) {
   gtk_window_set_skip_taskbar_hint(window, !style.in_taskbar);
   gtk_window_set_skip_pager_hint(window, !style.in_taskbar);
   gtk_window_set_keep_above(window, style.topmost);
+  gtk_window_set_modal(window, style.modal);
   if (!style.in_taskbar && !style.decorated) {
     // A notice that pops up must not take the focus from what the user types in.
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
@@ -85,6 +91,12 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   GtkWindow* gw = GTK_WINDOW(native->window);
   gtk_window_set_title(gw, record.params.title.c_str());
   apply_style(gw, record.params.style);
+  if (!record.params.icon.empty()) {
+    if (GdkPixbuf* icon = load_image(resources(), record.params.icon)) {
+      gtk_window_set_icon(gw, icon);
+      g_object_unref(icon);
+    }
+  }
   native->transparent = record.params.style.transparent;
   if (const Native* owner = this->native(record.params.owner))
     gtk_window_set_transient_for(gw, GTK_WINDOW(owner->window));

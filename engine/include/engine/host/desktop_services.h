@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::host {
@@ -28,6 +29,11 @@ class XdgUrlOpener : public UrlOpener {
   void reap_finished();
   std::vector<int> children_;  // pids
 };
+
+// The one rule for high contrast on Linux desktops: a GTK theme whose name
+// contains "HighContrast" in any case ("HighContrast", "HighContrastInverse",
+// "Adwaita:HighContrast").
+bool is_high_contrast_theme(std::string_view theme_name);
 
 // Whether the desktop asks for high contrast; pages then load with the
 // media type "contrast-screen".

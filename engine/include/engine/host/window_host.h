@@ -43,6 +43,7 @@ struct WindowStyle {
   bool in_taskbar = true;
   bool topmost = false;
   bool transparent = false;
+  bool modal = false;  // the owner takes no input while it is up
 };
 
 struct WindowParams {
@@ -51,6 +52,7 @@ struct WindowParams {
   layout::Rect rect;       // outer position and size, screen coordinates
   layout::Size min_track;  // the smallest size the user may drag it to
   WindowStyle style;
+  std::string icon;  // "res:name.png": the icon the desktop shows for it, if any
   // Where the window's page finds the behaviors its style names; null for
   // the host's registry. A window that shows documents from outside the
   // program gives a registry that holds only what such documents may bind.
@@ -120,6 +122,7 @@ class WindowHost {
     std::unique_ptr<page::PageView> page;
   };
   const Record* record(WindowId window) const;
+  const dom::Resources& resources() const { return resources_; }
 
   // The platform's side of each change; the record already holds the new value.
   virtual void platform_create(WindowId window, const Record& record) = 0;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/controls.h"
+#include "engine/controls/message_box.h"
 #include "engine/dom/resources.h"
 #include "engine/host/desktop_services.h"
 #include "engine/host/tray_icon.h"
@@ -38,6 +40,9 @@ class GtkTrayIcon : public TrayIcon {
   GtkWidget* menu_ = nullptr;
 };
 
+// The GTK theme in use, as GTK's settings name it.
+std::string gtk_theme_name();
+
 // The desktop's high-contrast setting: a theme whose name says so.
 class GtkHighContrast : public HighContrast {
  public:
@@ -59,5 +64,24 @@ DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, cons
 // The content of a widget's window as the X server shows it, as PNG bytes;
 // empty when it is not on screen.
 std::string capture_png(GtkWidget* widget);
+
+class GtkWindowHost;
+
+// The engine's message boxes as GTK dialogs over the owner's window.
+class GtkMessageBoxes : public controls::MessageBoxHost {
+ public:
+  explicit GtkMessageBoxes(const GtkWindowHost& windows) : windows_(windows) {}
+  controls::MessageAnswer ask(const controls::MessageBoxRequest& request) override;
+
+ private:
+  const GtkWindowHost& windows_;
+};
+
+// The engine's editors copy to and paste from the system clipboard.
+class GtkClipboardText : public controls::Clipboard {
+ public:
+  std::string text() const override { return clipboard_text(); }
+  void set_text(std::string_view text) override { set_clipboard_text(std::string(text)); }
+};
 
 }  // namespace engine::host

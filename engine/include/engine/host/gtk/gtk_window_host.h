@@ -57,7 +57,8 @@ class GtkWindowHost : public WindowHost {
 
 // Chooses GTK's X11 backend before GTK starts (windows place themselves,
 // which Wayland does not allow; under Wayland this runs through Xwayland),
-// then initialises GTK. False when no display can be opened.
+// then initialises GTK without OpenGL (unless GDK_GL says otherwise). False
+// when no display can be opened.
 bool init_gtk_on_x11();
 
 }  // namespace engine::host
