@@ -13,7 +13,7 @@ export CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKILVO_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)" --target engine_style_bench engine_parse_bench engine_layout_bench tecore_pinyin_bench \
-  tecore_contact_page_bench tecore_message_page_bench engine_host_bench
+  tecore_contact_page_bench tecore_message_page_bench engine_host_bench tegui
 for bench in engine/bench/engine_style_bench engine/bench/engine_parse_bench engine/bench/engine_layout_bench \
   tecore/bench/tecore_pinyin_bench \
   tecore/bench/tecore_contact_page_bench tecore/bench/tecore_message_page_bench; do
@@ -21,3 +21,5 @@ for bench in engine/bench/engine_style_bench engine/bench/engine_parse_bench eng
 done
 # Click to repaint in a real window, on a virtual X server of its own.
 bash "$root/scripts/with-xvfb.sh" "$build/engine/bench/engine_host_bench" "$@"
+# The program's resident memory, idle on the sign-in page.
+bash "$root/scripts/with-xvfb.sh" bash "$root/scripts/lib/tegui_memory.sh" "$build/gui/tegui"
