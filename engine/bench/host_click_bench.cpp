@@ -45,7 +45,7 @@ void BM_ClickToRepaint(benchmark::State& state) {
   host::GtkLoop loop;
   dom::Resources resources;
   host::GtkWindowHost windows(loop, resources);
-  host::WindowId w = windows.create({0, "bench", {20, 20, 400, 680}, {}, {}, {}});
+  host::WindowId w = windows.create({0, "bench", {20, 20, 400, 680}, {}, {}, {}, nullptr});
   page::PageView& view = *windows.page(w);
   view.load_html(page_of_300_elements());
   Selector selector;

@@ -39,7 +39,8 @@ WindowId WindowHost::create(const WindowParams& params, loop::WindowProc proc) {
   record.params = params;
   record.params.rect.width = std::max(params.rect.width, params.min_track.width);
   record.params.rect.height = std::max(params.rect.height, params.min_track.height);
-  record.page = std::make_unique<page::PageView>(loop_, resources_, registry_);
+  record.page =
+      std::make_unique<page::PageView>(loop_, resources_, params.registry ? *params.registry : registry_);
   order_.push_back(id);
   platform_create(id, record);
   loop_.send({id, kCreateMessage, 0, 0});

@@ -331,8 +331,8 @@ TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers
       return 0;
     };
   };
-  WindowId owner = host_.create({0, "owner", {50, 50, 200, 120}, {}, {}, {}}, record("owner"));
-  WindowId other = host_.create({0, "other", {300, 50, 200, 120}, {}, {}, {}}, record("other"));
+  WindowId owner = host_.create({0, "owner", {50, 50, 200, 120}, {}, {}, {}, nullptr}, record("owner"));
+  WindowId other = host_.create({0, "other", {300, 50, 200, 120}, {}, {}, {}, nullptr}, record("other"));
   host_.show(owner, ShowState::normal);
   struct Answer {
     std::vector<std::string>* heard;

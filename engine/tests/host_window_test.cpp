@@ -202,5 +202,31 @@ TEST_F(HostFixture, APageLivesWithItsWindow) {
   EXPECT_EQ(host_.page(w), nullptr);
 }
 
+// A window given a registry of its own binds from it, not from the host's.
+TEST_F(HostFixture, AWindowMayBindFromARegistryOfItsOwn) {
+  struct Probe : events::Behavior {
+    Probe(events::BehaviorRegistry& registry, std::string tag, std::vector<std::string>& log)
+        : Behavior("probe", events::kBehaviorGroup, registry), tag(std::move(tag)), log(log) {}
+    void attached(const dom::Element&) override { log.push_back(tag); }
+    std::string tag;
+    std::vector<std::string>& log;
+  };
+  std::vector<std::string> bound;
+  events::BehaviorRegistry own;
+  Probe in_host(events::BehaviorRegistry::global(), "host", bound);
+  Probe in_own(own, "own", bound);
+  const std::string page = "<head><style>p { behavior: probe; }</style></head><body><p/></body>";
+
+  WindowParams params;
+  params.registry = &own;
+  WindowId mine = host_.create(params);
+  ASSERT_TRUE(host_.page(mine)->load_html(page));
+  WindowId plain = host_.create({});
+  ASSERT_TRUE(host_.page(plain)->load_html(page));
+  EXPECT_EQ(bound, (std::vector<std::string>{"own", "host"}));
+  host_.destroy(mine);
+  host_.destroy(plain);
+}
+
 }  // namespace
 }  // namespace engine::host

@@ -1,8 +1,6 @@
 // Web pages in a page window: failure is the transfer's status, the retry
 // link loads again, and a web document binds none of the program's
 // behaviors but "register-ctrl".
-#include "views/html_view.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,8 +9,10 @@
 #include "app/behavior_registration.h"
 #include "app/program_resources.h"
 #include "engine/css/selection.h"
+#include "engine/host/headless_window_host.h"
 #include "engine/loop/clock.h"
 #include "engine/loop/headless_loop.h"
+#include "views/html_window.h"
 #include "views/page_loading.h"
 
 namespace TeGui {
@@ -34,21 +34,19 @@ class HtmlView : public ::testing::Test {
  protected:
   void open(fetch_result answer) {
     answers.push_back(std::move(answer));
-    page = std::make_unique<html_view>(loop, resources, registry, "http://example.test/register",
-                                       [this](const std::string& url, const std::atomic<bool>&) {
-                                         urls.push_back(url);
-                                         return answers.at(urls.size() - 1);
-                                       });
-    page->on_title = [this](const std::string& title) { titles.push_back(title); };
-    page->create();
+    window = web.dialog().create(0, {0, 0, 400, 500});
     settle();
   }
   void settle() {
-    page->finish_loading();
+    web.dialog().view()->finish_loading();
     loop.pump();
   }
+  engine::page::PageView& page() { return *host.page(window); }
   bool shows(std::string_view selector) {
-    return engine::css::select_first(page->view().root(), selector).is_valid();
+    return engine::css::select_first(page().root(), selector).is_valid();
+  }
+  void click_retry() {
+    page().send_event(engine::css::select_first(page().root(), "a[linkid]"), kHyperlinkClick);
   }
 
   engine::loop::VirtualClock clock;
@@ -62,8 +60,14 @@ class HtmlView : public ::testing::Test {
   bind_probe contacts{"contact-edit-control", registry, bound};
   bind_probe reg{"register-ctrl", registry, bound};
   std::vector<fetch_result> answers;
-  std::vector<std::string> urls, titles;
-  std::unique_ptr<html_view> page;
+  std::vector<std::string> urls;
+  engine::host::HeadlessWindowHost host{loop, resources, registry};
+  html_window web{host, registry, "http://example.test/register",
+                  [this](const std::string& url, const std::atomic<bool>&) {
+                    urls.push_back(url);
+                    return answers.at(urls.size() - 1);
+                  }};
+  engine::loop::WindowId window = 0;
 };
 
 TEST_F(HtmlView, WebDocumentBindsOnlyTheRegistrationControl) {
@@ -73,29 +77,29 @@ TEST_F(HtmlView, WebDocumentBindsOnlyTheRegistrationControl) {
                 <body><div #a/><div #b/><form #c/></body></html>)"});
   EXPECT_TRUE(shows("#c"));
   EXPECT_EQ(bound, (std::vector<std::string>{"register-ctrl"}));
-  EXPECT_EQ(titles, (std::vector<std::string>{"注册"}));
+  EXPECT_EQ(host.title(window), "注册");
 }
 
 TEST_F(HtmlView, FailureIsTheStatusAndTheRetryLinkLoadsAgain) {
   open({200, "<html><body><p #plain>no title here</p></body></html>"});
   EXPECT_TRUE(shows("#plain"));  // a page without a title is still a page
-  EXPECT_TRUE(titles.empty());
+  EXPECT_EQ(host.title(window), "Kilvo");
 
   answers.push_back({404, "<html><head><title>Not here</title></head></html>"});
   answers.push_back({0, ""});
   answers.push_back({200, "<html><head><title>Back</title></head><body #back/></html>"});
-  page->load_url();
+  web.dialog().view()->load_url();
   settle();
   ASSERT_TRUE(shows("a[linkid]"));  // the page-not-found page
-  EXPECT_TRUE(titles.empty());
+  EXPECT_EQ(host.title(window), "Kilvo");
 
-  page->view().send_event(engine::css::select_first(page->view().root(), "a[linkid]"), kHyperlinkClick);
+  click_retry();
   settle();
   EXPECT_TRUE(shows("a[linkid]"));  // no answer at all
-  page->view().send_event(engine::css::select_first(page->view().root(), "a[linkid]"), kHyperlinkClick);
+  click_retry();
   settle();
   EXPECT_TRUE(shows("#back"));
-  EXPECT_EQ(titles, (std::vector<std::string>{"Back"}));
+  EXPECT_EQ(host.title(window), "Back");
   EXPECT_EQ(urls.size(), 4u);
 }
 

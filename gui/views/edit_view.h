@@ -1,13 +1,13 @@
 #pragma once
 // The contacts manager's view (page 1002): it opens on the contact or the new
 // contact the main view asks for, closes on its button 50, and leaves its
-// rectangle in the signed-in user's history when it closes.
+// window's rectangle in the signed-in user's history when the window goes.
 
-#include <functional>
+#include <cstdint>
+#include <optional>
 
-#include "app/frame_rect.h"
 #include "engine/events/event_handler.h"
-#include "engine/page/page_view.h"
+#include "views/view_frame.h"
 
 namespace TeGui {
 
@@ -15,21 +15,22 @@ inline constexpr char kContactsManagerTitle[] = "管理通讯录 - Kilvo";
 
 class edit_view : public engine::events::EventHandler {
  public:
-  // `post_close` posts WM_CLOSE to the view's frame.
-  edit_view(engine::page::PageView& view, std::function<void()> post_close);
+  static constexpr min_size kMinTrack = kContactsManagerMinSize;
+
+  explicit edit_view(const view_frame& frame);
   ~edit_view() override;
 
-  // WM_CONTACTS_MANAGER: mode 0 selects contact `value`, mode 2 starts a new
-  // contact, any other mode selects nothing (reason -1).
+  // WM_CONTACTS_MANAGER (value, mode): mode 0 selects contact `value`, mode
+  // 2 starts a new contact, any other mode selects nothing (reason -1).
+  std::optional<std::intptr_t> handle(const engine::loop::Message& message);
   void contacts_manager(std::uintptr_t value, std::intptr_t mode);
-  // WM_DESTROY: the frame's rectangle goes into the history.
-  void destroyed(const rect& frame);
+  // The window is going: its rectangle goes into the history.
+  void destroyed();
 
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
 
  private:
-  engine::page::PageView& view_;
-  std::function<void()> post_close_;
+  view_frame frame_;
   engine::dom::Element root_;
 };
 

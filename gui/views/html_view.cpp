@@ -9,36 +9,16 @@ namespace TeGui {
 
 using namespace engine::events;
 
-// Binds the program's behavior of the same name, in a registry of its own.
-class html_view::forwarding_behavior : public Behavior {
- public:
-  forwarding_behavior(std::string_view name, BehaviorRegistry& source, BehaviorRegistry& target)
-      : Behavior(std::string(name), kAllGroups, target), source_(source) {}
-  EventHandler* create(const engine::dom::Element& element) override {
-    Behavior* behavior = source_.find(name());
-    return behavior ? behavior->create(element) : nullptr;
-  }
-
- private:
-  BehaviorRegistry& source_;
-};
-
-html_view::html_view(engine::loop::MessageLoop& loop, const engine::dom::Resources& resources,
-                     BehaviorRegistry& program_behaviors, std::string url, url_fetcher fetch)
-    : view_(loop, resources, web_behaviors_), url_(std::move(url)), fetch_(std::move(fetch)) {
-  for (std::string_view name : kWebBehaviors)
-    forwarders_.push_back(std::make_unique<forwarding_behavior>(name, program_behaviors, web_behaviors_));
-  view_.attach_window_handler(this, kAllGroups);
+html_view::html_view(const view_frame& frame, std::string url, url_fetcher fetch)
+    : frame_(frame), url_(std::move(url)), fetch_(std::move(fetch)) {
+  frame_.page().attach_window_handler(this, kAllGroups);
+  load_page(frame_.page(), PAGE_LOADING);
+  load_url();
 }
 
 html_view::~html_view() {
   stop_worker();
-  view_.detach_window_handler(this);
-}
-
-void html_view::create() {
-  load_page(view_, PAGE_LOADING);
-  load_url();
+  frame_.page().detach_window_handler(this);
 }
 
 void html_view::stop_worker() {
@@ -49,9 +29,9 @@ void html_view::stop_worker() {
 
 bool html_view::load_url() {
   stop_worker();
-  view_.set_media_type(current_media_type());
+  frame_.page().set_media_type(current_media_type());
   std::weak_ptr<int> alive = alive_;
-  engine::loop::MessageLoop& loop = view_.message_loop();
+  engine::loop::MessageLoop& loop = frame_.page().message_loop();
   unsigned generation = ++generation_;
   worker_ = std::thread([this, alive, &loop, generation, url = url_] {
     fetch_result result = fetch_(url, cancelled_);
@@ -65,12 +45,12 @@ bool html_view::load_url() {
 
 // Failure is what the transfer says, not whether the page has a title.
 void html_view::show(const fetch_result& result) {
-  if (!result.ok() || !view_.load_html(result.body)) {
-    load_page(view_, PAGE_NOT_FOUND);
+  if (!result.ok() || !frame_.page().load_html(result.body)) {
+    load_page(frame_.page(), PAGE_NOT_FOUND);
     return;
   }
-  engine::dom::Element title = engine::css::select_first(view_.root(), "title");
-  if (title.is_valid() && on_title) on_title(title.text());
+  engine::dom::Element title = engine::css::select_first(frame_.page().root(), "title");
+  if (title.is_valid()) frame_.set_title(title.text());
 }
 
 bool html_view::on_event(const engine::dom::Element& /*self*/, BehaviorEvent& event) {
@@ -82,7 +62,7 @@ bool html_view::on_event(const engine::dom::Element& /*self*/, BehaviorEvent& ev
 
 bool html_view::on_method_call(const engine::dom::Element& /*self*/, MethodCall& call) {
   if (call.name != "close-window") return false;
-  if (on_close) on_close();
+  frame_.post_close();
   return true;
 }
 

@@ -53,6 +53,11 @@ struct WindowParams {
   layout::Size min_track;  // the smallest size the user may drag it to
   WindowStyle style;
   std::string icon;  // "res:name.png": the icon the desktop shows for it, if any
+  // Where the window's page finds the behaviors its style names; null for
+  // the host's registry. A window that shows documents from outside the
+  // program gives a registry that holds only what such documents may bind.
+  // It must outlive the window.
+  events::BehaviorRegistry* registry = nullptr;
 };
 
 // The windows of the program: each one a message-loop window with a page

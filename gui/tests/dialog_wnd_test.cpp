@@ -1,0 +1,210 @@
+// The page windows' frames: each dialog keeps its minimum size, closing one
+// leaves the program running and the same frame opens it again; the shells
+// of the compose, settings and conversation views; the toast's own window.
+#include "views/dialog_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_events.h"
+#include "app/window_messages.h"
+#include "engine/controls/controls.h"
+#include "engine/layout/page_layout.h"
+#include "view_fixture.h"
+#include "views/edit_view.h"
+#include "views/html_window.h"
+#include "views/send_view.h"
+#include "views/settings_view.h"
+#include "views/thread_view.h"
+#include "views/toast_view.h"
+
+namespace TeGui {
+namespace {
+
+using engine::loop::WindowId;
+
+// One dialog, whatever its view: the object that keeps its frame, and the frame's calls.
+struct dialog_handle {
+  std::shared_ptr<void> keeper;
+  std::function<WindowId()> create;
+  std::function<bool()> exists;
+};
+
+template <typename View>
+dialog_handle handle(std::shared_ptr<void> keeper, dialog_wnd<View>& frame) {
+  return {std::move(keeper),
+          [&frame] {
+            return frame.create(0, {40, 30, 800, 700});
+          },
+          [&frame] { return frame.exists(); }};
+}
+
+template <typename View>
+dialog_handle plain(engine::host::WindowHost& host) {
+  auto frame = std::make_shared<dialog_wnd<View>>(host);
+  return handle(frame, *frame);
+}
+
+dialog_handle web_page(engine::host::WindowHost& host, engine::events::BehaviorRegistry& registry) {
+  auto window = std::make_shared<html_window>(host, registry, "http://example.test/",
+                                              [](const std::string&, const std::atomic<bool>&) {
+                                                return fetch_result{404, ""};
+                                              });
+  window->dialog().set_min_track({400, 500});  // as the registration page's opener sets it
+  return handle(window, window->dialog());
+}
+
+struct dialog_case {
+  const char* name;
+  std::function<dialog_handle(testing::view_bench&)> make;
+  std::string title;
+  min_size min;  // {0, 0}: the conversation page's own, plus 50 in width
+};
+
+std::vector<dialog_case> dialog_cases() {
+  return {
+      {"contacts manager",
+       [](auto& v) { return plain<edit_view>(v.host); },
+       kContactsManagerTitle,
+       {550, 400}},
+      {"compose", [](auto& v) { return plain<send_view>(v.host); }, kComposeTitle, {350, 350}},
+      {"settings", [](auto& v) { return plain<settings_view>(v.host); }, "设置", {500, 400}},
+      {"web page", [](auto& v) { return web_page(v.host, v.bench.registry()); }, "Kilvo", {400, 500}},
+      {"conversation", [](auto& v) { return plain<thread_view>(v.host); }, "Kilvo", {}},
+  };
+}
+
+min_size conversation_min(engine::page::PageView& page) {
+  int width = page.layout().min_width();
+  return {width + 50, page.layout().min_height(width)};
+}
+
+TEST(DialogWnd, DraggingStopsAtEachDialogsMinimumSize) {
+  for (const dialog_case& c : dialog_cases()) {
+    SCOPED_TRACE(c.name);
+    testing::view_bench views;
+    auto dialog = c.make(views);
+    WindowId window = dialog.create();
+    min_size min = c.min.width ? c.min : conversation_min(views.page(window));
+    EXPECT_GT(min.width, 50);
+    views.host.resize(window, {1, 1});
+    auto r = views.host.rect(window);
+    EXPECT_EQ((min_size{r.width, r.height}), min);
+    EXPECT_EQ(views.host.title(window), c.title);
+  }
+}
+
+TEST(DialogWnd, ClosingLeavesTheProgramRunningAndTheFrameOpensItAgain) {
+  for (const dialog_case& c : dialog_cases()) {
+    SCOPED_TRACE(c.name);
+    testing::view_bench views;
+    auto dialog = c.make(views);
+    WindowId first = dialog.create();
+    views.host.show(first, engine::host::ShowState::normal);
+    views.host.click_close(first);
+    views.bench.pump();
+    EXPECT_FALSE(dialog.exists());
+    EXPECT_FALSE(views.host.exists(first));
+    EXPECT_FALSE(views.bench.loop().quit_requested());
+
+    WindowId again = dialog.create();
+    ASSERT_TRUE(dialog.exists());
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(views.page(again).root().is_valid());
+  }
+}
+
+TEST(DialogWnd, PagesLoadForHighContrastWhenTheThemeAsksForIt) {
+  testing::view_bench views;
+  dialog_wnd<settings_view> settings(views.host);
+  setenv("GTK_THEME", "HighContrast", 1);
+  WindowId window = settings.create(0, {});
+  unsetenv("GTK_THEME");
+  EXPECT_EQ(views.page(window).media_type(), "contrast-screen");
+}
+
+// Records the behavior events one element hears.
+class event_probe : public engine::events::EventHandler {
+ public:
+  explicit event_probe(unsigned code) : EventHandler(engine::events::kBehaviorGroup), code_(code) {}
+  bool on_event(const engine::dom::Element&, engine::events::BehaviorEvent& event) override {
+    if (event.sinking() || event.cmd != code_) return false;
+    reasons.push_back(event.reason);
+    return true;
+  }
+  std::vector<std::uintptr_t> reasons;
+
+ private:
+  unsigned code_;
+};
+
+TEST(SendView, ComposeFocusesTheTextAndAForwardedTextGoesToTheComposer) {
+  testing::view_bench views;
+  dialog_wnd<send_view> compose(views.host);
+  WindowId window = compose.create(0, {});
+  event_probe probe(EV_SET_COMPOSE_TEXT);
+  auto panel = views.find(window, "#message-input-panel");
+  views.page(window).attach_handler(panel, &probe, engine::events::kBehaviorGroup);
+
+  std::u16string text = u"转发的短信";
+  views.bench.loop().send({window, WM_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), 0});
+  ASSERT_EQ(probe.reasons.size(), 1u);
+  EXPECT_EQ(*reinterpret_cast<const std::u16string*>(probe.reasons[0]), text);
+
+  views.bench.loop().post({window, WM_COMPOSE, 1, 0});
+  views.bench.pump();
+  EXPECT_EQ(views.page(window).focus(), views.find(window, "#msg-txt"));
+  views.page(window).detach_handler(panel, &probe);
+}
+
+TEST(SettingsView, ThePhonePanelOnRequestAndEventThreeHundredOneCloses) {
+  testing::view_bench views;
+  dialog_wnd<settings_view> settings(views.host);
+  WindowId window = settings.create(0, {});
+  views.bench.loop().post({window, WM_SHOW_PHONE_SETTINGS, 0, 0});
+  views.bench.pump();  // the shipped page has no phone panel: nothing happens
+
+  views.find(window, "#main").append_html(R"(<div panel="panel-phone"></div>)");
+  event_probe probe(engine::controls::kActivateChild);
+  auto tab = views.find(window, "[panel=panel-phone]");
+  ASSERT_TRUE(tab.is_valid());
+  views.page(window).attach_handler(tab, &probe, engine::events::kBehaviorGroup);
+  views.bench.loop().post({window, WM_SHOW_PHONE_SETTINGS, 0, 0});
+  views.bench.pump();
+  EXPECT_EQ(probe.reasons.size(), 1u);
+  views.page(window).detach_handler(tab, &probe);
+
+  views.page(window).post_event(views.find(window, "#main"), EV_CLOSE_SETTINGS);
+  views.bench.pump();
+  EXPECT_FALSE(settings.exists());
+}
+
+TEST(ThreadView, ActivationGivesTheComposerTheFocus) {
+  testing::view_bench views;
+  dialog_wnd<thread_view> conversation(views.host);
+  WindowId window = conversation.create(0, {});
+  views.host.activate(window);
+  EXPECT_EQ(views.page(window).focus(), views.find(window, "#message-input-panel > plaintext"));
+}
+
+TEST(ToastView, APopupOfItsOwnAboveTheOthersWithoutFrameOrTaskbarEntry) {
+  testing::view_bench views;
+  toast_view toast(views.host);
+  WindowId window = toast.create_window();
+  auto style = views.host.style(window);
+  EXPECT_FALSE(style.decorated);
+  EXPECT_FALSE(style.in_taskbar);
+  EXPECT_TRUE(style.topmost);
+  EXPECT_TRUE(style.transparent);
+  EXPECT_EQ(views.host.owner(window), 0u);
+  EXPECT_EQ(views.host.title(window), kToastWindowName);
+  EXPECT_FALSE(views.host.is_visible(window));
+  EXPECT_TRUE(views.find(window, "#toast-panel").is_valid());
+}
+
+}  // namespace
+}  // namespace TeGui
