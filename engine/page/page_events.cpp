@@ -34,13 +34,21 @@ void PageView::post_event(const dom::Element& target, unsigned code, std::uintpt
   });
 }
 
+// The element's own behaviors answer first; a call none of them takes goes
+// to the window's handlers, which hear every element's calls.
 bool PageView::call_method(const dom::Element& element, events::MethodCall& call) {
   dom::Node* node = element.node();
   if (!node) return false;
-  return deliver_own(*node, events::kMethodGroup,
-                     [&](events::EventHandler& handler, const dom::Element& self) {
-                       return handler.on_method_call(self, call);
-                     });
+  if (deliver_own(*node, events::kMethodGroup, [&](events::EventHandler& handler, const dom::Element& self) {
+        return handler.on_method_call(self, call);
+      }))
+    return true;
+  DispatchScope scope(*this);
+  for (auto& attachment : events::AttachmentList(window_handlers_)) {
+    if (!attachment->active || !(attachment->mask & events::kMethodGroup) || !element.is_valid()) continue;
+    if (attachment->handler->on_method_call(element, call)) return true;
+  }
+  return false;
 }
 
 void PageView::set_timer(const dom::Element& element, unsigned id, unsigned period_ms) {

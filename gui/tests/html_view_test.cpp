@@ -8,6 +8,7 @@
 
 #include "app/behavior_registration.h"
 #include "app/program_resources.h"
+#include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/host/headless_window_host.h"
 #include "engine/loop/clock.h"
@@ -101,6 +102,15 @@ TEST_F(HtmlView, FailureIsTheStatusAndTheRetryLinkLoadsAgain) {
   EXPECT_TRUE(shows("#back"));
   EXPECT_EQ(host.title(window), "Back");
   EXPECT_EQ(urls.size(), 4u);
+}
+
+TEST_F(HtmlView, CloseWindowFromThePageClosesItsWindow) {
+  open({200, "<html><head><title>t</title></head><body><p #done/></body></html>"});
+  MethodCall call{engine::controls::kMethodNamed, "close-window", nullptr, {}};
+  EXPECT_TRUE(page().call_method(engine::css::select_first(page().root(), "#done"), call));
+  loop.pump();
+  EXPECT_FALSE(host.exists(window));
+  EXPECT_FALSE(loop.quit_requested());
 }
 
 TEST(MediaType, HighContrastThemesByName) {

@@ -26,6 +26,7 @@ enum Method : unsigned {
   kMethodImeCommit = 0x81,      // value: the text an input method committed; a user change
   kMethodGetValue = 0xFD,       // value: the control's value
   kMethodSetValue = 0xFE,       // value: the new value; raises nothing
+  kMethodNamed = 0xFF,          // a call by name (`MethodCall::name`), from a page to its window
 };
 
 // The behavior event that asks a tab strip to show the panel of the tab it
