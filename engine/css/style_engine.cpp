@@ -28,6 +28,7 @@ button[type=image] { behavior: button }
 input, widget[type=text] { behavior: edit }
 input[type=checkbox], button[type=checkbox] { behavior: check }
 input[type=radio], button[type=radio] { behavior: radio }
+button[type=checkbox], button[type=radio] { padding-left: 18px }
 input[type=hidden] { behavior: none; display: none }
 input[type=progress] { behavior: progress }
 textarea, plaintext { behavior: plaintext }

@@ -119,10 +119,21 @@ void paint_edit(cairo_t* cr, PangoContext* context, const dom::Node& node, const
   g_object_unref(text);
 }
 
+// A check box or radio written as a button with a label: its mark sits in
+// the room the built-in sheet leaves at its left.
+void paint_button_mark(cairo_t* cr, const dom::Node& node, const layout::Rect& content) {
+  constexpr int kMark = 13, kGap = 5;
+  std::string_view type = type_of(node);
+  if (type != "checkbox" && type != "radio") return;
+  int y = content.y + (content.height - kMark) / 2;
+  paint_check(cr, node, {content.x - kMark - kGap, y, kMark, kMark}, type == "radio");
+}
+
 }  // namespace
 
 void paint_control(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& content) {
   if (!node.is_element() || content.empty()) return;
+  if (node.tag == "button") return paint_button_mark(cr, node, content);
   if (node.tag != "input" && node.tag != "textarea" && node.tag != "select") return;
   std::string_view type = type_of(node);
   if (type == "checkbox" || type == "radio") return paint_check(cr, node, content, type == "radio");

@@ -87,6 +87,7 @@ TEST(LayoutPaint, FormWithEveryControl) {
   LaidOutPage page(read_fixture("paint/form.html"), 400, 380);
   page.page.find("#remember").set_state(dom::kStateChecked);
   page.page.find("#r1").set_state(dom::kStateChecked);
+  page.page.find("#labelled").set_state(dom::kStateChecked);
   page.page.find("#off").set_state(dom::kStateDisabled);
   page.page.focus(page.page.find("#account"));
   expect_golden_png("paint_form.png", paint::render_to_png(page.page.view(), 400, 380));
