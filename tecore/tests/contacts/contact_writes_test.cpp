@@ -3,6 +3,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../zrp/test_bytes.h"
 #include "contact_fixture.h"
 #include "tecore/services/pending_contacts.h"
 #include "tecore/session/actions.h"
@@ -15,18 +16,7 @@ namespace {
 
 using kilvo::dev::Reply;
 using TeCore::Mdl::Contact;
-
-std::string le(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-
-std::string string16(const std::u16string& text) {
-  std::string out = le(static_cast<std::uint32_t>(text.size() * 2), 2);
-  for (const char16_t unit : text) out += le(unit, 2);
-  return out;
-}
+using zrp_test::le;
 
 std::string request_frame(std::uint16_t cmd, const std::string& body) {
   return le(cmd, 2) + "S1" + le(1, 4) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
@@ -84,11 +74,12 @@ TEST_F(ContactWriteTest, WritesSendTheirFrames) {
   Contact c = new_contact(0);
   run([&](ContactService& s) { s.insertContact(c); });
   run([](ContactService& s) { s.delContact(9); });
-  const std::string field = string16(u"") + string16(u"13700000007") + le(2, 1) + le(8, 1) + le(6, 1);
+  const std::string field =
+      zrp_test::s16(u"") + zrp_test::s16(u"13700000007") + le(2, 1) + le(8, 1) + le(6, 1);
   const auto requests = service.requests();
   ASSERT_GE(requests.size(), 2u);
-  EXPECT_EQ(requests[0].body,
-            request_frame(8, std::string(1, '\0') + le(0, 4) + string16(u"敏") + string16(u"周") + field));
+  EXPECT_EQ(requests[0].body, request_frame(8, std::string(1, '\0') + le(0, 4) + zrp_test::s16(u"敏") +
+                                                   zrp_test::s16(u"周") + field));
   EXPECT_EQ(requests[1].body, request_frame(9, le(1, 2) + le(9, 4)));
 }
 

@@ -1,6 +1,7 @@
 // The changes: the frame each operation sends, what it reports and in which
 // order, and what the simulator's store makes of them.
 
+#include "../zrp/test_bytes.h"
 #include "message_fixture.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/utf.h"
@@ -9,12 +10,7 @@ namespace messages_test {
 namespace {
 
 using kilvo::dev::Reply;
-
-std::string le(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
+using zrp_test::le;
 
 // A request frame of the test session ("S1", transaction 1).
 std::string request_frame(std::uint16_t cmd, const std::string& body, std::uint32_t trans = 1) {
@@ -28,7 +24,7 @@ std::string id_list(const std::vector<std::uint32_t>& ids) {
 }
 
 std::string reply_frame(std::uint16_t cmd, const std::string& body) {
-  return le(cmd, 2) + le(1, 4) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+  return zrp_test::frame(cmd, 1, body);
 }
 
 class MessageChangeTest : public MessageTest {

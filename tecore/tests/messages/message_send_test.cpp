@@ -1,6 +1,7 @@
 // Sending SMS: the request, every outcome with its signals and callbacks, the
 // pending-send table and the phone's reports.
 
+#include "../zrp/test_bytes.h"
 #include "send_fixture.h"
 #include "tecore/util/date_time_util.h"
 
@@ -8,29 +9,18 @@ namespace messages_test {
 namespace {
 
 using kilvo::dev::Reply;
-
-std::string le(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-
-std::string string16(const std::u16string& text) {
-  std::string out = le(static_cast<std::uint32_t>(text.size() * 2), 2);
-  for (const char16_t unit : text) out += le(unit, 2);
-  return out;
-}
+using zrp_test::le;
 
 std::string send_frame(std::uint32_t reserved, int mode, const std::u16string& text,
                        const std::vector<std::u16string>& numbers) {
-  std::string body = le(reserved, 4) + le(static_cast<std::uint32_t>(mode), 1) + string16(text) +
+  std::string body = le(reserved, 4) + le(static_cast<std::uint32_t>(mode), 1) + zrp_test::s16(text) +
                      le(static_cast<std::uint32_t>(numbers.size()), 2);
-  for (const auto& number : numbers) body += string16(number);
+  for (const auto& number : numbers) body += zrp_test::s16(number);
   return le(2, 2) + "S1" + le(1, 4) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
 std::string reply_frame(std::uint16_t cmd, const std::string& body) {
-  return le(cmd, 2) + le(1, 4) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+  return zrp_test::frame(cmd, 1, body);
 }
 
 class MessageSendTest : public SendTest {

@@ -57,6 +57,13 @@ inline std::string s16(std::string_view ascii) {
   return out;
 }
 
+// A string16 of any UTF-16 text.
+inline std::string s16(std::u16string_view text) {
+  std::string out = le(static_cast<std::uint32_t>(text.size() * 2), 2);
+  for (char16_t unit : text) out += le(unit, 2);
+  return out;
+}
+
 inline std::string s8(std::string_view ascii) {
   std::string out = le(static_cast<std::uint32_t>(ascii.size() * 2), 1);
   for (char c : ascii) out += std::string{c, '\0'};
