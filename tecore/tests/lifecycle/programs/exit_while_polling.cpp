@@ -10,7 +10,6 @@
 #include "devservice/service.h"
 #include "devservice_session.h"
 #include "tecore/lifecycle/process_objects.h"
-#include "tecore/lifecycle/shutdown.h"
 #include "tecore/zrp/commands.h"
 
 using namespace TeCore::Svc;
@@ -36,13 +35,5 @@ int main() {
     return 3;
   }
 
-  _signal_mgr.signal_lifecycle_changed(APP_EXITING, 0);
-  const auto start = std::chrono::steady_clock::now();
-  const bool finished = TeCore::shutdown();
-  const auto waited =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  std::printf("finished %d waited %lld\n", finished ? 1 : 0, static_cast<long long>(waited.count()));
-  std::fflush(stdout);
-  if (!finished) std::quick_exit(0);
-  return 0;
+  return lifecycle_programs::exit_program();
 }

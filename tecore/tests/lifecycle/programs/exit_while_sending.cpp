@@ -13,7 +13,6 @@
 #include "devservice/service.h"
 #include "devservice_session.h"
 #include "tecore/lifecycle/process_objects.h"
-#include "tecore/lifecycle/shutdown.h"
 #include "tecore/zrp/commands.h"
 
 using namespace TeCore::Svc;
@@ -42,13 +41,5 @@ int main(int argc, char** argv) {
   // The sign-out request, which the service holds (the bind and the contact
   // refresh came before it).
   if (!command_arrived(service, TeCore::Zrp::Cmd::LOGOUT)) return 3;
-  _signal_mgr.signal_lifecycle_changed(APP_EXITING, 0);
-  const auto start = std::chrono::steady_clock::now();
-  const bool finished = TeCore::shutdown();
-  const auto waited =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  std::printf("finished %d waited %lld\n", finished ? 1 : 0, static_cast<long long>(waited.count()));
-  std::fflush(stdout);
-  if (!finished) std::quick_exit(0);
-  return 0;
+  return lifecycle_programs::exit_program();
 }
