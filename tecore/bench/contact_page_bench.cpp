@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_service.h"
 #include "devservice/model/address_book.h"
 #include "devservice/service.h"
 #include "services/contact_page.h"
@@ -69,13 +70,6 @@ model::AddressBook make_book() {
   return book;
 }
 
-class FixedSession : public TeCore::Zrp::SessionSource {
- public:
-  std::string get_session_id() const override { return "S1"; }
-  unsigned next_transaction_id() override { return 1; }
-  unsigned get_ack_trans_id() const override { return 0; }
-};
-
 // The page's body bytes, exactly as the client receives them.
 std::string page_bytes(const TeCore::service_settings& settings) {
   TeCore::reply_holder reply;
@@ -114,18 +108,12 @@ void BM_RefreshOverLoopback(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FixedSession session;
+  bench_service::FixedSession session;
   TeCore::Zrp::set_session_source(&session);
   kilvo::dev::Service service;
   model::Account account;
-  account.name = u"bench";
-  account.session_id = "S1";
   account.address_book = make_book();
-  service.model().put_account(std::move(account));
-  TeCore::service_settings settings;
-  settings.host = "127.0.0.1";
-  settings.query_port = std::to_string(service.query_port());
-  TeCore::set_service_settings(settings);
+  const TeCore::service_settings settings = bench_service::serve(service, std::move(account));
 
   const std::string bytes = page_bytes(settings);
   if (const char* dump = std::getenv("CONTACT_PAGE_DUMP")) std::ofstream(dump, std::ios::binary) << bytes;

@@ -10,6 +10,7 @@
 #include <boost/thread/locks.hpp>
 #include <string>
 
+#include "bench_service.h"
 #include "devservice/service.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
@@ -66,13 +67,6 @@ model::MessageStore make_store() {
   return store;
 }
 
-class FixedSession : public TeCore::Zrp::SessionSource {
- public:
-  std::string get_session_id() const override { return "S1"; }
-  unsigned next_transaction_id() override { return 1; }
-  unsigned get_ack_trans_id() const override { return 0; }
-};
-
 void BM_ConversationPage(benchmark::State& state) {
   auto messages = boost::make_shared<MessageService>();
   std::size_t rows = 0;
@@ -96,18 +90,12 @@ void BM_MessagesPage(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FixedSession session;
+  bench_service::FixedSession session;
   TeCore::Zrp::set_session_source(&session);
   kilvo::dev::Service service;
   model::Account account;
-  account.name = u"bench";
-  account.session_id = "S1";
   account.messages = make_store();
-  service.model().put_account(std::move(account));
-  TeCore::service_settings settings;
-  settings.host = "127.0.0.1";
-  settings.query_port = std::to_string(service.query_port());
-  TeCore::set_service_settings(settings);
+  bench_service::serve(service, std::move(account));
   fill_contact_cache();
 
   benchmark::Initialize(&argc, argv);
