@@ -211,9 +211,15 @@ void session_manager::start_session_services(const std::string& session, unsigne
   if (!session_still_current(session, generation) || !hooks_.start_push) return;
   hooks_.start_push();
   // A sign-out while the channel started found it still offline and stopped
-  // nothing: stop it here.
-  if (!session_still_current(session, generation) && hooks_.stop_push)
+  // nothing: stop it here, unless a newer sign-in has a session of its own
+  // (the channel is then that session's).
+  if (!session_still_current(session, generation) && !holds_other_session(session) && hooks_.stop_push)
     Util::run_contained(hooks_.stop_push, [] {});
+}
+
+bool session_manager::holds_other_session(const std::string& session) const {
+  boost::lock_guard<boost::mutex> lock(session_mutex_);
+  return !session_id_.empty() && session_id_ != kNoSession && session_id_ != session;
 }
 
 void session_manager::handle_restore_login(std::string session) {

@@ -133,6 +133,7 @@ class session_manager : public Zrp::SessionSource {
 
   bool store_session(const std::string& session, const Mdl::User& user, unsigned generation);
   bool session_still_current(const std::string& session, unsigned generation) const;
+  bool holds_other_session(const std::string& session) const;
   void start_session_services(const std::string& session, unsigned generation);
   void handle_signal(int action, boost::any value);
   void start_reconnect_thread();
