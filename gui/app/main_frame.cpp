@@ -50,6 +50,7 @@ void main_frame::show() { windows_.show(window_, engine::host::ShowState::normal
 
 std::intptr_t main_frame::proc(const Message& message) {
   if (dispatch_.frame_message(message)) return 1;
+  if (parts_.client_message && parts_.client_message(message)) return 0;
   switch (message.message) {
     case WM_CLOSE:
       return on_close();

@@ -23,6 +23,8 @@ struct frame_parts {
   std::function<void(int action, const boost::any&)> tray_state;  // tray icon
   std::function<void()> close_tray;
   std::function<void()> show_about;
+  // The frame's client (the main view) sees each message first; true when it took it.
+  std::function<bool(const engine::loop::Message&)> client_message;
 };
 
 class main_frame {

@@ -63,6 +63,7 @@ class MainFrame : public ::testing::Test {
                    {[this] { events.push_back("close conversations"); },
                     {},
                     [this] { events.push_back("tray closed"); },
+                    {},
                     {}}};
   boost::signals2::scoped_connection conn;
 };
