@@ -20,14 +20,12 @@
 #include "engine/host/gtk/gtk_desktop.h"
 #include "engine/host/gtk/gtk_loop.h"
 #include "engine/host/gtk/gtk_window_host.h"
-#include "main/main_view.h"
 #include "tecore/lifecycle/process_objects.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
 #include "tecore/settings/globals.h"
 #include "tecore/util/utf.h"
 #include "views/about_dialog.h"
-#include "views/page_ids.h"
 #include "views/page_loading.h"
 
 namespace {
@@ -87,31 +85,21 @@ int run(single_instance& instance) {
   tray_wnd tray(tray_icon, loop, TeCore::Svc::_session_mgr);
   about_dialog about(windows);
   engine::loop::WindowId frame_window = 0;
-  std::unique_ptr<MainView> view;
   frame_parts parts;
-  parts.close_thread_windows = [&view] {
-    if (view) view->close_thread_windows();
-  };
-  parts.client_message = [&view](const engine::loop::Message& message) {
-    return view && view->handle(message);
-  };
   parts.show_about = [&about, &frame_window] { about.open(frame_window); };
   parts.tray_state = [&tray](int action, const boost::any& value) { tray.update_state(action, value); };
   parts.close_tray = [&tray] { tray.close(); };
-  main_frame frame(windows, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, parts);
-  if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
-  frame_window = frame.window();
   {
     TeCore::Svc::DataService data;
     data.InitAsync().join();  // the data folder exists before the sign-in starts
   }
-  view = std::make_unique<MainView>(windows, frame_window, engine::events::BehaviorRegistry::global());
-  view->create();
+  main_frame frame(windows, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, parts);
+  if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
+  frame_window = frame.window();
   tray.create(frame.window());
   frame.show();
   instance.listen([&loop, frame_window] { loop.post({frame_window, WM_SHOW_FRAME, 0, 0}); });
   int code = loop.run();
-  view.reset();
   instance.stop_listening();
   dispatch.shutdown();
   engine::controls::set_clipboard(nullptr);

@@ -24,11 +24,11 @@
 #include "tecore/model/user.h"
 #include "tecore/services/update_service.h"
 #include "tecore/zrp/replies.h"
-#include "views/edit_view.h"
+#include "contacts/edit_view.h"
 #include "views/html_window.h"
-#include "views/send_view.h"
-#include "views/settings_view.h"
-#include "views/toast_view.h"
+#include "compose/send_view.h"
+#include "settings/settings_view.h"
+#include "status/toast_view.h"
 
 namespace TeGui {
 

@@ -10,7 +10,7 @@
 #include "common/thread_target.h"
 #include "engine/layout/geometry.h"
 #include "views/dialog_wnd.h"
-#include "views/thread_view.h"
+#include "conversation/thread_view.h"
 
 namespace TeGui {
 

@@ -3,7 +3,7 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/element_settings.h"
-#include "app/markup_text.h"
+#include "common/markup_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -1,4 +1,4 @@
-#include "views/thread_view.h"
+#include "conversation/thread_view.h"
 
 #include "app/window_messages.h"
 #include "engine/css/selection.h"
