@@ -1,25 +1,20 @@
 #pragma once
-// The GUI's record of a conversation to open: the thread, the number key
-// (last 11 units of the number), the full number the reply goes to, the
-// peer's name, a message to show, and whether it came from a new message.
+// What opens a conversation: the reason of the "open conversation" event
+// (262) that the main view, the message list, the conversation window and
+// the contact lists send. It is built on the sender's stack and valid only
+// during the synchronous send.
 
 #include <string>
 
 namespace TeGui {
 
 struct thread_target {
-  int thread_id = 0;
-  std::u16string key;
-  std::u16string number;
-  std::u16string name;
-  int message_id = 0;
-  bool flag = false;
-
-  // The same conversation: both thread ids set and equal, else equal keys.
-  bool matches(const thread_target& other) const {
-    if (thread_id != 0 && other.thread_id != 0) return thread_id == other.thread_id;
-    return key == other.key;
-  }
+  int thread_id = 0;      // 0 when the sender does not know it
+  std::u16string key;     // the number's last 11 characters (number_key)
+  std::u16string number;  // the peer's number as shown
+  std::u16string name;    // the peer's display name
+  int message_id = 0;     // the message to show first; 0 none
+  bool flag = false;      // opened for an arriving message (main view only)
 };
 
 }  // namespace TeGui

@@ -32,16 +32,14 @@ using namespace engine::events;
 main_view_seams core_seams() {
   main_view_seams seams;
   seams.contact_name = [](const std::u16string& key) {
-    auto contacts = boost::make_shared<TeCore::Svc::ContactService>();
     TeCore::Mdl::Contact contact;
-    contacts->getContactByFieldContent(contact, key);
+    core().make_contact_service()->getContactByFieldContent(contact, key);
     return contact.display_name;
   };
   seams.find_thread_id = [](const std::u16string& number) {
-    auto messages = boost::make_shared<TeCore::Svc::MessageService>();
-    return messages->FindThreadId(number);
+    return core().make_message_service()->FindThreadId(number);
   };
-  seams.make_update_service = [] { return boost::make_shared<TeCore::Svc::update_service>(); };
+  seams.make_update_service = [] { return core().make_update_service(); };
   seams.init_user_data = [](TeCore::Mdl::User& user) {
     TeCore::Svc::DataService data;
     data.InitAsync(user).join();
@@ -79,7 +77,7 @@ void MainView::create() {
 void MainView::destroy() {
   if (!windows_.exists(frame_)) return;
   engine::layout::Rect placed = windows_.rect(frame_);
-  TeCore::_history.set_main_rect(placed.x, placed.y, placed.x + placed.width, placed.y + placed.height);
+  core().history->set_main_rect(placed.x, placed.y, placed.x + placed.width, placed.y + placed.height);
   message_signals_.disconnect();
   session_signals_.disconnect();
   contact_signals_.disconnect();
@@ -106,7 +104,7 @@ bool MainView::page_loaded(int page_id) const {
 void MainView::start_automatic_sign_in() {
   TeCore::Mdl::User user;
   bool enable = false;
-  TeCore::_setting.get_auto_login(user, enable);
+  core().settings->get_auto_login(user, enable);
   if (!enable || user.account.empty() || user.password.empty()) return;
   auto service = core().make_login_service();
   // Kept in the slot, so that the page's cancel reaches it.

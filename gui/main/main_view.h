@@ -16,19 +16,19 @@
 #include <string>
 
 #include "common/thread_target.h"
+#include "compose/send_view.h"
+#include "contacts/edit_view.h"
 #include "engine/events/event_handler.h"
 #include "engine/host/window_host.h"
 #include "main/sync_progress.h"
 #include "main/thread_windows.h"
+#include "settings/settings_view.h"
+#include "status/toast_view.h"
 #include "tecore/model/message.h"
 #include "tecore/model/user.h"
 #include "tecore/services/update_service.h"
 #include "tecore/zrp/replies.h"
-#include "contacts/edit_view.h"
 #include "views/html_window.h"
-#include "compose/send_view.h"
-#include "settings/settings_view.h"
-#include "status/toast_view.h"
 
 namespace TeGui {
 

@@ -111,8 +111,8 @@ void MainView::signed_in() {
   if (seams_.init_user_data) seams_.init_user_data(user);
   std::u16string title = TeCore::format(load_string(IDS_TITLE_WITH_ACCOUNT), {user.account});
   windows_.set_title(frame_, TeCore::utf16_to_utf8(title));
-  TeCore::_history.load_user_history(user.account);
-  TeCore::_history.set_recent_user(user.account);
+  core().history->load_user_history(user.account);
+  core().history->set_recent_user(user.account);
   session_ready_ = true;
   stop_phone_wait();  // each sign-in waits afresh
   if (sessions.is_mobile_active() && sessions.is_mobile_online()) request_main_page();

@@ -169,7 +169,7 @@ void MainView::show_contacts_manager() {
   engine::layout::Rect work = work_area();
   rect area{work.x, work.y, work.x + work.width, work.y + work.height};
   long left = 0, top = 0, right = 0, bottom = 0;
-  if (TeCore::_history.get_edit_rect(left, top, right, bottom)) {
+  if (core().history->get_edit_rect(left, top, right, bottom)) {
     rect stored{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                 static_cast<int>(bottom)};
     if (touches(stored, area)) {

@@ -33,12 +33,18 @@ engine::layout::Rect next_conversation_rect(const engine::layout::Rect& work, bo
   return {left, top, right - left, bottom - top};
 }
 
+// The same conversation: both thread ids set and equal, else equal keys.
+bool same_conversation(const thread_target& a, const thread_target& b) {
+  if (a.thread_id != 0 && b.thread_id != 0) return a.thread_id == b.thread_id;
+  return a.key == b.key;
+}
+
 thread_windows::entry* thread_windows::find(const thread_target& target) {
   auto by_key = by_key_.find(target.key);
-  if (by_key != by_key_.end() && by_key->second.target.matches(target)) return &by_key->second;
+  if (by_key != by_key_.end() && same_conversation(by_key->second.target, target)) return &by_key->second;
   // A conversation known by its thread may sit under another form of the number.
   for (auto& [key, found] : by_key_)
-    if (found.target.matches(target)) return &found;
+    if (same_conversation(found.target, target)) return &found;
   return nullptr;
 }
 

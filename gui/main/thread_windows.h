@@ -8,13 +8,15 @@
 #include <string>
 
 #include "common/thread_target.h"
+#include "conversation/thread_view.h"
 #include "engine/layout/geometry.h"
 #include "views/dialog_wnd.h"
-#include "conversation/thread_view.h"
 
 namespace TeGui {
 
 using thread_window = dialog_wnd<thread_view>;
+
+bool same_conversation(const thread_target& a, const thread_target& b);
 
 // The cascade counter is process-wide: it staggers every new conversation window.
 int& conversation_cascade();

@@ -61,7 +61,7 @@ struct saved_login {
 
 saved_login read_saved_login() {
   saved_login saved;
-  TeCore::_setting.get_auto_login(saved.user, saved.enable);
+  core().settings->get_auto_login(saved.user, saved.enable);
   return saved;
 }
 
@@ -116,7 +116,7 @@ void LoginCtrl::fill_recent_users() {
   if (!popup.is_valid()) return;
   Element box = popup.parent();
   std::string pattern = box.attribute("template");
-  std::vector<std::u16string> names = TeCore::_history.get_recent_users();
+  std::vector<std::u16string> names = core().history->get_recent_users();
   std::string options;
   for (const std::u16string& name : names) {
     // Account names are typed by users: escaped before they become markup.
@@ -288,11 +288,11 @@ void LoginCtrl::on_bind_changed(int state) {
 void LoginCtrl::store_password() {
   TeCore::Mdl::User user = core().sessions->get_current_user();
   if (is_checked(find("auto-login")))
-    TeCore::_setting.set_auto_login(user, true);
+    core().settings->set_auto_login(user, true);
   else if (is_checked(find("remember-password")))
-    TeCore::_setting.set_auto_login(user, false);
+    core().settings->set_auto_login(user, false);
   else
-    TeCore::_setting.delete_auto_login();
+    core().settings->delete_auto_login();
 }
 
 }  // namespace TeGui

@@ -110,12 +110,12 @@ TEST_F(Activation, QuietSignInLeavesTheRememberedSignInAlone) {
   TeCore::Mdl::User other;
   other.account = u"13700000000";
   other.password = u"digest";
-  TeCore::_setting.set_auto_login(other, false);
+  TeGui::core().settings->set_auto_login(other, false);
   open_page();
   phone_online();
   TeCore::Mdl::User stored;
   bool enable = true;
-  TeCore::_setting.get_auto_login(stored, enable);
+  TeGui::core().settings->get_auto_login(stored, enable);
   EXPECT_EQ(stored.account, u"13700000000");
   EXPECT_FALSE(enable);
 }

@@ -63,7 +63,7 @@ TEST_F(MainViewTest, ActiveOnlinePhoneGoesStraightToTheMainPage) {
   EXPECT_TRUE(view->main_page_shown());
   EXPECT_EQ(windows.title(frame), "Kilvo<13800000000>");
   EXPECT_EQ(data_inits, 1);
-  EXPECT_EQ(TeCore::_history.get_recent_users().front(), u"13800000000");
+  EXPECT_EQ(TeGui::core().history->get_recent_users().front(), u"13800000000");
   EXPECT_TRUE(find("#notifier").is_valid());
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core_links.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"
@@ -67,11 +68,10 @@ class signin_fixture : public ::testing::Test {
   using session_manager = TeCore::Svc::session_manager;
 
   signin_fixture() {
-    std::filesystem::create_directories(TeCore::Platform::app_data_folder());  // where the key file goes
-    TeCore::_setting.delete_auto_login();
+    TeGui::core().settings->delete_auto_login();
     sign_in_slot::instance().finish();
     engine::controls::set_message_box_host(&boxes);
-    core().make_login_service = [this] {
+    TeGui::core().make_login_service = [this] {
       auto service = boost::make_shared<recording_login>(bench.sessions(), bench.signals());
       logins.push_back(service);
       return boost::shared_ptr<TeCore::Svc::LoginService>(service);

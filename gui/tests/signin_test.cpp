@@ -18,7 +18,7 @@ class SignInPage : public signin_fixture {
     TeCore::Mdl::User user;
     user.account = std::move(account);
     user.password = std::move(password);
-    TeCore::_setting.set_auto_login(user, enable);
+    TeGui::core().settings->set_auto_login(user, enable);
   }
   bool checked(std::string_view selector) { return find(selector).has_state(engine::dom::kStateChecked); }
   std::string value(std::string_view selector) { return engine::controls::value_text(find(selector)); }
@@ -33,8 +33,8 @@ class SignInPage : public signin_fixture {
 };
 
 TEST_F(SignInPage, OpensOnTheFormWithTheRecentAccountsEscaped) {
-  TeCore::_history.set_recent_user(u"13900000000");
-  TeCore::_history.set_recent_user(u"a<b>");
+  TeGui::core().history->set_recent_user(u"13900000000");
+  TeGui::core().history->set_recent_user(u"a<b>");
   start();
   EXPECT_EQ(page_id(), PAGE_SIGN_IN);
   EXPECT_TRUE(shown("#main"));
@@ -63,7 +63,7 @@ TEST_F(SignInPage, RememberedSignInFillsTheBoxesForItsAccountOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     view.reset();
-    TeCore::_setting.delete_auto_login();
+    TeGui::core().settings->delete_auto_login();
     if (!c.account.empty() || !c.password.empty()) remember(c.account, c.password, c.enable);
     if (frame) windows.destroy(frame);
     start();
@@ -96,7 +96,7 @@ TEST_F(SignInPage, MemoryvalSendsTheStoredDigestOnlyForTheStoredAccount) {
   ASSERT_EQ(logins.size(), 1u);
   TeCore::Mdl::User stored;
   bool enable = false;
-  TeCore::_setting.get_auto_login(stored, enable);
+  TeGui::core().settings->get_auto_login(stored, enable);
   EXPECT_EQ(stored.password.size(), 40u);  // kept as its digest
   EXPECT_EQ(logins[0]->password, stored.password);
   EXPECT_FALSE(logins[0]->quiet);
@@ -191,7 +191,7 @@ TEST_F(SignInPage, WhatIsRememberedAfterASignInOfThisPage) {
     accept_sign_in(c.active, /*online=*/true);
     TeCore::Mdl::User stored;
     bool enable = false;
-    TeCore::_setting.get_auto_login(stored, enable);
+    TeGui::core().settings->get_auto_login(stored, enable);
     EXPECT_EQ(!stored.account.empty(), c.stored);
     if (c.stored) {
       EXPECT_EQ(stored.account, u"13800000000");
