@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::ostringstream out;
       TeCore::inflate_gzip(in, out, 1 << 16);
     }
-  } catch (const TeCore::network_exception&) {
+  } catch (const network_exception&) {
   }
   return 0;
 }
