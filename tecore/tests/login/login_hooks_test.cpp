@@ -91,22 +91,23 @@ namespace {
 // the caller, and join_all waits for both.
 TEST(LoginThreadsTest, AKeptThreadKeepsAnother) {
   login_threads threads;
-  boost::promise<void> kept;
+  boost::promise<void> kept, tried;
   boost::shared_future<void> kept_done = kept.get_future().share();
+  boost::future<void> tried_done = tried.get_future();
   std::atomic<bool> failed{false}, inner_ran{false};
   threads.add_sign_in(boost::thread([&] {
-    kept_done.wait();
+    kept_done.wait();  // in the list by now
     try {
       threads.add(boost::thread([&] { inner_ran = true; }));
     } catch (...) {
       failed = true;
     }
+    tried.set_value();
   }));
   kept.set_value();
+  tried_done.wait();
   threads.join_all();
   EXPECT_FALSE(failed);
-  // join_all may have run before the inner thread was added: join again.
-  threads.join_all();
   EXPECT_TRUE(inner_ran);
 }
 
