@@ -1,4 +1,4 @@
-#include "app/markup_text.h"
+#include "common/markup_text.h"
 
 namespace TeGui {
 
@@ -18,6 +18,9 @@ std::u16string escape_markup(std::u16string_view text) {
         break;
       case u'"':
         out += u"&quot;";
+        break;
+      case u'\'':
+        out += u"&#39;";
         break;
       default:
         out += c;
