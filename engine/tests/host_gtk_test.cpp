@@ -321,6 +321,37 @@ TEST_F(GtkHostTest, AToastSitsAtTheBottomRightOfTheWorkArea) {
   EXPECT_NE(host_.active_window(), toast);
 }
 
+// A window mapped minimised must not take the focus from the one the user is in.
+TEST_F(GtkHostTest, AWindowMappedMinimisedLeavesTheFocusWhereItWas) {
+  WindowId front = open_page("<body>front</body>", {40, 40, 240, 160});
+  GtkWindow* front_window = GTK_WINDOW(host_.gtk_window(front));
+  gtk_window_present(front_window);
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(front_window); }));
+  int focus_lost = 0;
+  gulong watch =
+      g_signal_connect_swapped(front_window, "focus-out-event", G_CALLBACK(+[](int* lost) -> gboolean {
+                                 ++*lost;
+                                 return FALSE;
+                               }),
+                               &focus_lost);
+  WindowParams params;
+  params.rect = {80, 80, 240, 160};
+  WindowId later = host_.create(params);
+  host_.page(later)->load_html("<body>later</body>");
+  host_.show(later, ShowState::minimized);
+  GtkWidget* later_widget = host_.gtk_window(later);
+  EXPECT_TRUE(pump_until([&] {
+    GdkWindow* w = gtk_widget_get_window(later_widget);
+    return w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
+  }));
+  settle();
+  g_signal_handler_disconnect(front_window, watch);
+  EXPECT_EQ(focus_lost, 0) << "not even for a moment";
+  EXPECT_TRUE(gtk_window_is_active(front_window));
+  EXPECT_FALSE(gtk_window_is_active(GTK_WINDOW(later_widget)));
+  EXPECT_EQ(host_.active_window(), front);
+}
+
 // A dialog runs GTK's nested loop: the engine's queue keeps running inside
 // it, with posts to windows other than the modal one held until it ends.
 TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers) {

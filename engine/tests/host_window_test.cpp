@@ -174,6 +174,19 @@ TEST_F(HostFixture, ShowStatesActivationAndFlashing) {
                                                   "main:activate 0", "talk:activate 1"}));
 }
 
+TEST_F(HostFixture, AWindowOpenedMinimisedOrWithoutActivationLeavesTheFocus) {
+  WindowId main = open("main");
+  host_.show(main, ShowState::normal);
+  for (ShowState state : {ShowState::minimized, ShowState::shown_no_activate}) {
+    WindowId other = open("other", main);
+    take_log();
+    host_.show(other, state);
+    EXPECT_EQ(host_.active_window(), main);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"other:show 1"}));
+    host_.destroy(other);
+  }
+}
+
 TEST_F(HostFixture, ModalDepthHoldsPostsToOtherWindowsUntilTheLastModalEnds) {
   WindowId main = open("main");
   WindowId dialog = open("dialog", main);

@@ -137,8 +137,12 @@ void GtkWindowHost::platform_show(WindowId window, ShowState state, bool activat
       gtk_widget_hide(n->window);
       return;
     case ShowState::minimized:
-      gtk_widget_show_all(n->window);
+      // Iconified before it maps, and mapped without asking for the focus, so
+      // the window the user is in keeps it.
       gtk_window_iconify(gw);
+      gtk_window_set_focus_on_map(gw, FALSE);
+      gtk_widget_show_all(n->window);
+      gtk_window_set_focus_on_map(gw, TRUE);
       return;
     case ShowState::shown_no_activate:
       gtk_window_set_focus_on_map(gw, FALSE);
