@@ -1,12 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/controls/text_model.h"
 #include "engine/dom/element.h"
 #include "engine/events/behavior.h"
 #include "engine/events/event_types.h"
+#include "engine/layout/page_layout.h"
 
 namespace engine::controls {
 
@@ -70,6 +73,11 @@ events::BehaviorRegistry& builtin_controls();
 // The text an editor holds (its caret, selection and pre-edit too), for
 // painting; null for an element that is not an editor.
 const TextModel* text_model(const dom::Element& element);
+
+// What an htmlarea has selected, start first, in positions of
+// `PageLayout::flow_texts`; nothing when it has no selection.
+std::optional<std::pair<layout::PageLayout::TextPoint, layout::PageLayout::TextPoint>> htmlarea_selection(
+    const dom::Element& element);
 
 // What a text editor needs of the system clipboard; the window host
 // installs the real one. Until then an in-process clipboard is used.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/dom/element.h"
@@ -65,6 +66,17 @@ class PageLayout {
   void set_scroll_position(const dom::Element& element, Point position);
   // The size of what a scroller holds, measured from its padding box.
   Size scroll_extent(const dom::Element& element);
+
+  // The inline content of an element as laid out, for selecting text: one
+  // text per flow (a run of its inline content; an inline block stands as
+  // U+FFFC), and the flow and byte index nearest to a point of the view.
+  struct TextPoint {
+    int flow = 0;
+    int index = 0;
+    auto operator<=>(const TextPoint&) const = default;
+  };
+  std::vector<std::string> flow_texts(const dom::Element& element);
+  std::optional<TextPoint> text_point(const dom::Element& element, Point point);
 
   // Boxes laid out since construction, and in the last pass.
   std::size_t boxes_laid_out() const { return total_laid_out_; }

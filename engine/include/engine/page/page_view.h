@@ -137,6 +137,24 @@ class PageView : public dom::DocumentObserver {
   void set_box_source(BoxSource boxes) { boxes_ = std::move(boxes); }
   void set_popup_room(Rect room) { screen_ = room; }
 
+  // Asks the hosts to paint the element again (an animation moved on).
+  void repaint(const dom::Element& element);
+  // Draw events: the element's own draw handlers in attach order until one
+  // reports it drew; the painter then leaves out the element's default content.
+  bool draw(const dom::Element& element, events::DrawEvent& event);
+
+  // Tooltips: resting the pointer on an element with a `title` (or inside
+  // one) shows that text after kTooltipDelayMs, at the pointer; leaving the
+  // element, a press, the wheel, a key or a scroll hides it, and it stays
+  // hidden until the pointer comes to another titled element.
+  static constexpr unsigned kTooltipDelayMs = 500;
+  struct Tooltip {
+    dom::Element element;
+    std::string text;
+    Rect at;  // the pointer, view coordinates
+  };
+  const Tooltip* tooltip() const;
+
   // Scrolling: positions kept per element (layout bounds them); the wheel
   // scrolls the nearest `overflow: auto` or `scroll` element when no handler
   // took it. Scroll-into-view requests wait for layout to carry them out.
@@ -216,6 +234,9 @@ class PageView : public dom::DocumentObserver {
   void open_context_menu(const dom::Element& target, int x, int y);
   bool choose_menu_item(const dom::Element& target);
   bool wheel_scroll(const dom::Element& target, int delta);
+  void track_tooltip(events::MouseCommand command, const dom::Element& target, int x, int y);
+  void hide_tooltip(bool until_left);
+  void tooltip_due();
   void sync_control_states(const dom::Element& element, const dom::Mutation& mutation);
   template <typename Event>
   bool route_from(const dom::Element& start, Event& event, unsigned group,
@@ -253,6 +274,11 @@ class PageView : public dom::DocumentObserver {
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
+  struct TooltipTrack {
+    dom::Element candidate;  // the titled element under the pointer
+    Tooltip shown;           // element empty while none shows
+    bool suppressed = false;
+  } tooltip_;
   std::unique_ptr<layout::PageLayout> layout_;
   std::shared_ptr<PageView*> self_;  // posted work checks that the view still exists
 };
