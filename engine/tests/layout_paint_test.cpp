@@ -3,7 +3,7 @@
 #include "engine/dom/states.h"
 #include "engine/paint/render.h"
 #include "layout_support.h"
-#include "png_support.h"
+#include "paint_support.h"
 
 namespace engine::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/events/key_codes.h"
 #include "engine/paint/render.h"
 #include "layout_support.h"
-#include "png_support.h"
+#include "paint_support.h"
 
 namespace engine::testing {
 namespace {
@@ -20,7 +20,7 @@ bool greyish(std::uint32_t argb, int level) {
 }
 
 // Pixels of a box that are about the grey level (hint text) or darker than it (ink).
-int count_in(const PngImage& image, layout::Rect box, bool (*wanted)(std::uint32_t)) {
+int count_in(const Image& image, layout::Rect box, bool (*wanted)(std::uint32_t)) {
   int count = 0;
   for (int y = box.y; y < box.bottom(); ++y)
     for (int x = box.x; x < box.right(); ++x) count += wanted(image.pixel(x, y)) ? 1 : 0;
@@ -74,7 +74,7 @@ TEST(PageExtras, HintsShowOnEmptyEditorsAndGoOnTheFirstCharacter) {
                    240, 180);
   std::string png = paint::render_to_png(page.page.view(), 240, 180);
   expect_golden_png("extras_hint.png", png);
-  PngImage before(png);
+  Image before(png);
   // Inside the line a box without a border of its own draws.
   auto inside = [&](const char* id) {
     layout::Rect box = page.box(id, layout::BoxArea::content);
@@ -87,7 +87,7 @@ TEST(PageExtras, HintsShowOnEmptyEditorsAndGoOnTheFirstCharacter) {
 
   for (const char* id : {"#name", "#pass", "#note"}) page.page.type(page.page.find(id), "a");
   page.page.click(page.page.find("body"));
-  PngImage after(paint::render_to_png(page.page.view(), 240, 180));
+  Image after(paint::render_to_png(page.page.view(), 240, 180));
   for (const char* id : {"#name", "#pass", "#note"})
     EXPECT_LT(count_in(after, inside(id), hint_grey), 15) << id << " hint gone";
   for (const char* id : {"#name", "#pass"})
@@ -105,7 +105,7 @@ TEST(PageExtras, PictureIsLaidOutAndPaintedLikeImg) {
   EXPECT_EQ(page.box("#none").width, 0) << "no source, no room";
   std::string png = paint::render_to_png(page.page.view(), 200, 60);
   expect_golden_png("extras_picture.png", png);
-  PngImage image(png);
+  Image image(png);
   EXPECT_EQ(image.pixel(img.x + 20, img.y + 12), image.pixel(picture.x + 20, picture.y + 12));
   EXPECT_NE(image.pixel(picture.x + 20, picture.y + 12), kWhite);
 }
@@ -120,7 +120,7 @@ TEST(PageExtras, AnimatedGifAdvancesOnTheVirtualClockWhilePainted) {
   layout::Rect busy = layout.box(page.find("#busy")).value_or(layout::Rect{});
   ASSERT_EQ(busy.width, 8);
   auto centre = [&] {
-    return PngImage(paint::render_to_png(page.view(), 100, 40)).pixel(busy.x + 4, busy.y + 4);
+    return Image(paint::render_to_png(page.view(), 100, 40)).pixel(busy.x + 4, busy.y + 4);
   };
   EXPECT_EQ(centre(), kRed);
   page.advance(99);
@@ -187,7 +187,7 @@ TEST(PageExtras, ADrawHandlerReplacesTheContent) {
   page.page.view().attach_handler(caption, &shadow, events::kDrawGroup);
   std::string png = paint::render_to_png(page.page.view(), 160, 40);
   expect_golden_png("extras_shadow_text.png", png);
-  PngImage drawn(png);
+  Image drawn(png);
   layout::Rect box = page.box("#caption");
   auto red = [](std::uint32_t argb) { return ((argb >> 16) & 0xff) > 200 && (argb & 0xff) < 80; };
   int red_pixels = 0;
@@ -198,7 +198,7 @@ TEST(PageExtras, ADrawHandlerReplacesTheContent) {
   EXPECT_EQ(shadow.draws, 1);
 
   shadow.replace = false;
-  PngImage plain(paint::render_to_png(page.page.view(), 160, 40));
+  Image plain(paint::render_to_png(page.page.view(), 160, 40));
   red_pixels = 0;
   for (int y = box.y; y < box.bottom(); ++y)
     for (int x = box.x; x < box.right(); ++x) red_pixels += red(plain.pixel(x, y)) ? 1 : 0;
@@ -215,7 +215,7 @@ TEST(PageExtras, AnHtmlAreaSelectionIsHighlightedBehindItsText) {
   for (int i = 0; i < 5; ++i) page.page.key(bubble, events::kVkRight, events::kShiftKey);
   std::string png = paint::render_to_png(page.page.view(), 220, 40);
   expect_golden_png("extras_htmlarea_selection.png", png);
-  PngImage image(png);
+  Image image(png);
   layout::Rect box = page.box("#bubble", layout::BoxArea::content);
   auto highlight = [](std::uint32_t argb) { return (argb & 0xff) > 240 && ((argb >> 16) & 0xff) < 200; };
   int selected = 0, after = 0;

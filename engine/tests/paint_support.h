@@ -1,22 +1,22 @@
 #pragma once
 
-// Comparing painted pages: golden PNG files below tests/golden/ (rewritten
-// with ENGINE_REBASELINE=1) and reading single pixels.
+// Comparing painted images: golden PNGs below tests/golden/ (rewritten by
+// ENGINE_REBASELINE=1), with room for anti-aliasing differences.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace engine::testing {
 
-struct PngImage {
+struct Image {
   cairo_surface_t* surface = nullptr;
-  explicit PngImage(const std::string& png) {
+  explicit Image(const std::string& png) {
     struct Reader {
       const std::string& bytes;
       std::size_t at = 0;
@@ -31,7 +31,7 @@ struct PngImage {
         },
         &reader);
   }
-  ~PngImage() { cairo_surface_destroy(surface); }
+  ~Image() { cairo_surface_destroy(surface); }
   bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
   int width() const { return cairo_image_surface_get_width(surface); }
   int height() const { return cairo_image_surface_get_height(surface); }
@@ -49,7 +49,7 @@ struct PngImage {
 
 // Pixels whose channels differ by more than a little (anti-aliasing, a
 // different cairo build), as a share of all pixels.
-inline double share_of_differing_pixels(const PngImage& a, const PngImage& b) {
+inline double share_of_differing_pixels(const Image& a, const Image& b) {
   cairo_surface_flush(a.surface);
   cairo_surface_flush(b.surface);
   const unsigned char* pa = cairo_image_surface_get_data(a.surface);
@@ -78,7 +78,7 @@ inline void expect_golden_png(const std::string& name, const std::string& png) {
   std::ifstream file(path, std::ios::binary);
   ASSERT_TRUE(file) << "missing golden image " << path << " (run with ENGINE_REBASELINE=1)";
   std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  PngImage want(expected), got(png);
+  Image want(expected), got(png);
   ASSERT_TRUE(want.ok() && got.ok());
   ASSERT_EQ(got.width(), want.width());
   ASSERT_EQ(got.height(), want.height());
