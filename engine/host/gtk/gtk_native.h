@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/host/gtk/gtk_window_host.h"
+#include "host/gtk/gtk_popup_windows.h"
 
 namespace engine::host {
 
@@ -20,6 +22,7 @@ struct GtkWindowHost::Native {
   bool transparent = false;
   int change_listener = 0;
   std::size_t paints = 0;
+  std::unique_ptr<GtkPopupWindows> popups;  // the page's popups that stand outside the window
 };
 
 // Connects the drawing area's and the window's signals (gtk_input.cpp).

@@ -140,6 +140,18 @@ class PageView : public dom::DocumentObserver {
   // is not a shown popup.
   std::optional<Rect> place_shown_popup(const dom::Element& popup, Rect size);
   Rect popup_anchor(const dom::Element& popup) const;
+  // Where the page's client area lies on the screen and the work area
+  // there, asked for at each placement (a window host gives it). With it, a
+  // popup that does not fit at its place inside the page goes where the
+  // work area lets it: its rectangle (view coordinates) then reaches beyond
+  // the page, and the host shows it in a popup window of its own at
+  // `popup_window_rect` (screen coordinates); null for one inside the page.
+  struct Desktop {
+    Rect client;  // the page's client area, screen coordinates
+    Rect work_area;
+  };
+  void set_desktop_source(std::function<Desktop()> source) { desktop_ = std::move(source); }
+  std::optional<Rect> popup_window_rect(const dom::Element& popup) const;
   // Layout tells boxes (in view coordinates) through this, and the host or
   // layout the room popups have; until then every box is empty.
   using BoxSource = std::function<Rect(const dom::Element&)>;
@@ -232,9 +244,10 @@ class PageView : public dom::DocumentObserver {
     dom::Element owner;
     Rect anchor{};  // the owner's box, or the point asked for
     int placement = kBelowLeft;
-    Rect rect{};          // where it went
-    bool menu = false;    // a context menu: a press on its owner hides it too
-    bool loaded = false;  // made from a resource for this showing; deleted when hidden
+    Rect rect{};                   // where it went
+    bool menu = false;             // a context menu: a press on its owner hides it too
+    bool loaded = false;           // made from a resource for this showing; deleted when hidden
+    std::optional<Rect> window{};  // on the screen, when it stands outside the page
   };
   void show_entry(ShownPopup entry);
   void mark_popup(const dom::Element& popup, bool shown);
@@ -274,6 +287,7 @@ class PageView : public dom::DocumentObserver {
   bool drop_release_ = false;  // the press hid popups: its release acts on nothing
   std::vector<ShownPopup> popups_;
   BoxSource boxes_;
+  std::function<Desktop()> desktop_;
   Rect screen_{0, 0, 1 << 16, 1 << 16};
   // Keyed by node; the weak owner tells a live node from a new one at the same address.
   std::unordered_map<const dom::Node*, std::pair<std::weak_ptr<dom::Node>, ScrollPoint>> scroll_positions_;
