@@ -1,7 +1,5 @@
 #include "paint/image_paint.h"
 
-#include <memory>
-
 #include "engine/page/page_view.h"
 #include "layout/image_cache.h"
 #include "paint/paint_state.h"
@@ -9,26 +7,16 @@
 namespace engine::paint {
 namespace {
 
-constexpr std::uintptr_t kFrameTimer = 1;
+constexpr unsigned kFrameTimer = 1;
 
 std::size_t current_frame(page::PageView& view, dom::Node& node, const layout::Image& image) {
   auto& state = node.data<PaintState>();
   if (state.frame >= image.frames.size()) state.frame = 0;
-  if (state.frame_armed) return state.frame;
-  state.frame_armed = true;
-  loop::MessageLoop& loop = view.message_loop();
-  const void* key = &state;
-  loop.set_callback_timer(key, kFrameTimer, static_cast<unsigned>(image.delays[state.frame]),
-                          [&loop, key, weak = std::weak_ptr<dom::Node>(node.shared_from_this())] {
-                            loop.kill_callback_timer(key, kFrameTimer);
-                            auto alive = weak.lock();
-                            auto* paint = alive ? alive->find_data<PaintState>() : nullptr;
-                            if (!paint || paint != key) return;
-                            paint->frame_armed = false;
-                            ++paint->frame;
-                            dom::Element element(alive);
-                            if (page::PageView* owner = page::page_of(element)) owner->repaint(element);
-                          });
+  arm_paint_step(view, node, kFrameTimer, static_cast<unsigned>(image.delays[state.frame]),
+                 [](PaintState& paint) {
+                   ++paint.frame;
+                   return false;
+                 });
   return state.frame;
 }
 

@@ -11,6 +11,7 @@
 #include "layout/paint_order.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
+#include "paint/animations.h"
 #include "paint/box_decoration.h"
 #include "paint/control_looks.h"
 #include "paint/image_paint.h"
@@ -64,7 +65,7 @@ void Painter::paint() {
 void Painter::paint_box(dom::Node& node, Point origin) {
   const auto& data = *layout::layout_of(node);
   const auto& style = layout::style_of_node(node);
-  double opacity = style.is_set(P::opacity) ? style.number(P::opacity) : 1.0;
+  double opacity = painted_opacity(layout_.view(), node, style);
   if (opacity <= 0) return;
   if (opacity < 1) cairo_push_group(cr_);
   bool drawn = paint_own(node, data, origin);
@@ -112,6 +113,7 @@ bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
   PangoContext* context = layout::pango_context(layout_.fonts());
   paint_control(cr_, context, node, content);
   paint_hint(cr_, context, node, content);
+  paint_busy_bar(cr_, layout_.view(), node, content);
   return false;
 }
 

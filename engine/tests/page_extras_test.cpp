@@ -227,5 +227,51 @@ TEST(PageExtras, AnHtmlAreaSelectionIsHighlightedBehindItsText) {
   EXPECT_EQ(after, 0) << "the rest is not";
 }
 
+TEST(PageExtras, AFadeInReachesFullOpacityOverItsTransition) {
+  LaidOutPage page(R"(<html><head><style>
+#bubble { width: 40px; height: 20px; background: #000; transition: opacity 200ms }
+#bubble.arriving { opacity: 0 }
+</style></head><body><div #bubble .arriving></div></body></html>)",
+                   60, 30);
+  auto grey = [&] {
+    std::uint32_t argb = Image(paint::render_to_png(page.page.view(), 60, 30)).pixel(20, 10);
+    return static_cast<int>(argb & 0xff);
+  };
+  EXPECT_EQ(grey(), 255) << "hidden while it arrives";
+  page.page.find("#bubble").set_attribute("class", "");
+  page.page.pump();
+  EXPECT_EQ(grey(), 255) << "the fade starts from where it was";
+  page.page.advance(100);
+  int halfway = grey();
+  EXPECT_GT(halfway, 90);
+  EXPECT_LT(halfway, 170);
+  page.page.advance(100);
+  EXPECT_EQ(grey(), 0) << "full opacity once the transition is over";
+  page.page.find("#bubble").set_attribute("class", "arriving");
+  page.page.pump();
+  EXPECT_EQ(grey(), 0) << "a transition starts from the value painted last";
+  page.page.advance(200);
+  EXPECT_EQ(grey(), 255) << "and back the other way";
+}
+
+TEST(PageExtras, ABusyBarMovesWhileItsAnimationIsOn) {
+  LaidOutPage page(R"(<body><div #progress animation=on style="width:100px;height:10px"></div></body>)", 120,
+                   20);
+  auto bar_left = [&] {
+    Image image(paint::render_to_png(page.page.view(), 120, 20));
+    for (int x = 0; x < 120; ++x)
+      if (image.pixel(x, 5) != kWhite) return x;
+    return -1;
+  };
+  int first = bar_left();
+  EXPECT_EQ(first, 0) << "the block enters from the left";
+  page.page.advance(50 * 10);
+  int later = bar_left();
+  EXPECT_GT(later, first) << "and slides on with the clock";
+  page.page.find("#progress").set_attribute("animation", "off");
+  page.page.pump();
+  EXPECT_EQ(bar_left(), -1) << "off shows nothing";
+}
+
 }  // namespace
 }  // namespace engine::testing
