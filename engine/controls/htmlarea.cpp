@@ -70,9 +70,6 @@ std::optional<TextPoint> point_of(const dom::Element& self, const events::MouseE
   return layout.text_point(self, {box.x + event.x, box.y + event.y});
 }
 
-void repaint(const dom::Element& self) {
-  if (page::PageView* view = page::page_of(self)) view->repaint(self);
-}
 
 }  // namespace
 

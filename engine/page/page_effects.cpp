@@ -19,13 +19,6 @@ dom::Element titled(const dom::Element& target) {
 
 }  // namespace
 
-void PageView::repaint(const dom::Element& element) {
-  dom::Node* node = element.node();
-  if (!node || !element.is_inside_document()) return;
-  note(*node, 0, css::Impact::repaint);
-  schedule_update();
-}
-
 // Painting runs no update of its own: a handler's changes wait for the next loop step.
 bool PageView::draw(const dom::Element& element, events::DrawEvent& event) {
   dom::Node* node = element.node();

@@ -114,6 +114,14 @@ bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
   paint_control(cr_, context, node, content);
   paint_hint(cr_, context, node, content);
   paint_busy_bar(cr_, layout_.view(), node, content);
+  paint_focus_ring(cr_, node, border);
+  if (node.tag == "li") {
+    int baseline = content.y + style.font_size_px();
+    if (!data.flows.empty() && !data.flows.front()->empty() && !data.flow_offsets.empty())
+      baseline = origin.y + data.flow_offsets.front() +
+                 pango_layout_get_baseline(data.flows.front()->pango()) / PANGO_SCALE;
+    paint_list_marker(cr_, context, node, content, baseline);
+  }
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "app/placeholder_behavior.h"
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
+#include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 
 namespace TeGui {
@@ -37,8 +38,6 @@ constexpr pending_behavior kPendingStatic[] = {
     {"search-ctrl", 278},
     {"search-input", 260},
     {"settings-ctrl", 256},
-    {"splitter", 1},
-    {"tabs", 263},
     {"thread-ctrl", 274},
     {"thread-message", 1},
 };
@@ -55,8 +54,10 @@ behavior_set::~behavior_set() {
   while (!behaviors_.empty()) behaviors_.pop_back();
 }
 
-void behavior_set::add(std::unique_ptr<engine::events::Behavior> behavior) {
+bool behavior_set::add(std::unique_ptr<engine::events::Behavior> behavior) {
+  if (engine::controls::builtin_controls().find(behavior->name()) != nullptr) return false;
   behaviors_.push_back(std::move(behavior));
+  return true;
 }
 
 std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "app/core_links.h"
 #include "app/string_table.h"
 #include "app/window_messages.h"
 #include "tecore/util/utf.h"
@@ -10,14 +11,12 @@ namespace TeGui {
 
 using engine::loop::Message;
 
-main_frame::main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch,
-                       TeCore::Svc::SignalManager& signals, TeCore::Svc::session_manager& sessions,
-                       frame_parts parts)
+main_frame::main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, frame_parts parts)
     : windows_(windows),
       loop_(windows.message_loop()),
       dispatch_(dispatch),
-      signals_(signals),
-      sessions_(sessions),
+      signals_(*core().signals),
+      sessions_(*core().sessions),
       parts_(std::move(parts)) {}
 
 main_frame::~main_frame() {
@@ -131,11 +130,10 @@ void main_frame::sign_out() {
 
 void main_frame::on_session_signal(int action, const boost::any& value) {
   if (action == TeCore::Svc::UPDATE_INSTALLING) {
-    // The exit touches GUI state: from another thread it is asked for.
-    if (loop_.is_loop_thread())
-      exit();
-    else
-      loop_.post({window_, WM_EXIT_REQUEST, 0, 0});
+    // Raised on the update's worker: the exit and everything it touches
+    // (the tray included) run on the GUI thread.
+    loop_.post({window_, WM_EXIT_REQUEST, 0, 0});
+    return;
   }
   if (parts_.tray_state) parts_.tray_state(action, value);
 }

@@ -31,8 +31,8 @@ class main_frame {
  public:
   static constexpr int kExitCode = 1;
 
-  main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, TeCore::Svc::SignalManager& signals,
-             TeCore::Svc::session_manager& sessions, frame_parts parts = {});
+  // Joins the signals and the session of core() as they are now.
+  main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, frame_parts parts = {});
   ~main_frame();
   main_frame(const main_frame&) = delete;
   main_frame& operator=(const main_frame&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,10 @@ events::BehaviorRegistry& builtin_controls();
 // The text an editor holds (its caret, selection and pre-edit too), for
 // painting; null for an element that is not an editor.
 const TextModel* text_model(const dom::Element& element);
+// A progress bar's value and maximum, and a scroll bar's range, for painting
+// (the starting values when the control has no state yet).
+std::pair<std::int64_t, std::int64_t> progress_of(const dom::Element& element);
+ScrollBarValues scroll_bar_of(const dom::Element& element);
 
 // What an htmlarea has selected, start first, in positions of
 // `PageLayout::flow_texts`; nothing when it has no selection.

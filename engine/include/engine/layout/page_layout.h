@@ -67,6 +67,10 @@ class PageLayout {
   // The size of what a scroller holds, measured from its padding box.
   Size scroll_extent(const dom::Element& element);
 
+  // The caret position on the line drawn above or below `position` in a
+  // multi-line editor, as wrapped at its width; none on its first (last)
+  // line or for an element that is not a laid-out editor.
+  std::optional<std::size_t> editor_line_move(const dom::Element& editor, std::size_t position, bool down);
   // The inline content of an element as laid out, for selecting text: one
   // text per flow (a run of its inline content; an inline block stands as
   // U+FFFC), and the flow and byte index nearest to a point of the view.

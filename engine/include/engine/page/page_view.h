@@ -158,8 +158,6 @@ class PageView : public dom::DocumentObserver {
   void set_box_source(BoxSource boxes) { boxes_ = std::move(boxes); }
   void set_popup_room(Rect room) { screen_ = room; }
 
-  // Asks the hosts to paint the element again (an animation moved on).
-  void repaint(const dom::Element& element);
   // Draw events: the element's own draw handlers in attach order until one
   // reports it drew; the painter then leaves out the element's default content.
   bool draw(const dom::Element& element, events::DrawEvent& event);
@@ -208,6 +206,10 @@ class PageView : public dom::DocumentObserver {
   // effect of a change at once.
   void update();
   const css::StyleEngine* style_engine() const { return style_.get(); }
+  // A control changed what painting reads of it outside the DOM (an
+  // editor's text, caret or selection, a bar's value): the element gets a
+  // repaint notice at the end of the current update.
+  void repaint(const dom::Element& element);
 
   // DocumentObserver. Code that gives an element the focus state moves the focus to it.
   void node_changed(dom::Node& node, const dom::Mutation& mutation) override;
