@@ -481,6 +481,7 @@ TEST_F(GtkHostTest, AWindowMappedMinimisedLeavesTheFocusWhereItWas) {
                                }),
                                &focus_lost);
   WindowParams params;
+  params.title = "later";
   params.rect = {80, 80, 240, 160};
   WindowId later = host_.create(params);
   host_.page(later)->load_html("<body>later</body>");
