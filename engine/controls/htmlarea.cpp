@@ -70,7 +70,6 @@ std::optional<TextPoint> point_of(const dom::Element& self, const events::MouseE
   return layout.text_point(self, {box.x + event.x, box.y + event.y});
 }
 
-
 }  // namespace
 
 HtmlAreaBehavior::HtmlAreaBehavior(events::BehaviorRegistry& registry)
