@@ -56,7 +56,6 @@ cat "$pki/server.crt" "$pki/ca.pem" >"$pki/server.pem"
 start_simulator "$devservice" "$work/ports" --cert "$pki/server.pem" --key "$pki/server.key" \
   --data "$data" --demo
 export KILVO_TLS_CA_FILE=$pki/ca.pem
-export KILVO_SERVICE_HOST=127.0.0.1 KILVO_WEB_PORT=$(simulator_value "$work/ports" web)
 
 "$tegui" >"$work/tegui.log" 2>&1 &
 tegui_pid=$!
@@ -74,20 +73,15 @@ painted() {
 }
 eventually painted || fail "the sign-in page is not painted"
 
-type_and_enter() {
-  xdotool windowactivate --sync "$frame" 2>/dev/null || true
-  sleep 0.3
-  # The account box has the focus first.
-  xdotool key --window "$frame" ctrl+a BackSpace
-  xdotool type --delay 30 "$1"
-  xdotool key Tab
-  xdotool key ctrl+a BackSpace
-  xdotool type --delay 30 "$2"
-  xdotool key Return
-}
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+sleep 0.3
 
 # A wrong password: the progress view, then the failure view.
-type_and_enter demo wrong-password
+# The keyboard starts in the account box.
+xdotool type --delay 30 demo
+xdotool key Tab
+xdotool type --delay 30 wrong
+xdotool key Return
 eventually differs_from signin-form signin-progress || fail "nothing changed after Enter"
 failed() { differs_from signin-progress signin-error; }
 eventually failed || fail "no failure view"
@@ -99,7 +93,12 @@ shoot signin-error
 echo "screenshots: $artifacts/signin-form.png $artifacts/signin-progress.png $artifacts/signin-error.png"
 
 # The demo account reaches the main page: the frame's title names it.
-type_and_enter demo demo123
+# The failure view keeps what was typed: the password box is emptied (it
+# sits at 174,226 in the laid-out form) and the right password typed.
+xdotool mousemove --window "$frame" 174 226 click 1
+xdotool key --repeat 12 BackSpace
+xdotool type --delay 30 demo123
+xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
 sleep 1
 shoot main-page
