@@ -6,6 +6,8 @@
 #include "behaviors/resource_behavior.h"
 #include "behaviors/small_behaviors.h"
 #include "engine/events/event_types.h"
+#include "messages/message_ctrl.h"
+#include "signin/modified_button.h"
 
 namespace TeGui {
 namespace {
@@ -28,7 +30,6 @@ constexpr pending_behavior kPendingStatic[] = {
     {"contact-edit-control", 256},
     {"field-select", 256},
     {"form-ex", 258},
-    {"message-ctrl", 319},
     {"message-input", 274},
     {"mobile-status", 256},
     {"notifier", 1023},
@@ -42,8 +43,7 @@ constexpr pending_behavior kPendingStatic[] = {
     {"thread-ctrl", 274},
     {"thread-message", 1},
 };
-constexpr pending_behavior kPendingRuntime[] = {
-    {"login-ctrl", 274}, {"register-ctrl", 274}, {"modified-button", 257}};
+constexpr pending_behavior kPendingRuntime[] = {{"login-ctrl", 274}, {"register-ctrl", 274}};
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
   set.add(std::make_unique<placeholder_behavior>(std::string(pending.name), pending.mask, registry));
@@ -65,6 +65,7 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<access_text>>("access-text", registry));
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
+  set->add(std::make_unique<message_ctrl>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }
@@ -73,6 +74,7 @@ std::unique_ptr<behavior_set> runtime_behaviors(BehaviorRegistry& registry) {
   auto set = std::make_unique<behavior_set>();
   set->add(std::make_unique<ResourceBehavior>(registry));
   for (const pending_behavior& pending : kPendingRuntime) add_placeholder(*set, pending, registry);
+  set->add(std::make_unique<ModifiedButton>(registry));
   return set;
 }
 
