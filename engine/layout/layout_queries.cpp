@@ -7,6 +7,7 @@
 #include "layout/hit_test.h"
 #include "layout/image_cache.h"
 #include "layout/inline_flow.h"
+#include "layout/paint_order.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
 
@@ -143,7 +144,7 @@ dom::Element PageLayout::hit_test(Point point) {
   update();
   dom::Node* root = view_.root().node();
   if (!root || !layout_of(*root)) return {};
-  dom::Node* hit = hit_node(*root, point);
+  dom::Node* hit = hit_node(*root, point, popup_boxes(view_.shown_popups()));
   return dom::Element(hit ? hit->shared_from_this() : root->shared_from_this());
 }
 

@@ -50,6 +50,8 @@ void Painter::paint() {
     paint_box(*layer, layout::origin_of(*layer));
     cairo_restore(cr_);
   }
+  for (dom::Node* popup : layout::popup_boxes(layout_.view().shown_popups()))
+    paint_box(*popup, layout::origin_of(*popup));
   cairo_restore(cr_);
   layout_.set_painted();
 }
@@ -113,7 +115,8 @@ void Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
 void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {
   for (auto& child : node.children) {
     const auto* child_data = layout::layout_of(*child);
-    if (!child->is_element() || !child_data || !child_data->has_box || layout::is_layer(*child)) continue;
+    if (!child->is_element() || !child_data || !child_data->has_box || layout::is_out_of_flow(*child))
+      continue;
     BoxRole role = layout::role_of(*child);
     if (role == BoxRole::none) continue;
     Point child_origin{origin.x + child_data->rect.x - data.scroll.x,

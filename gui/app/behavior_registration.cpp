@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "behaviors/placeholder_behavior.h"
-#include "behaviors/resource_behavior.h"
-#include "behaviors/small_behaviors.h"
+#include "app/placeholder_behavior.h"
+#include "common/resource_behavior.h"
+#include "common/small_behaviors.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
 #include "signin/modified_button.h"

@@ -26,7 +26,6 @@
 #include "tecore/settings/globals.h"
 #include "tecore/util/utf.h"
 #include "views/about_dialog.h"
-#include "views/page_ids.h"
 #include "views/page_loading.h"
 
 namespace {
@@ -93,7 +92,6 @@ int run(single_instance& instance) {
   main_frame frame(windows, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, parts);
   if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
   frame_window = frame.window();
-  load_page(*frame.page(), PAGE_SIGN_IN);
   tray.create(frame.window());
   frame.show();
   instance.listen([&loop, frame_window] { loop.post({frame_window, WM_SHOW_FRAME, 0, 0}); });

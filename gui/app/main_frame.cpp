@@ -40,6 +40,10 @@ bool main_frame::create(const rect& placement) {
   window_ = windows_.create(params, [this](const Message& message) { return proc(message); });
   if (window_ == 0) return false;
   dispatch_.attach_frame(window_);
+  if (engine::page::PageView* view = page()) {
+    view_ = std::make_unique<main_view>(*view);
+    view_->create();
+  }
   auto slot = [this](int action, boost::any value) { on_session_signal(action, value); };
   lifecycle_ = signals_.lifecycle_changed.connect(slot);
   session_ = signals_.session_changed.connect(slot);
@@ -106,6 +110,7 @@ void main_frame::on_destroy() {
   if (parts_.close_tray) parts_.close_tray();
   lifecycle_.disconnect();
   session_.disconnect();
+  view_.reset();
   window_ = 0;
   loop_.quit(kExitCode);
 }

@@ -7,10 +7,12 @@
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
 #include <functional>
+#include <memory>
 
 #include "app/frame_rect.h"
 #include "app/gui_dispatch.h"
 #include "engine/host/window_host.h"
+#include "main/main_view.h"
 #include "tecore/session/actions.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
@@ -36,13 +38,14 @@ class main_frame {
   main_frame& operator=(const main_frame&) = delete;
 
   // Makes the frame's window (hidden, at `placement`), the wake target of
-  // the GUI dispatch, and connects the signals. False when no window could
-  // be made.
+  // the GUI dispatch, the main view in it, and connects the signals. False
+  // when no window could be made.
   bool create(const rect& placement);
   void show();
   engine::loop::WindowId window() const { return window_; }
   // The main view's page.
   engine::page::PageView* page() const { return windows_.page(window_); }
+  main_view* view() const { return view_.get(); }
   bool quitting() const { return quitting_; }
 
   // GUI thread: hide, sign out, close conversations, announce, destroy.
@@ -63,6 +66,7 @@ class main_frame {
   TeCore::Svc::session_manager& sessions_;
   frame_parts parts_;
   engine::loop::WindowId window_ = 0;
+  std::unique_ptr<main_view> view_;
   bool quitting_ = false;
   boost::signals2::scoped_connection lifecycle_;
   boost::signals2::scoped_connection session_;

@@ -15,12 +15,12 @@
 #include "engine/controls/controls.h"
 #include "engine/layout/page_layout.h"
 #include "view_fixture.h"
-#include "views/edit_view.h"
+#include "contacts/edit_view.h"
 #include "views/html_window.h"
-#include "views/send_view.h"
-#include "views/settings_view.h"
-#include "views/thread_view.h"
-#include "views/toast_view.h"
+#include "compose/send_view.h"
+#include "settings/settings_view.h"
+#include "conversation/thread_view.h"
+#include "status/toast_view.h"
 
 namespace TeGui {
 namespace {

@@ -1,7 +1,7 @@
 // The contacts manager's window: what the main view asks for reaches the
 // page as app events, its button 50 closes the window, and the window's
 // rectangle goes into the signed-in user's history when it closes.
-#include "views/edit_view.h"
+#include "contacts/edit_view.h"
 
 #include <gtest/gtest.h>
 

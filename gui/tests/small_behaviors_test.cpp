@@ -1,5 +1,5 @@
 // The four small behaviors bound by name from page markup.
-#include "behaviors/small_behaviors.h"
+#include "common/small_behaviors.h"
 
 #include <gtest/gtest.h>
 

@@ -84,6 +84,7 @@ class PageLayout {
   bool lay_out_root(std::optional<int> height, bool notify);
   void place_absolutes(BoxLayout& pass);
   void place_absolute(BoxLayout& pass, dom::Node& node);
+  bool place_popup(BoxLayout& pass, dom::Node& node);
   void send_size_events(const std::vector<dom::Node*>& relaid);
 
   page::PageView& view_;

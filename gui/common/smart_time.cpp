@@ -1,4 +1,4 @@
-#include "app/smart_time.h"
+#include "common/smart_time.h"
 
 #include "app/string_table.h"
 #include "tecore/util/date_time_util.h"

@@ -1,4 +1,4 @@
-#include "views/edit_view.h"
+#include "contacts/edit_view.h"
 
 #include "app/app_events.h"
 #include "app/element_settings.h"

@@ -1,4 +1,4 @@
-#include "behaviors/resource_behavior.h"
+#include "common/resource_behavior.h"
 
 #include "app/element_settings.h"
 #include "app/messages_table.h"

@@ -1,4 +1,4 @@
-#include "app/markup_text.h"
+#include "common/markup_text.h"
 
 namespace TeGui {
 

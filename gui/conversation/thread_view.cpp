@@ -1,4 +1,4 @@
-#include "views/thread_view.h"
+#include "conversation/thread_view.h"
 
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"

@@ -1,4 +1,4 @@
-#include "views/toast_view.h"
+#include "status/toast_view.h"
 
 #include "engine/page/page_view.h"
 #include "views/page_ids.h"

@@ -1,4 +1,4 @@
-#include "views/settings_view.h"
+#include "settings/settings_view.h"
 
 #include "app/app_events.h"
 #include "app/messages_table.h"

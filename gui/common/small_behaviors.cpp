@@ -1,4 +1,4 @@
-#include "behaviors/small_behaviors.h"
+#include "common/small_behaviors.h"
 
 #include "engine/css/selection.h"
 #include "tecore/util/format.h"

@@ -1,4 +1,4 @@
-#include "views/send_view.h"
+#include "compose/send_view.h"
 
 #include "app/app_events.h"
 #include "app/window_messages.h"
