@@ -229,6 +229,7 @@ void Service::set_model_command_route(std::uint16_t cmd, RouteHandler handler) {
 void Service::set_model_path_route(std::string path, RouteHandler handler) {
   impl_->routes_.set_path(std::move(path), std::move(handler));
 }
+void Service::hold_model_replies(std::shared_ptr<ReplyGate> gate) { impl_->routes_.hold(std::move(gate)); }
 void Service::set_default_reply(Reply reply) { impl_->script_.set_default(std::move(reply)); }
 void Service::clear_replies() { impl_->script_.clear(); }
 void Service::set_handler(std::shared_ptr<RequestHandler> handler) {

@@ -19,6 +19,9 @@ std::u16string escape_markup(std::u16string_view text) {
       case u'"':
         out += u"&quot;";
         break;
+      case u'\'':
+        out += u"&#39;";
+        break;
       default:
         out += c;
     }

@@ -8,7 +8,8 @@
 
 namespace TeGui {
 
-// "&", "<", ">" and the double quote as character references.
+// "&", "<", ">" and both quotes as character references: the page dialect
+// takes attribute values in double and in single quotes.
 std::u16string escape_markup(std::u16string_view text);
 
 }  // namespace TeGui

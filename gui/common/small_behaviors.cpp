@@ -19,10 +19,23 @@ void about_ctrl::attached(const Element& self) {
 check_list::check_list(BehaviorRegistry& registry)
     : Behavior("check-list", kMouseGroup | kBehaviorGroup, registry) {}
 
-bool check_list::on_mouse(const Element& /*self*/, MouseEvent& event) {
+namespace {
+
+// The option around `target` inside the list; the search ends at the list,
+// so an outer list's option never answers for this one.
+Element option_in(const Element& list, const Element& target) {
+  for (Element e = target; e.is_valid() && e != list; e = e.parent()) {
+    if (engine::css::matches(e, "div[role=option]")) return e;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool check_list::on_mouse(const Element& self, MouseEvent& event) {
   // Presses count also when a control inside the option already took them.
   if (event.cmd != kMouseDown || event.sinking() || !(event.button_state & kMainButton)) return false;
-  Element option = engine::css::closest(event.target, "div[role=option]");
+  Element option = option_in(self, event.target);
   if (!option.is_valid()) return false;
   option.set_attribute("check", option.attribute("check") == "on" ? "off" : "on");
   return true;

@@ -1,10 +1,10 @@
 #include "contacts/edit_view.h"
 
 #include "app/app_events.h"
+#include "app/core_links.h"
 #include "app/element_settings.h"
 #include "app/window_messages.h"
 #include "engine/css/selection.h"
-#include "tecore/settings/globals.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
@@ -43,7 +43,7 @@ void edit_view::contacts_manager(std::uintptr_t value, std::intptr_t mode) {
 // The frame is the view's top-level window: the main view opens it without an owner.
 void edit_view::destroyed() {
   rect r = frame_.window_rect();
-  TeCore::_history.set_edit_rect(r.left, r.top, r.right, r.bottom);
+  core().history->set_edit_rect(r.left, r.top, r.right, r.bottom);
 }
 
 bool edit_view::on_event(const engine::dom::Element& /*self*/, BehaviorEvent& event) {

@@ -1,8 +1,7 @@
 #include "messages/message_row.h"
 
-#include "app/markup_text.h"
-#include "app/smart_time.h"
-#include "common/link_maker.h"
+#include "common/link_text.h"
+#include "common/smart_time.h"
 #include "engine/css/selection.h"
 #include "tecore/util/utf.h"
 
@@ -11,7 +10,7 @@ namespace TeGui {
 using engine::dom::Element;
 
 std::string message_body_markup(const std::u16string& body) {
-  std::u16string markup = make_links(escape_markup(body));
+  std::u16string markup = linked_markup(body);
   if (markup == u" ") markup = u"&nbsp;";
   return TeCore::utf16_to_utf8(markup);
 }

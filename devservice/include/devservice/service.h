@@ -97,6 +97,9 @@ class Service {
   // path wins over them. Setting a route again replaces it.
   void set_model_command_route(std::uint16_t cmd, RouteHandler handler);
   void set_model_path_route(std::string path, RouteHandler handler);
+  // The model's replies from now on wait at `gate` until it opens (null: they
+  // go at once), so a test can act while a real answer is on its way.
+  void hold_model_replies(std::shared_ptr<ReplyGate> gate);
 
   // A refusing listener has no socket: connections to its port are refused. Turning
   // refusal off binds the same port again. Existing connections are not touched.
