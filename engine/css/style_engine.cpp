@@ -91,19 +91,22 @@ void StyleEngine::load_sheets(const SheetResolver& resolver) {
   resolver_ = resolver;
   page_sheets_.clear();
   sheets_stale_ = false;
+  ImportLog log;
   if (auto* root = document_.root_node()) {
     dom::for_each_node(*root, [&](dom::Node& node) {
       if (!holds_sheet(node)) return;
       const dom::Attribute* media_attribute = node.find_attribute("media");
       auto media = parse_media_list(media_attribute ? media_attribute->value : "");
       if (node.tag == "style") {
-        page_sheets_.push_back(parse_stylesheet(dom::collect_text(node), media, resolver));
+        page_sheets_.push_back(parse_stylesheet(dom::collect_text(node), media, resolver, &log));
         return;
       }
       const dom::Attribute* rel = node.find_attribute("rel");
       const dom::Attribute* href = node.find_attribute("href");
       if (!rel || rel->value != "stylesheet" || !href || !resolver) return;
-      if (auto text = resolver(href->value)) page_sheets_.push_back(parse_stylesheet(*text, media, resolver));
+      log.addresses.insert(href->value);  // a sheet importing itself is not read again
+      if (auto text = resolver(href->value))
+        page_sheets_.push_back(parse_stylesheet(*text, media, resolver, &log));
     });
   }
   rebuild_index();
