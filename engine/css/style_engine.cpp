@@ -9,6 +9,7 @@
 #include "css/style_data.h"
 #include "dom/html_writer.h"
 #include "dom/tree_walk.h"
+#include "engine/css/node_query.h"
 #include "engine/dom/states.h"
 
 namespace engine::css {
@@ -130,28 +131,47 @@ void StyleEngine::mark(dom::Node& node, bool subtree) {
   }
 }
 
-void StyleEngine::mark_following_siblings(dom::Node& node) {
-  for (dom::Node* next = node.next_element(); next; next = next->next_element()) mark(*next, true);
+void StyleEngine::mark_following_siblings(dom::Node& node, std::size_t count) {
+  dom::Node* next = node.next_element();
+  for (std::size_t i = 0; next && i < count; ++i, next = next->next_element()) mark(*next, true);
 }
 
-void StyleEngine::invalidate_for(dom::Node& node, bool subject, bool ancestor, bool sibling) {
+void StyleEngine::invalidate_for(dom::Node& node, bool subject, bool ancestor, std::size_t siblings) {
   if (subject || ancestor) mark(node, ancestor);
-  if (sibling) mark_following_siblings(node);
+  if (siblings) mark_following_siblings(node, siblings);
+}
+
+// Only the compounds that test a changed state and that the element could
+// match decide what to restyle: the pointer entering a list does not
+// restyle the list's rows because of a ".row:hover .cell" rule.
+void StyleEngine::state_changed(dom::Node& node, unsigned changed) {
+  const auto& reach = index_->reach();
+  if (!(changed & reach.states)) return;
+  bool subject = false, ancestor = false;
+  std::size_t siblings = 0;
+  for (const auto& test : reach.state_tests) {
+    if (!(test.compound.states & changed) || !could_match(test.compound, &node, DomNodeQuery::instance()))
+      continue;
+    if (test.siblings) {
+      siblings = std::max(siblings, test.siblings);
+    } else {
+      (test.ancestor ? ancestor : subject) = true;
+    }
+  }
+  invalidate_for(node, subject, ancestor, siblings);
 }
 
 void StyleEngine::node_changed(dom::Node& node, const dom::Mutation& mutation) {
   const auto& reach = index_->reach();
   if (mutation.kind & dom::kAttributeChanged) {
     std::string name(mutation.name);
+    auto sibling = reach.sibling_attributes.find(name);
     invalidate_for(node, name == "style" || reach.subject_attributes.count(name) > 0,
-                   reach.ancestor_attributes.count(name) > 0, reach.sibling_attributes.count(name) > 0);
+                   reach.ancestor_attributes.count(name) > 0,
+                   sibling == reach.sibling_attributes.end() ? 0 : sibling->second);
     if (holds_sheet(node)) sheets_stale_ = true;
   }
-  if (mutation.kind & dom::kStateChanged) {
-    unsigned changed = mutation.states_before ^ node.states;
-    invalidate_for(node, (changed & reach.subject_states) != 0, (changed & reach.ancestor_states) != 0,
-                   (changed & reach.sibling_states) != 0);
-  }
+  if (mutation.kind & dom::kStateChanged) state_changed(node, mutation.states_before ^ node.states);
   if (mutation.kind & dom::kStyleChanged) mark(node, false);
   if (mutation.kind & (dom::kTextChanged | dom::kChildrenChanged)) {
     if (inside_sheet(node)) sheets_stale_ = true;
@@ -164,14 +184,14 @@ void StyleEngine::node_changed(dom::Node& node, const dom::Mutation& mutation) {
 
 void StyleEngine::subtree_inserted(dom::Node& top) {
   mark(top, true);
-  if (index_->has_sibling_rules()) mark_following_siblings(top);
+  mark_following_siblings(top, index_->sibling_reach());
   if (subtree_holds_sheet(top)) sheets_stale_ = true;
 }
 
 // Elements leaving the page forget their style: the style they get where
 // they land is new, not a change of visibility.
 void StyleEngine::subtree_removing(dom::Node& top) {
-  if (index_->has_sibling_rules()) mark_following_siblings(top);
+  mark_following_siblings(top, index_->sibling_reach());
   bool sheet = false;
   dom::for_each_node(top, [&](dom::Node& n) {
     sheet |= holds_sheet(n);

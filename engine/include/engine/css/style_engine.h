@@ -68,8 +68,9 @@ class StyleEngine {
                         const std::vector<std::size_t>& matched) const;
   void rebuild_index();
   void mark(dom::Node& node, bool subtree);
-  void mark_following_siblings(dom::Node& node);
-  void invalidate_for(dom::Node& node, bool subject, bool ancestor, bool sibling);
+  void mark_following_siblings(dom::Node& node, std::size_t count);
+  void invalidate_for(dom::Node& node, bool subject, bool ancestor, std::size_t siblings);
+  void state_changed(dom::Node& node, unsigned changed);
 
   dom::Document& document_;
   std::vector<StyleSheet> page_sheets_;
