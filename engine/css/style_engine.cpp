@@ -7,6 +7,7 @@
 #include "css/rule_index.h"
 #include "css/style_builder.h"
 #include "css/style_data.h"
+#include "css/style_share.h"
 #include "dom/html_writer.h"
 #include "dom/tree_walk.h"
 #include "engine/css/node_query.h"
@@ -77,7 +78,10 @@ bool subtree_holds_sheet(dom::Node& top) {
 
 }  // namespace
 
-StyleEngine::StyleEngine(dom::Document& document) : document_(document) { rebuild_index(); }
+StyleEngine::StyleEngine(dom::Document& document)
+    : document_(document), share_(std::make_unique<StyleShare>()) {
+  rebuild_index();
+}
 
 StyleEngine::~StyleEngine() = default;
 
@@ -85,6 +89,7 @@ void StyleEngine::rebuild_index() {
   std::vector<const StyleSheet*> sheets{&built_in_sheet()};
   for (const auto& sheet : page_sheets_) sheets.push_back(&sheet);
   index_ = std::make_unique<RuleIndex>(sheets, built_in_sheet().rules.size(), media_);
+  share_->clear();
   if (auto* root = document_.root_node()) mark(*root, true);
 }
 
@@ -212,8 +217,7 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
   std::vector<Change> changes;
   if (sheets_stale_) load_sheets(resolver_);
   if (auto* root = document_.root_node(); root && is_dirty()) {
-    SiblingShare share;
-    restyle(*root, nullptr, true, false, share, changes);
+    restyle(*root, nullptr, true, false, changes);
   }
   return changes;
 }
@@ -222,15 +226,14 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
 // "display: none", no "visibility: collapse"); a hidden parent may still hold
 // a visible child. `force`: the parent's matched rules or inherited values
 // changed, so this element is computed again.
-void StyleEngine::restyle(dom::Node& node, const std::shared_ptr<const ComputedStyle>& parent,
-                          bool parent_displayed, bool force, SiblingShare& share,
+void StyleEngine::restyle(dom::Node& node, const StylePtr& parent, bool parent_displayed, bool force,
                           std::vector<Change>& changes) {
   if (!node.is_element()) return;
   auto& data = node.data<StyleData>();
   bool redo = force || data.self_dirty || data.subtree_dirty || !data.style;
   bool children_forced = force || data.subtree_dirty;
   if (redo) {
-    auto next = style_for(node, parent.get(), share);
+    auto next = style_for(node, parent);
     ++restyled_;
     Change change{node.shared_from_this()};
     static const std::vector<std::string> kNone;
@@ -254,23 +257,19 @@ void StyleEngine::restyle(dom::Node& node, const std::shared_ptr<const ComputedS
   // Restyling runs no handler, so the children cannot change under the loop.
   auto style = data.style;
   bool children_displayed = parent_displayed && displayed(*style);
-  SiblingShare children_share;
-  for (auto& child : node.children)
-    restyle(*child, style, children_displayed, children_forced, children_share, changes);
+  for (auto& child : node.children) restyle(*child, style, children_displayed, children_forced, changes);
 }
 
-// Siblings with the same parent style, the same matched rules and no style
-// of their own (attribute or code) compute the same values: they share one
-// style object, which keeps long lists of rows small.
-std::shared_ptr<const ComputedStyle> StyleEngine::style_for(const dom::Node& node,
-                                                            const ComputedStyle* parent,
-                                                            SiblingShare& share) const {
+// Elements with the same parent style, the same matched rules and no style
+// of their own (attribute or code) share one style object.
+StyleEngine::StylePtr StyleEngine::style_for(const dom::Node& node, const StylePtr& parent) {
   auto matched = match(node);
-  bool shareable = node.runtime_style.empty() && !node.find_attribute("style");
-  if (shareable && share.style && share.matched == matched) return share.style;
-  auto style = std::make_shared<const ComputedStyle>(compute(node, parent, matched));
-  share.style = shareable ? style : nullptr;
-  share.matched = std::move(matched);
+  bool shareable = parent && node.runtime_style.empty() && !node.find_attribute("style");
+  if (shareable) {
+    if (auto shared = share_->find(parent, matched)) return shared;
+  }
+  auto style = std::make_shared<const ComputedStyle>(compute(node, parent.get(), matched));
+  if (shareable) share_->add(parent, matched, style);
   return style;
 }
 

@@ -15,6 +15,7 @@
 namespace engine::css {
 
 class RuleIndex;
+class StyleShare;
 
 // The cascade for one document: the built-in sheet, then the page's sheets
 // in document order (<style> and <link rel=stylesheet>), then the style
@@ -54,15 +55,10 @@ class StyleEngine {
   std::size_t restyle_count() const { return restyled_; }
 
  private:
-  // The last sibling styled under one parent, whose style the next may share.
-  struct SiblingShare {
-    std::vector<std::size_t> matched;
-    std::shared_ptr<const ComputedStyle> style;
-  };
-  void restyle(dom::Node& node, const std::shared_ptr<const ComputedStyle>& parent, bool parent_displayed,
-               bool force, SiblingShare& share, std::vector<Change>& changes);
-  std::shared_ptr<const ComputedStyle> style_for(const dom::Node& node, const ComputedStyle* parent,
-                                                 SiblingShare& share) const;
+  using StylePtr = std::shared_ptr<const ComputedStyle>;
+  void restyle(dom::Node& node, const StylePtr& parent, bool parent_displayed, bool force,
+               std::vector<Change>& changes);
+  StylePtr style_for(const dom::Node& node, const StylePtr& parent);
   std::vector<std::size_t> match(const dom::Node& node) const;
   ComputedStyle compute(const dom::Node& node, const ComputedStyle* parent,
                         const std::vector<std::size_t>& matched) const;
@@ -79,6 +75,7 @@ class StyleEngine {
   bool sheets_stale_ = false;
   std::string media_ = "screen";
   std::size_t restyled_ = 0;
+  std::unique_ptr<StyleShare> share_;
 };
 
 using StyleRef = std::shared_ptr<const ComputedStyle>;
