@@ -76,6 +76,20 @@ bool subtree_holds_sheet(dom::Node& top) {
   return found;
 }
 
+// The marked children still below `parent`, in document order, each once.
+std::vector<dom::Node*> dirty_in_order(dom::Node& parent,
+                                       const std::vector<std::weak_ptr<dom::Node>>& dirty) {
+  std::vector<dom::Node*> out;
+  out.reserve(dirty.size());
+  for (const auto& weak : dirty) {
+    auto child = weak.lock();
+    if (child && child->parent == &parent) out.push_back(child.get());
+  }
+  std::sort(out.begin(), out.end(), [](dom::Node* a, dom::Node* b) { return a->position() < b->position(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 }  // namespace
 
 StyleEngine::StyleEngine(dom::Document& document)
@@ -129,8 +143,14 @@ void StyleEngine::mark(dom::Node& node, bool subtree) {
   auto& data = node.data<StyleData>();
   data.self_dirty = true;
   data.subtree_dirty |= subtree;
-  for (dom::Node* up = node.parent; up; up = up->parent) {
+  dom::Node* child = &node;
+  for (dom::Node* up = node.parent; up; child = up, up = up->parent) {
+    auto& below = child->data<StyleData>();
     auto& above = up->data<StyleData>();
+    if (!below.listed) {
+      above.dirty_children.push_back(child->weak_from_this());
+      below.listed = true;
+    }
     if (above.child_dirty) break;
     above.child_dirty = true;
   }
@@ -229,6 +249,7 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
 void StyleEngine::restyle(dom::Node& node, const StylePtr& parent, bool parent_displayed, bool force,
                           std::vector<Change>& changes) {
   if (!node.is_element()) return;
+  ++visited_;
   auto& data = node.data<StyleData>();
   bool redo = force || data.self_dirty || data.subtree_dirty || !data.style;
   bool children_forced = force || data.subtree_dirty;
@@ -252,12 +273,19 @@ void StyleEngine::restyle(dom::Node& node, const StylePtr& parent, bool parent_d
       changes.push_back(std::move(change));
   }
   bool descend = children_forced || data.child_dirty;
-  data.self_dirty = data.subtree_dirty = data.child_dirty = false;
+  data.self_dirty = data.subtree_dirty = data.child_dirty = data.listed = false;
+  auto dirty = std::move(data.dirty_children);
+  data.dirty_children.clear();
   if (!descend) return;
   // Restyling runs no handler, so the children cannot change under the loop.
   auto style = data.style;
   bool children_displayed = parent_displayed && displayed(*style);
-  for (auto& child : node.children) restyle(*child, style, children_displayed, children_forced, changes);
+  if (children_forced) {
+    for (auto& child : node.children) restyle(*child, style, children_displayed, true, changes);
+    return;
+  }
+  for (dom::Node* child : dirty_in_order(node, dirty))
+    restyle(*child, style, children_displayed, false, changes);
 }
 
 // Elements with the same parent style, the same matched rules and no style

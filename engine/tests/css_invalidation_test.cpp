@@ -57,6 +57,17 @@ TEST(Invalidation, PointerEnteringAListRestylesWhatItHovers) {
   }
 }
 
+TEST(Invalidation, RestyleVisitsTheMarkedRowsNotTheList) {
+  testing::TestPage page;
+  ASSERT_TRUE(page.load(list_page(".row.on { color: red } .row:hover { background: #eee }")));
+  const auto* engine = page.view().style_engine();
+  std::size_t visited = engine->visit_count();
+  page.find("#r500").set_attribute("class", "row on");
+  page.hover(page.find("#r900"));
+  EXPECT_EQ(page.style(page.find("#r500 > .cell"), "color"), "red");
+  EXPECT_LT(engine->visit_count() - visited, 20u) << "the path down to two rows, not 2,000 elements";
+}
+
 TEST(Invalidation, SiblingCombinatorsFollowTheElementsBefore) {
   testing::TestPage page;
   ASSERT_TRUE(page.load(R"(<html><head><style>

@@ -53,6 +53,8 @@ class StyleEngine {
   bool is_dirty() const;
   // Elements restyled since construction (for tests and benchmarks).
   std::size_t restyle_count() const { return restyled_; }
+  // Elements a restyle looked at, recomputed or not: what finding the dirty ones cost.
+  std::size_t visit_count() const { return visited_; }
 
  private:
   using StylePtr = std::shared_ptr<const ComputedStyle>;
@@ -75,6 +77,7 @@ class StyleEngine {
   bool sheets_stale_ = false;
   std::string media_ = "screen";
   std::size_t restyled_ = 0;
+  std::size_t visited_ = 0;
   std::unique_ptr<StyleShare> share_;
 };
 
