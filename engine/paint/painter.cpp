@@ -5,6 +5,7 @@
 #include "engine/page/page_view.h"
 #include "engine/paint/render.h"
 #include "layout/box_style.h"
+#include "layout/child_index.h"
 #include "layout/image_cache.h"
 #include "layout/inline_flow.h"
 #include "layout/paint_order.h"
@@ -111,7 +112,11 @@ void Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
 }
 
 void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {
-  for (auto& child : node.children) {
+  Rect visible = visible_area();
+  int top = visible.y - origin.y + data.scroll.y;
+  auto [first, last] = layout::children_between(node, data, top, top + visible.height);
+  for (std::size_t i = first; i < last; ++i) {
+    auto& child = node.children[i];
     const auto* child_data = layout::layout_of(*child);
     if (!child->is_element() || !child_data || !child_data->has_box || layout::is_layer(*child)) continue;
     BoxRole role = layout::role_of(*child);
@@ -126,7 +131,7 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
     Rect bounds{child_origin.x, child_origin.y, child_data->rect.width, child_data->rect.height};
     Rect overflow{child_origin.x + child_data->border.left, child_origin.y + child_data->border.top,
                   child_data->extent.width, child_data->extent.height};
-    if (!bounds.united(overflow).intersected(visible_area()).empty()) paint_box(*child, child_origin);
+    if (!bounds.united(overflow).intersected(visible).empty()) paint_box(*child, child_origin);
   }
 }
 
