@@ -70,7 +70,9 @@ void Painter::paint_box(dom::Node& node, Point origin) {
     cairo_clip(cr_);
   }
   Point inner{origin.x - data.scroll.x, origin.y - data.scroll.y};
-  for (auto& child : node.children) {
+  // Inline boxes live in the box's flows: a box without any (a list of rows) has none to look for.
+  for (std::size_t i = 0; !data.flows.empty() && i < node.children.size(); ++i) {
+    auto& child = node.children[i];
     if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)
       paint_inline_backgrounds(*child, inner);
   }
