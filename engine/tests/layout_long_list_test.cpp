@@ -65,5 +65,29 @@ TEST(LongList, RowsAwayFromTheirPlaceAndLayersAreFound) {
   EXPECT_EQ(red_blue(png, 155, 5), std::make_pair(0, 255));
 }
 
+// A page keeps the shaped text of the rows it used last only: rows shaped
+// again after scrolling away and back paint and answer as before.
+TEST(LongList, TextShapedAgainLooksTheSame) {
+  std::string html =
+      "<html><head><style>html, body { margin: 0; height: 100% } #list { height: 100%; overflow: auto }"
+      " .row { white-space: nowrap; text-align: center } b { color: #c00 }</style></head><body><div #list>";
+  for (int i = 0; i < 600; ++i)
+    html += "<div .row>row " + std::to_string(i) + " <b #b" + std::to_string(i) + ">联系人</b> text</div>";
+  LaidOutPage laid_out(html + "</div></body></html>", 300, 120);
+  auto list = laid_out.page.find("#list");
+  auto top = paint::render_to_png(laid_out.page.view(), 300, 120);
+  auto b0 = laid_out.box("#b0");
+  laid_out.layout.set_scroll_position(list, {0, 1 << 20});
+  auto bottom = paint::render_to_png(laid_out.page.view(), 300, 120);
+  laid_out.layout.set_scroll_position(list, {0, 0});
+  EXPECT_EQ(paint::render_to_png(laid_out.page.view(), 300, 120), top);
+  EXPECT_NE(bottom, top);
+  EXPECT_EQ(laid_out.layout.hit_test({b0.x + 2, b0.y + 2}).attribute("id"), "b0");
+  list.set_style_attribute("color", "#00c");
+  laid_out.layout.set_scroll_position(list, {0, 1 << 20});
+  EXPECT_NE(paint::render_to_png(laid_out.page.view(), 300, 120), bottom)
+      << "colours re-read when shaped again";
+}
+
 }  // namespace
 }  // namespace engine::testing
