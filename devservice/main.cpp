@@ -1,17 +1,20 @@
 // kilvo-devservice: runs the service simulator on loopback until interrupted.
 //
-//   kilvo-devservice [--address A] [--zrp-port N] [--query-port N]
+//   kilvo-devservice [--address A] [--zrp-port N] [--query-port N] [--web-port N]
 //                    [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo]
 //
-// Ports default to 8080 (ZRP), 8081 (query pages) and 8443 (TLS); 0 picks a free
-// port. The TLS listener runs only with a certificate and key. The bound ports are
+// Ports default to 8080 (ZRP), 8081 (query pages), 8000 (web pages) and 8443
+// (TLS); 0 picks a free port. The TLS listener runs only with a certificate and key. The bound ports are
 // printed one per line as "<listener> <port>". `--data` loads the accounts and
 // address books the service answers from (model_file.h gives the format). The
 // session road (sign-in, bind, long poll) answers from that model.
 //
 // `--demo` runs the simulated phone of the first account (adding the account
-// 13800000000 with password "demo" when there is none): battery and signal
-// every minute, a message from a random contact every 30 to 90 seconds. Without --cert and
+// 13800000000 with password "demo" when there is none, demo_phone.h): battery
+// and signal every minute, a message every 30 to 90 seconds (now and then a
+// spam one), sends delivered after a second or two (now and then one fails),
+// synchronisation reports after each sign-in. The phone of an account made
+// on the registration page activates 5 seconds after its first bind. Without --cert and
 // --key it makes a certificate for localhost and prints its CA file as
 // "ca <file>", for the client's KILVO_TLS_CA_FILE.
 
@@ -22,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "demo_phone.h"
+#include "devservice/demo_phone.h"
 #include "devservice/model/model_file.h"
 #include "devservice/service.h"
 #include "devservice/session_road.h"
@@ -31,7 +34,7 @@
 namespace {
 
 void usage() {
-  std::cerr << "usage: kilvo-devservice [--address A] [--zrp-port N] [--query-port N]"
+  std::cerr << "usage: kilvo-devservice [--address A] [--zrp-port N] [--query-port N] [--web-port N]"
                " [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo]\n";
 }
 
@@ -46,6 +49,7 @@ bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, s
   options.zrp_port = 8080;
   options.query_port = 8081;
   options.tls_port = 8443;
+  options.web_port = 8000;
   kilvo::dev::TlsIdentity identity;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
@@ -56,6 +60,8 @@ bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, s
       options.zrp_port = parse_port(value);
     else if (name == "--query-port")
       options.query_port = parse_port(value);
+    else if (name == "--web-port")
+      options.web_port = parse_port(value);
     else if (name == "--tls-port")
       options.tls_port = parse_port(value);
     else if (name == "--cert")
@@ -135,8 +141,12 @@ int main(int argc, char** argv) {
     auto road = std::make_shared<kilvo::dev::SessionRoad>(options.model);
     road->serve(service);
     std::optional<kilvo::dev::DemoPhone> demo_phone;
-    if (demo) demo_phone.emplace(*road, *options.model, demo_name);
+    if (demo) {
+      road->set_activation_delay(std::chrono::seconds(5));
+      demo_phone.emplace(*road, *options.model, demo_name);
+    }
     std::cout << "zrp " << service.zrp_port() << "\nquery " << service.query_port() << "\n";
+    std::cout << "web " << service.web_port() << "\n";
     if (options.tls) std::cout << "tls " << service.tls_port() << "\n";
     if (demo_pki) std::cout << "ca " << demo_pki->ca_file() << "\n";
     std::cout.flush();

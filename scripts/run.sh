@@ -48,7 +48,8 @@ trap cleanup EXIT
 start_simulator "$build/devservice/kilvo-devservice" "$ports" --cert "$pki/server.pem" --key "$pki/server.key" \
   --data "$root/devservice/data/demo.json" --demo
 export KILVO_TLS_CA_FILE=$pki/ca.pem
-echo "run.sh: service simulator on zrp $KILVO_ZRP_PORT, query $KILVO_QUERY_PORT, tls $KILVO_TLS_PORT;" \
+echo "run.sh: service simulator on zrp $KILVO_ZRP_PORT, query $KILVO_QUERY_PORT, tls $KILVO_TLS_PORT," \
+  "web $KILVO_WEB_PORT;" \
   "sign in as demo / demo123"
 
 set +e

@@ -103,14 +103,7 @@ std::optional<std::pair<std::uint16_t, std::string>> put_contact(Account& accoun
   const std::int32_t id = account.address_book.put_contact(contact);
   const model::Contact& stored = *account.address_book.contact(id);
   BodyWriter reply;
-  reply.number(static_cast<std::uint32_t>(id), 4).string16(stored.first_name).string16(stored.last_name);
-  reply.string16(u"").number(static_cast<std::uint32_t>(stored.fields.size()), 2);
-  for (const model::ContactField& field : stored.fields) {
-    reply.number(0, 1).string16(field.text).string16(field.value);
-    reply.number(static_cast<std::uint32_t>(field.secondary_types.size() + 1), 1);
-    reply.number(static_cast<std::uint32_t>(field.primary_type), 1);
-    for (const int type : field.secondary_types) reply.number(static_cast<std::uint32_t>(type), 1);
-  }
+  write_contact(reply, stored);
   return std::pair{adding ? kContactAdded : kContactChanged, reply.bytes()};
 }
 

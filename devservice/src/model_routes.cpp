@@ -14,10 +14,17 @@ void ModelRoutes::set_path(std::string path, RouteHandler handler) {
   paths_[std::move(path)] = std::move(handler);
 }
 
+void ModelRoutes::hold(std::shared_ptr<ReplyGate> gate) {
+  std::lock_guard lock(mutex_);
+  gate_ = std::move(gate);
+}
+
 std::optional<Reply> ModelRoutes::answer(const RecordedRequest& request) const {
   RouteHandler handler;
+  std::shared_ptr<ReplyGate> gate;
   {
     std::lock_guard lock(mutex_);
+    gate = gate_;
     if (request.command) {
       const auto found = commands_.find(*request.command);
       if (found != commands_.end()) handler = found->second;
@@ -29,7 +36,9 @@ std::optional<Reply> ModelRoutes::answer(const RecordedRequest& request) const {
   }
   // Called without the lock, so a handler may change the routes.
   if (!handler) return std::nullopt;
-  return handler(request, *model_);
+  std::optional<Reply> reply = handler(request, *model_);
+  if (reply && gate) reply->gate = std::move(gate);
+  return reply;
 }
 
 }  // namespace kilvo::dev

@@ -9,26 +9,47 @@ namespace {
 
 // Cmd of the pushes, as the client reads them.
 constexpr std::uint16_t kPhoneStatus = 3;
+constexpr std::uint16_t kMmsNotice = 4;
 constexpr std::uint16_t kSmsReceived = 6;
+constexpr std::uint16_t kActivated = 14;
+constexpr std::uint16_t kContactAdded = 19;
 constexpr std::uint16_t kContactUpdated = 20;
+constexpr std::uint16_t kContactsDeleted = 21;
 constexpr std::uint16_t kContactSync = 28;
 constexpr std::uint16_t kMessageSync = 29;
 constexpr std::uint16_t kReturned = 36;
+constexpr std::uint16_t kContactsReset = 39;
+constexpr std::uint16_t kContactsMerged = 40;
+constexpr std::uint16_t kAck = 50;
 constexpr std::uint16_t kBindStatus = 51;
 constexpr std::uint16_t kSmsSent = 52;
+constexpr std::uint16_t kSignedInElsewhere = 4104;
 constexpr std::uint16_t kSessionClosed = 4353;
+
+// Bits of a received SMS's notice value.
+constexpr std::uint32_t kNoticeSpam = 0x20;
+
+// Status values of Cmd 51.
+constexpr std::uint32_t kStatusOnline = 0;
+constexpr std::uint32_t kStatusOffline = 1;
+constexpr std::uint32_t kStatusOutdated = 4;
+
+// Result codes of a send.
+constexpr int kSendAccepted = 4;
+constexpr int kSendRefused = 1;
 
 }  // namespace
 
 Phone::Phone(PushMailbox& mailbox, model::Model& model, std::u16string account)
     : mailbox_(mailbox), model_(model), account_(std::move(account)) {}
 
-std::uint32_t Phone::receive_sms(std::u16string_view from, std::u16string_view text) {
+std::uint32_t Phone::store_received(std::u16string_view from, std::u16string_view text, bool spam) {
   model::StoredMessage message;
   message.body = std::u16string(text);
   message.number = std::u16string(from);
   message.direction = 0;
   message.status = 1;
+  message.spam = spam;
   message.time = static_cast<std::int32_t>(std::time(nullptr));
   message.time2 = message.time;
   std::uint32_t id = 0;
@@ -36,9 +57,26 @@ std::uint32_t Phone::receive_sms(std::u16string_view from, std::u16string_view t
     id = static_cast<std::uint32_t>(account.messages.put(message));
   });
   BodyWriter body;
-  body.number(id, 4).number(0, 4).number(0, 2).string16(text).string16(from).number(0, 2);
+  body.number(id, 4)
+      .number(0, 4)
+      .number(spam ? kNoticeSpam : 0, 2)
+      .string16(text)
+      .string16(from)
+      .number(0, 2);
   mailbox_.push(kSmsReceived, body.bytes());
   return id;
+}
+
+std::uint32_t Phone::receive_sms(std::u16string_view from, std::u16string_view text) {
+  return store_received(from, text, false);
+}
+
+std::uint32_t Phone::receive_spam_sms(std::u16string_view from, std::u16string_view text) {
+  return store_received(from, text, true);
+}
+
+void Phone::notify_mms(int value) {
+  mailbox_.push(kMmsNotice, BodyWriter().number(static_cast<std::uint32_t>(value), 1).bytes());
 }
 
 void Phone::set_stored_status(const std::vector<std::uint32_t>& msg_ids, int status) {
@@ -64,6 +102,12 @@ void Phone::return_sms(const std::vector<std::uint32_t>& msg_ids) {
   body.number(static_cast<std::uint32_t>(msg_ids.size()), 2);
   for (std::uint32_t id : msg_ids) body.number(id, 4);
   mailbox_.push(kReturned, body.bytes());
+}
+
+void Phone::refuse_sends(bool refuse) {
+  model_.change(account_, [&](model::Account& account) {
+    account.send_result = refuse ? kSendRefused : kSendAccepted;
+  });
 }
 
 void Phone::report_status(int battery, int signal) {
@@ -94,12 +138,43 @@ void Phone::change_contact(const model::Contact& contact) {
   mailbox_.push(kContactUpdated, body.bytes());
 }
 
+std::int32_t Phone::add_contact(model::Contact contact) {
+  contact.id = 0;
+  model::Contact stored;
+  model_.change(account_, [&](model::Account& account) {
+    stored = *account.address_book.contact(account.address_book.put_contact(std::move(contact)));
+  });
+  BodyWriter body;
+  write_contact(body, stored);
+  mailbox_.push(kContactAdded, body.bytes());
+  return stored.id;
+}
+
+void Phone::delete_contacts(const std::vector<std::int32_t>& ids) {
+  model_.change(account_, [&](model::Account& account) {
+    for (const std::int32_t id : ids) account.address_book.remove_contact(id);
+  });
+  // The client reads ids up to the first that is 0.
+  BodyWriter body;
+  for (const std::int32_t id : ids) body.number(static_cast<std::uint32_t>(id), 4);
+  body.number(0, 4);
+  mailbox_.push(kContactsDeleted, body.bytes());
+}
+
+void Phone::reset_contacts() { mailbox_.push(kContactsReset, ""); }
+
+void Phone::merge_contacts(int merged) {
+  mailbox_.push(kContactsMerged, BodyWriter().number(static_cast<std::uint32_t>(merged), 2).bytes());
+}
+
+void Phone::acknowledge_contact_write() { mailbox_.push(kAck, BodyWriter().number(0, 2).bytes()); }
+
 void Phone::go_offline() {
   {
     std::lock_guard lock(mutex_);
     online_ = false;
   }
-  mailbox_.push(kBindStatus, BodyWriter().number(1, 1).bytes());
+  mailbox_.push(kBindStatus, BodyWriter().number(kStatusOffline, 1).bytes());
 }
 
 void Phone::go_online() {
@@ -107,13 +182,39 @@ void Phone::go_online() {
     std::lock_guard lock(mutex_);
     online_ = true;
   }
-  mailbox_.push(kBindStatus, BodyWriter().number(0, 1).bytes());
+  mailbox_.push(kBindStatus, BodyWriter().number(kStatusOnline, 1).bytes());
 }
 
 bool Phone::online() const {
-  std::lock_guard lock(mutex_);
-  return online_;
+  {
+    std::lock_guard lock(mutex_);
+    if (!online_) return false;
+  }
+  return active();
 }
+
+void Phone::report_client_outdated() {
+  mailbox_.push(kBindStatus, BodyWriter().number(kStatusOutdated, 1).bytes());
+}
+
+void Phone::activate(std::u16string_view text) {
+  model_.change(account_, [](model::Account& account) { account.phone_active = true; });
+  // The text fills the body but for one last byte.
+  BodyWriter body;
+  for (const char16_t unit : text) body.number(unit, 2);
+  body.number(0, 1);
+  mailbox_.push(kActivated, body.bytes());
+  go_online();
+}
+
+bool Phone::active() const {
+  // Read in place: a copy of the account would copy its whole mailbox.
+  bool active = false;
+  model_.change(account_, [&](model::Account& account) { active = account.phone_active; });
+  return active;
+}
+
+void Phone::sign_in_elsewhere() { mailbox_.push(kSignedInElsewhere, ""); }
 
 void Phone::end_session() { mailbox_.push(kSessionClosed, ""); }
 

@@ -39,6 +39,8 @@ std::string_view listener_name(Listener listener) {
       return "tls";
     case Listener::query:
       return "query";
+    case Listener::web:
+      return "web";
   }
   return "unknown";
 }

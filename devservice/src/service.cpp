@@ -20,6 +20,7 @@
 #include "query_routes.h"
 #include "reply_script.h"
 #include "request_log.h"
+#include "web_pages.h"
 
 namespace kilvo::dev {
 namespace {
@@ -103,7 +104,7 @@ class Service::Impl {
   // connection still in progress.
   std::unique_ptr<asio::io_context> io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
-  std::array<Slot, 3> slots_;
+  std::array<Slot, 4> slots_;
   std::uint64_t connections_ = 0;  // used on the serving thread only
   std::thread thread_;
 };
@@ -114,10 +115,13 @@ Service::Impl::Impl(ServiceOptions options)
       address_(loopback_address(options_.address)),
       io_(std::make_unique<asio::io_context>()) {
   register_query_routes(routes_);
+  register_web_pages(routes_);
   if (options_.tls) tls_.emplace(make_tls_context(*options_.tls));
-  for (const Listener each : {Listener::zrp, Listener::tls, Listener::query}) slot(each).listener = each;
+  for (const Listener each : {Listener::zrp, Listener::tls, Listener::query, Listener::web})
+    slot(each).listener = each;
   open(slot(Listener::zrp), options_.zrp_port);
   open(slot(Listener::query), options_.query_port);
+  open(slot(Listener::web), options_.web_port);
   if (tls_) open(slot(Listener::tls), options_.tls_port);
   // Keeps the loop alive while every listener refuses.
   work_.emplace(io_->get_executor());
@@ -202,6 +206,7 @@ Service::~Service() = default;
 std::uint16_t Service::zrp_port() const { return impl_->port(Listener::zrp); }
 std::uint16_t Service::query_port() const { return impl_->port(Listener::query); }
 std::uint16_t Service::tls_port() const { return impl_->port(Listener::tls); }
+std::uint16_t Service::web_port() const { return impl_->port(Listener::web); }
 std::uint16_t Service::port(Listener listener) const { return impl_->port(listener); }
 const std::string& Service::address() const { return impl_->options_.address; }
 
@@ -224,6 +229,7 @@ void Service::set_model_command_route(std::uint16_t cmd, RouteHandler handler) {
 void Service::set_model_path_route(std::string path, RouteHandler handler) {
   impl_->routes_.set_path(std::move(path), std::move(handler));
 }
+void Service::hold_model_replies(std::shared_ptr<ReplyGate> gate) { impl_->routes_.hold(std::move(gate)); }
 void Service::set_default_reply(Reply reply) { impl_->script_.set_default(std::move(reply)); }
 void Service::clear_replies() { impl_->script_.clear(); }
 void Service::set_handler(std::shared_ptr<RequestHandler> handler) {

@@ -36,6 +36,7 @@ constexpr std::uint16_t kBindStatus = 51;
 // not say which).
 constexpr std::uint32_t kSignedIn = 0;
 constexpr std::uint32_t kBadCredentials = 2;
+constexpr std::uint32_t kSignedInPhoneInactive = 6;
 
 // The remembered form of a password that the client sends on an automatic
 // sign-in: SHA-1 in lower-case hex of the password's units cut to bytes.
@@ -115,7 +116,7 @@ asio::awaitable<std::optional<Reply>> SessionRoad::answer(const RecordedRequest&
     case kSignIn:
       co_return sign_in(frame->body);
     case kBind:
-      co_return bind(frame->session);
+      co_return bind(frame->session, co_await asio::this_coro::executor);
     case kSignOut:
       co_return sign_out(frame->session);
     case kPhoneState:
@@ -139,16 +140,53 @@ std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
     return frame_reply(kSignInReply, BodyWriter().number(kBadCredentials, 1).string16(u"").bytes());
   const std::string session = model_->open_session(name);
   const std::u16string wide(session.begin(), session.end());
-  return frame_reply(kSignInReply, BodyWriter().number(kSignedIn, 1).string16(wide).bytes());
+  const std::uint32_t code = account->phone_active ? kSignedIn : kSignedInPhoneInactive;
+  return frame_reply(kSignInReply, BodyWriter().number(code, 1).string16(wide).bytes());
 }
 
-std::optional<Reply> SessionRoad::bind(const std::string& session) {
+std::optional<Reply> SessionRoad::bind(const std::string& session, const asio::any_io_executor& executor) {
   const auto account = model_->account_for_session(session);
   if (!account) return frame_reply(kBindReply, BodyWriter().number(1, 1).bytes());
   // A bound session hears at once that the phone is there.
   PhoneSlot& phone = slot(account->name);
   if (phone.phone.online()) phone.mailbox.push(kBindStatus, BodyWriter().number(0, 1).bytes());
+  if (!account->phone_active) activate_later(account->name, executor);
   return frame_reply(kBindReply, BodyWriter().number(0, 1).bytes());
+}
+
+void SessionRoad::set_activation_delay(std::optional<std::chrono::milliseconds> delay) {
+  std::lock_guard lock(mutex_);
+  activation_delay_ = delay;
+}
+
+void SessionRoad::activate_later(const std::u16string& account, const asio::any_io_executor& executor) {
+  std::chrono::milliseconds delay{};
+  {
+    std::lock_guard lock(mutex_);
+    if (!activation_delay_ || !activating_.insert(account).second) return;
+    delay = *activation_delay_;
+  }
+  // The timer lives on the service's loop. A stopped service drops the wait
+  // without running it; the mark is taken off either way, so that the next
+  // bind schedules the activation again.
+  struct Mark {
+    Mark(std::shared_ptr<SessionRoad> road, std::u16string account)
+        : road(std::move(road)), account(std::move(account)) {}
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+    std::shared_ptr<SessionRoad> road;
+    std::u16string account;
+    ~Mark() {
+      std::lock_guard lock(road->mutex_);
+      road->activating_.erase(account);
+    }
+  };
+  auto mark = std::make_shared<Mark>(shared_from_this(), account);
+  auto timer = std::make_shared<asio::steady_timer>(executor, delay);
+  timer->async_wait([mark, timer](const boost::system::error_code& error) {
+    Phone& phone = mark->road->phone(mark->account);
+    if (!error && !phone.active()) phone.activate();
+  });
 }
 
 std::optional<Reply> SessionRoad::sign_out(const std::string& session) {

@@ -73,4 +73,17 @@ BodyWriter& BodyWriter::string16(std::u16string_view text) {
   return *this;
 }
 
+void write_contact(BodyWriter& out, const model::Contact& contact) {
+  out.number(static_cast<std::uint32_t>(contact.id), 4)
+      .string16(contact.first_name)
+      .string16(contact.last_name);
+  out.string16(u"").number(static_cast<std::uint32_t>(contact.fields.size()), 2);
+  for (const model::ContactField& field : contact.fields) {
+    out.number(0, 1).string16(field.text).string16(field.value);
+    out.number(static_cast<std::uint32_t>(field.secondary_types.size() + 1), 1);
+    out.number(static_cast<std::uint32_t>(field.primary_type), 1);
+    for (const int type : field.secondary_types) out.number(static_cast<std::uint32_t>(type), 1);
+  }
+}
+
 }  // namespace kilvo::dev

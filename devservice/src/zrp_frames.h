@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "devservice/model/address_book.h"
+
 namespace kilvo::dev {
 
 struct ZrpRequest {
@@ -52,5 +54,9 @@ class BodyWriter {
  private:
   std::string out_;
 };
+
+// A contact as the client reads it in a reply or a push (Cmd 19, 20): id,
+// names, an empty extra text, then every field with its types.
+void write_contact(BodyWriter& out, const model::Contact& contact);
 
 }  // namespace kilvo::dev

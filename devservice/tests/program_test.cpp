@@ -116,14 +116,17 @@ class Program {
 
 TEST(DevServiceProgram, PrintsItsPortsServesThemAndEndsOnSigterm) {
   const testing::TestPki pki;
-  Program program({"--zrp-port", "0", "--query-port", "0", "--tls-port", "0", "--cert",
+  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--cert",
                    pki.server().certificate_chain_file, "--key", pki.server().private_key_file});
-  auto ports = program.ports(3);
-  ASSERT_EQ(ports.size(), 3u);
-  for (const char* plain : {"zrp", "query"}) {
+  auto ports = program.ports(4);
+  ASSERT_EQ(ports.size(), 4u);
+  for (const char* plain : {"zrp", "query", "web"}) {
     const auto reply = test::split_reply(test::raw_exchange(ports[plain], test::post_request("/", "")).bytes);
     EXPECT_EQ(reply.status_line, "HTTP/1.1 404 Not Found") << plain;
   }
+  const auto page = test::split_reply(
+      test::raw_exchange(ports["web"], test::post_request("/reset_password.php", "")).bytes);
+  EXPECT_EQ(page.status_line, "HTTP/1.1 200 OK");
   const auto tls = test::tls_exchange(ports["tls"], pki.ca_file(), "localhost", test::post_request("/", ""));
   EXPECT_TRUE(tls.handshake_ok) << tls.error;
   const int status = program.stop();
@@ -149,8 +152,8 @@ std::string sign_in_frame(std::string_view account, std::string_view password) {
 }
 
 TEST(DevServiceProgram, DemoMakesItsCertificateAndSignsInTheDemoAccount) {
-  Program program({"--demo", "--zrp-port", "0", "--query-port", "0", "--tls-port", "0"});
-  auto lines = program.ports(3);
+  Program program({"--demo", "--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0"});
+  auto lines = program.ports(4);
   ASSERT_EQ(lines.count("tls"), 1u);
   // The CA line names a file, not a port: read it from the same output.
   const std::string ca = program.line();
@@ -181,8 +184,9 @@ TEST(DevServiceProgram, AnswersFromTheDataFileItLoads) {
   const testing::TempDir folder;
   std::ofstream(folder.file("model.json"))
       << R"({"accounts":[{"account":"a","session":"S9","contacts":[{"id":4,"last_name":"Li"}]}]})";
-  Program program({"--zrp-port", "0", "--query-port", "0", "--data", folder.file("model.json")});
-  auto ports = program.ports(2);
+  Program program(
+      {"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--data", folder.file("model.json")});
+  auto ports = program.ports(3);
   const auto reply = test::split_reply(
       test::raw_exchange(ports["query"], test::post_request("/fetch_data.php?ssid=S9&flag=1", "")).bytes);
   std::string expected;
@@ -195,7 +199,7 @@ TEST(DevServiceProgram, RefusesADataFileItCannotRead) {
   const testing::TempDir folder;
   std::ofstream(folder.file("model.json")) << R"({"accounts":[{"password":"no account name"}]})";
   for (const std::string& file : {folder.file("model.json"), folder.file("missing.json")}) {
-    Program program({"--zrp-port", "0", "--query-port", "0", "--data", file});
+    Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--data", file});
     const int status = program.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << file;
   }

@@ -7,6 +7,7 @@
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
 
 namespace engine::controls {
@@ -32,6 +33,17 @@ bool same_value(const events::Value& a, const events::Value& b) {
 }
 
 bool is_editable(const dom::Element& self) { return self.has_attribute("editable"); }
+
+// The arrow the painter draws at the right end of a drop-down.
+constexpr int kArrowWidth = 18;
+
+// Whether a press is on the arrow; a select not laid out is all arrow.
+bool on_arrow(const dom::Element& self, const events::MouseEvent& event) {
+  page::PageView* view = page::page_of(self);
+  auto box = view ? view->layout().box(self) : std::nullopt;
+  if (!box || event.target != self) return !box;
+  return event.x >= box->width - kArrowWidth;
+}
 
 }  // namespace
 
@@ -164,11 +176,9 @@ bool DropdownSelectBehavior::on_mouse(const dom::Element& self, events::MouseEve
   dom::Element list = popup(self);
   if (!view || !list) return false;
   if (!is_within(event.target, list)) {
-    if (view->is_popup_shown(list)) {
-      view->hide_popup(list);
-    } else {
-      view->show_popup(list, self, page::kBelow);
-    }
+    // An editable select's text is for typing: only its arrow drops the list.
+    if (is_editable(self) && !on_arrow(self, event)) return false;
+    toggle(self);
     return true;
   }
   if (!ListSelectBehavior::on_mouse(self, event)) return false;
@@ -176,9 +186,26 @@ bool DropdownSelectBehavior::on_mouse(const dom::Element& self, events::MouseEve
   return true;
 }
 
+// Opens the list, or closes it when open; a list with no options stays shut.
+void DropdownSelectBehavior::toggle(const dom::Element& self) {
+  page::PageView* view = page::page_of(self);
+  dom::Element list = popup(self);
+  if (!view || !list) return;
+  if (view->is_popup_shown(list)) {
+    view->hide_popup(list);
+  } else if (!options(self).empty()) {
+    view->show_popup(list, self, page::kBelow);
+  }
+}
+
 // An editable select types into its caption; Up and Down still move the
-// choice, as in a list.
+// choice, as in a list, and Alt+Down drops the list.
 bool DropdownSelectBehavior::on_key(const dom::Element& self, events::KeyEvent& event) {
+  if (event.cmd == events::kKeyDown && !event.sinking() && event.target == self &&
+      event.key_code == events::kVkDown && (event.alt_state & events::kAltKey) && !is_disabled(self)) {
+    toggle(self);
+    return true;
+  }
   if (event.target != self || !is_editable(self)) return ListSelectBehavior::on_key(self, event);
   if (event.cmd == events::kKeyDown && (event.key_code == events::kVkUp || event.key_code == events::kVkDown))
     return ListSelectBehavior::on_key(self, event);

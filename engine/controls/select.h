@@ -27,9 +27,10 @@ class ListSelectBehavior : public events::Behavior {
 
 // A drop-down select: a `caption` child that shows the chosen option and a
 // `popup` child that holds the options (made on attach when the markup has
-// bare options). A press on the select opens or closes the popup; a press on
-// an option chooses it and closes the popup. An `editable` select edits
-// its caption as a text box, and its value is that text.
+// bare options). A press on the select (on its arrow when `editable`) or
+// Alt+Down opens or closes the popup, which never opens empty; a press on
+// an option chooses it and closes the popup. An `editable` select edits its
+// caption as a text box, and its value is that text.
 class DropdownSelectBehavior : public ListSelectBehavior {
  public:
   explicit DropdownSelectBehavior(events::BehaviorRegistry& registry);
@@ -44,6 +45,7 @@ class DropdownSelectBehavior : public ListSelectBehavior {
  private:
   static dom::Element caption(const dom::Element& self);
   static dom::Element popup(const dom::Element& self);
+  void toggle(const dom::Element& self);
   events::BehaviorRegistry private_registry_;
   EditBehavior caption_editor_;
 };

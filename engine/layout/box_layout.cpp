@@ -176,6 +176,11 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   if (own_height) content_height = std::max(0, *own_height - edges.vertical());
   // Built-in controls draw their own content; their children take no room.
   auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data);
+  if (natural_size_(node)) {
+    for (auto& child : node.children) {  // a drop-down's list still shows when open
+      if (role_of(*child) == BoxRole::absolute) absolutes.push_back(child.get());
+    }
+  }
   if (items.empty()) data.flows.clear();
   int used = is_horizontal_flow(style) ? stand_side_by_side(node, data, items, content_width, content_height)
                                        : stack_vertically(node, data, items, content_width, content_height);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/style_data.h"
+#include "engine/dom/states.h"
 
 namespace engine::layout {
 namespace {
@@ -31,7 +32,7 @@ BoxRole role_of(const dom::Node& node) {
   std::string_view display = style.display();
   if (display == "none" || style.visibility() == "collapse") return BoxRole::none;
   std::string_view position = style.keyword(P::position);
-  if (position == "absolute" || position == "fixed") return BoxRole::absolute;
+  if (position == "absolute" || position == "fixed" || is_shown_popup(node)) return BoxRole::absolute;
   bool inline_box = display == "inline";
   bool atomic = display == "inline-block" || display == "inline-table" || display == "table-cell";
   // In a flow named by the style, every child element (a label, a button)
@@ -40,6 +41,10 @@ BoxRole role_of(const dom::Node& node) {
     return BoxRole::block;
   if (inline_box) return BoxRole::inline_box;
   return atomic ? BoxRole::atomic : BoxRole::block;
+}
+
+bool is_shown_popup(const dom::Node& node) {
+  return node.is_element() && node.parent && (node.states & dom::kStatePopup) != 0;
 }
 
 bool is_horizontal_flow(const css::ComputedStyle& style) {

@@ -14,6 +14,9 @@ enum class BoxRole { none, block, inline_box, atomic, text, absolute };
 
 const css::ComputedStyle& style_of_node(const dom::Node& node);
 BoxRole role_of(const dom::Node& node);
+// A shown popup: out of the flow, placed by the page's popup rule, painted
+// over everything and not clipped by its ancestors.
+bool is_shown_popup(const dom::Node& node);
 bool is_horizontal_flow(const css::ComputedStyle& style);
 bool is_scroll_container(const css::ComputedStyle& style);
 bool is_positioned(const css::ComputedStyle& style);

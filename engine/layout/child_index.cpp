@@ -42,7 +42,7 @@ void index_children(dom::Node& node, LayoutData& data) {
   for (std::size_t i = 0; i < count; ++i) {
     const dom::Node& child = *node.children[i];
     const auto* box = child.is_element() ? child.find_data<LayoutData>() : nullptr;
-    if (!box || !box->has_box || role_of(child) == BoxRole::none || is_layer(child)) continue;
+    if (!box || !box->has_box || role_of(child) == BoxRole::none || is_out_of_flow(child)) continue;
     if (role_of(child) == BoxRole::inline_box) {
       // Its pieces and what stands in them follow the text: always looked at.
       data.reach_bottom[i] = INT_MAX;

@@ -22,7 +22,7 @@ dom::Node* hit_box(dom::Node& node, Point point, Point origin) {
     for (std::size_t i = last; i-- > first;) {
       dom::Node& child = *node.children[i];
       const LayoutData* child_data = layout_of(child);
-      if (!child.is_element() || !child_data || !child_data->has_box || is_layer(child)) continue;
+      if (!child.is_element() || !child_data || !child_data->has_box || is_out_of_flow(child)) continue;
       BoxRole role = role_of(child);
       if (role == BoxRole::none) continue;
       dom::Node* hit = nullptr;
@@ -47,7 +47,7 @@ dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin) {
   for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
     dom::Node& child = **it;
     const LayoutData* child_data = layout_of(child);
-    if (!child.is_element() || !child_data || !child_data->has_box || is_layer(child)) continue;
+    if (!child.is_element() || !child_data || !child_data->has_box || is_out_of_flow(child)) continue;
     dom::Node* hit = nullptr;
     if (role_of(child) == BoxRole::inline_box) {
       hit = hit_inline(child, point, block_origin);
@@ -67,7 +67,10 @@ dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin) {
 
 }  // namespace
 
-dom::Node* hit_node(dom::Node& root, Point point) {
+dom::Node* hit_node(dom::Node& root, Point point, const std::vector<dom::Node*>& popups) {
+  for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+    if (dom::Node* hit = hit_box(**it, point, origin_of(**it))) return hit;
+  }
   auto layers = collect_layers(root);
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     dom::Node& layer = **it;

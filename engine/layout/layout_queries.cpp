@@ -1,12 +1,15 @@
 #include <algorithm>
 
+#include "engine/controls/controls.h"
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
 #include "layout/box_layout.h"
 #include "layout/box_style.h"
+#include "layout/editor_text.h"
 #include "layout/hit_test.h"
 #include "layout/image_cache.h"
 #include "layout/inline_flow.h"
+#include "layout/paint_order.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
 
@@ -139,11 +142,20 @@ int PageLayout::min_height(int width) {
   return height;
 }
 
+std::optional<std::size_t> PageLayout::editor_line_move(const dom::Element& editor, std::size_t position,
+                                                        bool down) {
+  const controls::TextModel* model = controls::text_model(editor);
+  auto content = box(editor, BoxArea::content);
+  if (!model || !content) return std::nullopt;
+  EditorText text(pango_context(fonts_), *editor.node(), *model, content->width - 2 * kEditorInset);
+  return text.line_move(position, down);
+}
+
 dom::Element PageLayout::hit_test(Point point) {
   update();
   dom::Node* root = view_.root().node();
   if (!root || !layout_of(*root)) return {};
-  dom::Node* hit = hit_node(*root, point);
+  dom::Node* hit = hit_node(*root, point, popup_boxes(view_.shown_popups()));
   return dom::Element(hit ? hit->shared_from_this() : root->shared_from_this());
 }
 

@@ -193,7 +193,33 @@ void PageLayout::place_absolutes(BoxLayout& pass) {
   }
 }
 
+// A shown popup is measured against the whole view, then placed where the
+// page's popup rule puts it; a list dropped from its owner is as wide as it.
+bool PageLayout::place_popup(BoxLayout& pass, dom::Node& node) {
+  dom::Element element(node.shared_from_this());
+  page::Rect anchor = view_.popup_anchor(element);
+  const auto& style = style_of_node(node);
+  Edges margin = margins(style, viewport_.width);
+  node.data<LayoutData>().margin = margin;
+  int extra = borders(style).horizontal() + paddings(style, viewport_.width).horizontal();
+  int width = 0;
+  if (auto w = resolve(style.length(P::width), viewport_.width))
+    width = *w + (style.keyword(P::box_sizing) == "border-box" ? 0 : extra);
+  else
+    width = std::max(pass.shrink_to_fit(node, viewport_.width), anchor.width);
+  Size size = pass.layout(node, {std::max(0, width), viewport_.width, std::nullopt, viewport_.height});
+  auto rect = view_.place_shown_popup(element, {0, 0, size.width, size.height});
+  if (!rect) return false;
+  const auto& parent_data = node.parent->data<LayoutData>();
+  Point parent_origin = origin_of(*node.parent);
+  auto& data = node.data<LayoutData>();
+  data.rect.x = rect->x - parent_origin.x + parent_data.scroll.x;
+  data.rect.y = rect->y - parent_origin.y + parent_data.scroll.y;
+  return true;
+}
+
 void PageLayout::place_absolute(BoxLayout& pass, dom::Node& node) {
+  if (is_shown_popup(node) && place_popup(pass, node)) return;
   dom::Node* block = node.parent;
   while (block->parent && !is_positioned(style_of_node(*block))) block = block->parent;
   const auto& cb_data = block->data<LayoutData>();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dom/node.h"
+#include "engine/dom/element.h"
 
 namespace engine::layout {
 
@@ -13,5 +14,10 @@ namespace engine::layout {
 // is painted in document order.
 bool is_layer(const dom::Node& node);
 std::vector<dom::Node*> collect_layers(dom::Node& root);
+// Layers and shown popups: what the flow of their parent skips.
+bool is_out_of_flow(const dom::Node& node);
+// The laid-out boxes of the page's shown popups, topmost last. Popups stand
+// over every layer: painted last, hit first, their ancestors never clip them.
+std::vector<dom::Node*> popup_boxes(const std::vector<dom::Element>& popups);
 
 }  // namespace engine::layout

@@ -31,7 +31,9 @@ Point origin_of(const dom::Node& node) {
 
 std::optional<Rect> clip_of(const dom::Node& node) {
   std::optional<Rect> clip;
-  for (const dom::Node* n = node.parent; n; n = n->parent) {
+  // Nothing above a shown popup clips it or what it holds.
+  for (const dom::Node* below = &node; below->parent && !is_shown_popup(*below); below = below->parent) {
+    const dom::Node* n = below->parent;
     const LayoutData* data = layout_of(*n);
     if (!data || !is_scroll_container(style_of_node(*n))) continue;
     Point o = origin_of(*n);

@@ -31,6 +31,13 @@ bool focusable(const dom::Element& element) {
   return !disabled(element);
 }
 
+bool focusable_chain(const dom::Element& element) {
+  for (dom::Element e = element; e; e = e.parent()) {
+    if (focusable(e)) return true;
+  }
+  return false;
+}
+
 int tab_index(const dom::Element& element) {
   std::string text = element.attribute("tabindex");
   try {
@@ -75,7 +82,9 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
                      unsigned modifiers, int x, int y) {
   if (!target) return false;
   DispatchScope scope(*this);
-  if (command == events::kMouseDown && dismiss_popups_for(target)) {
+  // A press outside the popups hides them; it goes on to a field the user
+  // meant to reach (so the next keys land there), and acts on nothing else.
+  if (command == events::kMouseDown && dismiss_popups_for(target) && !focusable_chain(target)) {
     drop_release_ = true;
     return true;
   }

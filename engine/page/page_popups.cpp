@@ -58,16 +58,43 @@ void PageView::show_popup_at(const dom::Element& popup, int x, int y, const dom:
   show_entry(entry);
 }
 
-// The popup is measured once it shows (a hidden one has no box), then placed.
+// The popup is measured once it shows (a hidden one has no box): layout
+// lays it out of the flow and places it through `place_shown_popup`.
 void PageView::show_entry(ShownPopup entry) {
   DispatchScope scope(*this);
   hide_popup(entry.popup);
-  entry.popup.set_state(dom::kStatePopup);
-  entry.owner.set_state(dom::kStateOwnsPopup);
-  Rect size = boxes_ ? boxes_(entry.popup) : Rect{};
-  entry.rect = place_popup(entry.anchor, size, screen_, entry.placement);
+  entry.rect = place_popup(entry.anchor, Rect{}, screen_, entry.placement);
   popups_.push_back(entry);
+  mark_popup(entry.popup, true);
+  entry.owner.set_state(dom::kStateOwnsPopup);
+  if (boxes_) boxes_(entry.popup);
   send_event(entry.popup, events::kPopupReady, 0, entry.owner);
+}
+
+// A popup leaves or joins the flow whatever rules test `:popup`.
+void PageView::mark_popup(const dom::Element& popup, bool shown) {
+  dom::Element(popup).set_state(shown ? dom::kStatePopup : 0u, shown ? 0u : dom::kStatePopup);
+  if (dom::Node* node = popup.node()) note(*node, dom::kStateChanged, css::Impact::relayout);
+}
+
+std::vector<dom::Element> PageView::shown_popups() const {
+  std::vector<dom::Element> shown;
+  for (const auto& entry : popups_) {
+    if (entry.popup.is_inside_document()) shown.push_back(entry.popup);
+  }
+  return shown;
+}
+
+std::optional<Rect> PageView::place_shown_popup(const dom::Element& popup, Rect size) {
+  auto it = std::find_if(popups_.begin(), popups_.end(), [&](const auto& p) { return p.popup == popup; });
+  if (it == popups_.end()) return std::nullopt;
+  it->rect = place_popup(it->anchor, size, screen_, it->placement);
+  return it->rect;
+}
+
+Rect PageView::popup_anchor(const dom::Element& popup) const {
+  auto it = std::find_if(popups_.begin(), popups_.end(), [&](const auto& p) { return p.popup == popup; });
+  return it == popups_.end() ? Rect{} : it->anchor;
 }
 
 void PageView::hide_popup(const dom::Element& popup) {
@@ -81,7 +108,7 @@ void PageView::hide_entry(std::size_t index) {
   DispatchScope scope(*this);
   ShownPopup entry = popups_[index];
   popups_.erase(popups_.begin() + static_cast<std::ptrdiff_t>(index));
-  entry.popup.set_state(0, dom::kStatePopup);
+  mark_popup(entry.popup, false);
   bool still_owns =
       std::any_of(popups_.begin(), popups_.end(), [&](const auto& p) { return p.owner == entry.owner; });
   if (!still_owns) entry.owner.set_state(0, dom::kStateOwnsPopup);
@@ -124,7 +151,7 @@ void PageView::drop_popups_in(const dom::Element& top) {
     ShownPopup entry = popups_[i];
     if (!within(entry.popup, top) && !within(entry.owner, top)) continue;
     popups_.erase(popups_.begin() + static_cast<std::ptrdiff_t>(i));
-    entry.popup.set_state(0, dom::kStatePopup);
+    mark_popup(entry.popup, false);
     entry.owner.set_state(0, dom::kStateOwnsPopup);
     if (!entry.loaded || within(entry.popup, top)) continue;
     loop_.post_task([weak = std::weak_ptr<PageView*>(self_), menu = entry.popup] {
@@ -168,7 +195,9 @@ void PageView::open_context_menu(const dom::Element& target, int x, int y) {
     if (entry.loaded) entry.popup.remove();
     return;
   }
-  entry.anchor = Rect{x, y, 0, 0};
+  // The point is relative to the element pressed; the menu opens at it in the view.
+  Rect pressed = boxes_ ? boxes_(target) : Rect{};
+  entry.anchor = Rect{pressed.x + x, pressed.y + y, 0, 0};
   show_entry(entry);
 }
 
@@ -184,7 +213,7 @@ bool PageView::choose_menu_item(const dom::Element& target) {
   DispatchScope scope(*this);
   ShownPopup entry = *it;
   popups_.erase(it);
-  entry.popup.set_state(0, dom::kStatePopup);
+  mark_popup(entry.popup, false);
   events::BehaviorEvent event;
   event.cmd = events::kMenuItemClick;
   event.target = item;

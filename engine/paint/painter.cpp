@@ -51,6 +51,8 @@ void Painter::paint() {
     paint_box(*layer, layout::origin_of(*layer));
     cairo_restore(cr_);
   }
+  for (dom::Node* popup : layout::popup_boxes(layout_.view().shown_popups()))
+    paint_box(*popup, layout::origin_of(*popup));
   cairo_restore(cr_);
   layout_.set_painted();
 }
@@ -111,6 +113,14 @@ void Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
     }
   }
   paint_control(cr_, layout::pango_context(layout_.fonts()), node, content);
+  paint_focus_ring(cr_, node, border);
+  if (node.tag == "li") {
+    int baseline = content.y + style.font_size_px();
+    if (!data.flows.empty() && !data.flows.front()->empty() && !data.flow_offsets.empty())
+      baseline = origin.y + data.flow_offsets.front() +
+                 pango_layout_get_baseline(data.flows.front()->pango()) / PANGO_SCALE;
+    paint_list_marker(cr_, layout::pango_context(layout_.fonts()), node, content, baseline);
+  }
 }
 
 void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {
@@ -120,7 +130,8 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
   for (std::size_t i = first; i < last; ++i) {
     auto& child = node.children[i];
     const auto* child_data = layout::layout_of(*child);
-    if (!child->is_element() || !child_data || !child_data->has_box || layout::is_layer(*child)) continue;
+    if (!child->is_element() || !child_data || !child_data->has_box || layout::is_out_of_flow(*child))
+      continue;
     BoxRole role = layout::role_of(*child);
     if (role == BoxRole::none) continue;
     Point child_origin{origin.x + child_data->rect.x - data.scroll.x,

@@ -101,9 +101,10 @@ TEST_F(Popups, MenuFromThePageIsKept) {
   EXPECT_EQ(owner_log_.heard, "");
 }
 
-// A press outside hides the popup and acts on nothing: not the button
-// pressed, not the focus.
-TEST_F(Popups, ClickOutsideHidesWithoutActing) {
+// A press outside hides the popup and acts on nothing that takes no focus;
+// a field or button pressed still gets the press and the focus, so the
+// keys typed next land in it.
+TEST_F(Popups, ClickOutsideHidesAndReachesOnlyFocusableTargets) {
   page_.focus(at("search"));
   view().show_popup(at("picker"), at("anchor"), page::kBelow);
   page_.click(at("search"));
@@ -111,13 +112,17 @@ TEST_F(Popups, ClickOutsideHidesWithoutActing) {
   page_.click(at("inside"));
   EXPECT_TRUE(view().is_popup_shown(at("picker")));
   log_.take();
-  page_.click(at("other"));
+  page_.click(at("cell"));
   EXPECT_FALSE(view().is_popup_shown(at("picker")));
   EXPECT_FALSE(at("anchor").has_state(dom::kStateOwnsPopup));
   EXPECT_EQ(log_.take(), "dismissed#picker<anchor");
   EXPECT_EQ(view().focus(), at("search"));
+  view().show_popup(at("picker"), at("anchor"), page::kBelow);
+  log_.take();
   page_.click(at("other"));
-  EXPECT_EQ(log_.take(), "press#other, click#other") << "the next click acts again";
+  EXPECT_FALSE(view().is_popup_shown(at("picker")));
+  EXPECT_EQ(log_.take(), "dismissed#picker<anchor, press#other, click#other");
+  EXPECT_EQ(view().focus(), at("other"));
   // A context menu goes on a press on its owner too.
   page_.context_click(at("name"));
   page_.click(at("name"));

@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "behaviors/placeholder_behavior.h"
-#include "behaviors/resource_behavior.h"
-#include "behaviors/small_behaviors.h"
+#include "app/placeholder_behavior.h"
+#include "common/resource_behavior.h"
+#include "common/small_behaviors.h"
+#include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
+#include "signin/login_ctrl.h"
+#include "signin/register_ctrl.h"
 
 namespace TeGui {
 namespace {
@@ -37,13 +40,9 @@ constexpr pending_behavior kPendingStatic[] = {
     {"search-ctrl", 278},
     {"search-input", 260},
     {"settings-ctrl", 256},
-    {"splitter", 1},
-    {"tabs", 263},
     {"thread-ctrl", 274},
     {"thread-message", 1},
 };
-constexpr pending_behavior kPendingRuntime[] = {
-    {"login-ctrl", 274}, {"register-ctrl", 274}, {"modified-button", 257}};
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
   set.add(std::make_unique<placeholder_behavior>(std::string(pending.name), pending.mask, registry));
@@ -55,8 +54,10 @@ behavior_set::~behavior_set() {
   while (!behaviors_.empty()) behaviors_.pop_back();
 }
 
-void behavior_set::add(std::unique_ptr<engine::events::Behavior> behavior) {
+bool behavior_set::add(std::unique_ptr<engine::events::Behavior> behavior) {
+  if (engine::controls::builtin_controls().find(behavior->name()) != nullptr) return false;
   behaviors_.push_back(std::move(behavior));
+  return true;
 }
 
 std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
@@ -72,7 +73,9 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
 std::unique_ptr<behavior_set> runtime_behaviors(BehaviorRegistry& registry) {
   auto set = std::make_unique<behavior_set>();
   set->add(std::make_unique<ResourceBehavior>(registry));
-  for (const pending_behavior& pending : kPendingRuntime) add_placeholder(*set, pending, registry);
+  set->add(std::make_unique<engine::events::InstanceBehavior<LoginCtrl>>("login-ctrl", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<RegisterCtrl>>("register-ctrl", registry));
+  set->add(std::make_unique<ModifiedButton>(registry));
   return set;
 }
 

@@ -13,7 +13,7 @@ namespace TeGui {
 
 // The names pages bind: the shared set registered before the frame exists,
 // then the four created at run time by the start-up code.
-inline constexpr std::array<std::string_view, 26> kStaticBehaviorNames = {
+inline constexpr std::array<std::string_view, 24> kStaticBehaviorNames = {
     "about-ctrl",
     "access-text",
     "addr-edit-ctrl",
@@ -36,8 +36,6 @@ inline constexpr std::array<std::string_view, 26> kStaticBehaviorNames = {
     "search-ctrl",
     "search-input",
     "settings-ctrl",
-    "splitter",
-    "tabs",
     "thread-ctrl",
     "thread-message",
 };
@@ -53,7 +51,12 @@ class behavior_set {
   behavior_set(const behavior_set&) = delete;
   behavior_set& operator=(const behavior_set&) = delete;
 
-  void add(std::unique_ptr<engine::events::Behavior> behavior);
+  // Keeps `behavior`, unless its name is one of the engine's own controls
+  // ("tabs", "splitter", "edit" ...): a page's registry is searched before
+  // the built-ins, so such a behavior would hide the working control. A
+  // refused behavior is destroyed at once, which takes it out of the
+  // registry again; false then.
+  bool add(std::unique_ptr<engine::events::Behavior> behavior);
   std::size_t size() const { return behaviors_.size(); }
 
  private:

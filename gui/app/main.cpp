@@ -2,7 +2,6 @@
 // frame on its stored or computed rectangle with the tray icon, the data
 // folder, the message loop, then the core's orderly end before anything
 // static goes.
-#include <boost/make_shared.hpp>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,13 +19,10 @@
 #include "engine/host/gtk/gtk_desktop.h"
 #include "engine/host/gtk/gtk_loop.h"
 #include "engine/host/gtk/gtk_window_host.h"
-#include "tecore/lifecycle/process_objects.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
-#include "tecore/settings/globals.h"
 #include "tecore/util/utf.h"
 #include "views/about_dialog.h"
-#include "views/page_ids.h"
 #include "views/page_loading.h"
 
 namespace {
@@ -35,7 +31,7 @@ using namespace TeGui;
 
 std::optional<rect> stored_frame_rect() {
   long left = 0, top = 0, right = 0, bottom = 0;
-  if (!TeCore::_history.get_main_rect(left, top, right, bottom)) return std::nullopt;
+  if (!core().history->get_main_rect(left, top, right, bottom)) return std::nullopt;
   return rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
               static_cast<int>(bottom)};
 }
@@ -43,13 +39,6 @@ std::optional<rect> stored_frame_rect() {
 rect work_area(const engine::host::WindowHost& windows) {
   engine::layout::Rect area = windows.work_area(0);
   return {area.x, area.y, area.x + area.width, area.y + area.height};
-}
-
-void link_core() {
-  core() = core_links{&TeCore::Svc::_signal_mgr, &TeCore::Svc::_session_mgr, [] {
-                        return boost::make_shared<TeCore::Svc::LoginService>(TeCore::Svc::_session_mgr,
-                                                                             TeCore::Svc::_signal_mgr);
-                      }};
 }
 
 // The desktop's dialogs, clipboard and theme stand behind the engine's and
@@ -79,29 +68,28 @@ int run(single_instance& instance) {
 
   auto behaviors = register_behaviors();
   auto runtime = runtime_behaviors();
-  link_core();
+  core() = process_core_links();
 
-  gui_dispatch dispatch(loop, TeCore::Svc::_signal_mgr);
+  gui_dispatch dispatch(loop, *core().signals);
   engine::host::GtkTrayIcon tray_icon(program_resources());
-  tray_wnd tray(tray_icon, loop, TeCore::Svc::_session_mgr);
+  tray_wnd tray(tray_icon, loop);
   about_dialog about(windows);
   engine::loop::WindowId frame_window = 0;
   frame_parts parts;
   parts.show_about = [&about, &frame_window] { about.open(frame_window); };
   parts.tray_state = [&tray](int action, const boost::any& value) { tray.update_state(action, value); };
   parts.close_tray = [&tray] { tray.close(); };
-  main_frame frame(windows, dispatch, TeCore::Svc::_signal_mgr, TeCore::Svc::_session_mgr, parts);
-  if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
-  frame_window = frame.window();
-  load_page(*frame.page(), PAGE_SIGN_IN);
-  tray.create(frame.window());
-  frame.show();
-  instance.listen([&loop, frame_window] { loop.post({frame_window, WM_SHOW_FRAME, 0, 0}); });
-
   {
     TeCore::Svc::DataService data;
-    data.InitAsync().join();  // the data folder exists before the loop runs
+    data.InitAsync().join();  // the data folder exists before the sign-in starts
   }
+  main_frame frame(windows, dispatch, parts);
+  if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
+  frame_window = frame.window();
+  tray.create(frame.window());
+  frame.show();
+  if (!instance.listen([&loop, frame_window] { loop.post({frame_window, WM_SHOW_FRAME, 0, 0}); }))
+    std::fprintf(stderr, "tegui: %s; a later start will not find this copy\n", instance.error().c_str());
   int code = loop.run();
   instance.stop_listening();
   dispatch.shutdown();
@@ -117,8 +105,9 @@ int run(single_instance& instance) {
 int main() {
   single_instance instance(instance_folder(), instance_base_name());
   if (!instance.acquire()) {
-    instance.ask_running_copy_to_show();
-    return 0;
+    if (instance.ask_running_copy_to_show()) return 0;
+    std::fprintf(stderr, "tegui: %s\n", instance.error().c_str());
+    return 1;
   }
   int code = run(instance);
   // A sign-out request may still run on its own thread: the core ends it

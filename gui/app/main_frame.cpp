@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "app/core_links.h"
 #include "app/string_table.h"
 #include "app/window_messages.h"
 #include "tecore/util/utf.h"
@@ -10,14 +11,12 @@ namespace TeGui {
 
 using engine::loop::Message;
 
-main_frame::main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch,
-                       TeCore::Svc::SignalManager& signals, TeCore::Svc::session_manager& sessions,
-                       frame_parts parts)
+main_frame::main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, frame_parts parts)
     : windows_(windows),
       loop_(windows.message_loop()),
       dispatch_(dispatch),
-      signals_(signals),
-      sessions_(sessions),
+      signals_(*core().signals),
+      sessions_(*core().sessions),
       parts_(std::move(parts)) {}
 
 main_frame::~main_frame() {
@@ -40,6 +39,12 @@ bool main_frame::create(const rect& placement) {
   window_ = windows_.create(params, [this](const Message& message) { return proc(message); });
   if (window_ == 0) return false;
   dispatch_.attach_frame(window_);
+  if (page()) {
+    engine::events::BehaviorRegistry& behaviors =
+        parts_.behaviors ? *parts_.behaviors : engine::events::BehaviorRegistry::global();
+    view_ = std::make_unique<MainView>(windows_, window_, behaviors);
+    view_->create();
+  }
   auto slot = [this](int action, boost::any value) { on_session_signal(action, value); };
   lifecycle_ = signals_.lifecycle_changed.connect(slot);
   session_ = signals_.session_changed.connect(slot);
@@ -50,6 +55,7 @@ void main_frame::show() { windows_.show(window_, engine::host::ShowState::normal
 
 std::intptr_t main_frame::proc(const Message& message) {
   if (dispatch_.frame_message(message)) return 1;
+  if (view_ && view_->handle(message)) return 0;
   switch (message.message) {
     case WM_CLOSE:
       return on_close();
@@ -106,6 +112,8 @@ void main_frame::on_destroy() {
   if (parts_.close_tray) parts_.close_tray();
   lifecycle_.disconnect();
   session_.disconnect();
+  if (view_) view_->destroy();
+  view_.reset();
   window_ = 0;
   loop_.quit(kExitCode);
 }
@@ -114,6 +122,7 @@ void main_frame::exit() {
   loop_.send({window_, WM_CLOSE, 0, 0});
   quitting_ = true;
   sessions_.logoff();
+  if (view_) view_->close_thread_windows();
   if (parts_.close_thread_windows) parts_.close_thread_windows();
   signals_.signal_lifecycle_changed(TeCore::Svc::APP_EXITING, int{0});
   loop_.post({window_, WM_CLOSE, 0, 0});
@@ -121,16 +130,16 @@ void main_frame::exit() {
 
 void main_frame::sign_out() {
   sessions_.logoff();
+  if (view_) view_->close_thread_windows();
   if (parts_.close_thread_windows) parts_.close_thread_windows();
 }
 
 void main_frame::on_session_signal(int action, const boost::any& value) {
   if (action == TeCore::Svc::UPDATE_INSTALLING) {
-    // The exit touches GUI state: from another thread it is asked for.
-    if (loop_.is_loop_thread())
-      exit();
-    else
-      loop_.post({window_, WM_EXIT_REQUEST, 0, 0});
+    // Raised on the update's worker: the exit and everything it touches
+    // (the tray included) run on the GUI thread.
+    loop_.post({window_, WM_EXIT_REQUEST, 0, 0});
+    return;
   }
   if (parts_.tray_state) parts_.tray_state(action, value);
 }

@@ -7,10 +7,12 @@
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
 #include <functional>
+#include <memory>
 
 #include "app/frame_rect.h"
 #include "app/gui_dispatch.h"
 #include "engine/host/window_host.h"
+#include "main/main_view.h"
 #include "tecore/session/actions.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
@@ -23,26 +25,29 @@ struct frame_parts {
   std::function<void(int action, const boost::any&)> tray_state;  // tray icon
   std::function<void()> close_tray;
   std::function<void()> show_about;
+  // Where the main view's web pages find "register-ctrl"; null for the global registry.
+  engine::events::BehaviorRegistry* behaviors = nullptr;
 };
 
 class main_frame {
  public:
   static constexpr int kExitCode = 1;
 
-  main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, TeCore::Svc::SignalManager& signals,
-             TeCore::Svc::session_manager& sessions, frame_parts parts = {});
+  // Joins the signals and the session of core() as they are now.
+  main_frame(engine::host::WindowHost& windows, gui_dispatch& dispatch, frame_parts parts = {});
   ~main_frame();
   main_frame(const main_frame&) = delete;
   main_frame& operator=(const main_frame&) = delete;
 
   // Makes the frame's window (hidden, at `placement`), the wake target of
-  // the GUI dispatch, and connects the signals. False when no window could
-  // be made.
+  // the GUI dispatch, the main view in it, and connects the signals. False
+  // when no window could be made.
   bool create(const rect& placement);
   void show();
   engine::loop::WindowId window() const { return window_; }
   // The main view's page.
   engine::page::PageView* page() const { return windows_.page(window_); }
+  MainView* view() const { return view_.get(); }
   bool quitting() const { return quitting_; }
 
   // GUI thread: hide, sign out, close conversations, announce, destroy.
@@ -63,6 +68,7 @@ class main_frame {
   TeCore::Svc::session_manager& sessions_;
   frame_parts parts_;
   engine::loop::WindowId window_ = 0;
+  std::unique_ptr<MainView> view_;
   bool quitting_ = false;
   boost::signals2::scoped_connection lifecycle_;
   boost::signals2::scoped_connection session_;

@@ -1,5 +1,6 @@
 #include "app/tray_wnd.h"
 
+#include "app/core_links.h"
 #include "app/string_table.h"
 #include "app/window_messages.h"
 #include "tecore/session/actions.h"
@@ -18,9 +19,8 @@ constexpr int kIconPhoneOffline = 107;
 
 }  // namespace
 
-tray_wnd::tray_wnd(engine::host::TrayIcon& icon, engine::loop::MessageLoop& loop,
-                   const session_manager& sessions)
-    : icon_(icon), loop_(loop), sessions_(sessions) {}
+tray_wnd::tray_wnd(engine::host::TrayIcon& icon, engine::loop::MessageLoop& loop)
+    : icon_(icon), loop_(loop) {}
 
 tray_wnd::~tray_wnd() { close(); }
 
@@ -58,7 +58,7 @@ void tray_wnd::set_icon(int icon, int tooltip) {
 }
 
 void tray_wnd::show_phone_state() {
-  if (sessions_.is_mobile_online())
+  if (core().sessions->is_mobile_online())
     set_icon(kIconPhoneOnline, IDS_TRAY_PHONE_ONLINE);
   else
     set_icon(kIconPhoneOffline, IDS_TRAY_PHONE_OFFLINE);
@@ -123,7 +123,7 @@ std::vector<MenuItem> tray_wnd::prepare_menu() const {
       {0, "", true},
       {ID_EXIT, "退出"},
   };
-  if (sessions_.login_state() == session_manager::LOGGED_OUT) menu[2].grayed = true;
+  if (core().sessions->login_state() == session_manager::LOGGED_OUT) menu[2].grayed = true;
   return menu;
 }
 

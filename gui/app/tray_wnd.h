@@ -22,8 +22,8 @@ class tray_wnd {
   static constexpr unsigned kFramePeriodMs = 100;
   static constexpr unsigned kPausePeriodMs = 500;  // the first frame stays longer
 
-  tray_wnd(engine::host::TrayIcon& icon, engine::loop::MessageLoop& loop,
-           const TeCore::Svc::session_manager& sessions);
+  // Reads the session through core().
+  tray_wnd(engine::host::TrayIcon& icon, engine::loop::MessageLoop& loop);
   ~tray_wnd();
   tray_wnd(const tray_wnd&) = delete;
   tray_wnd& operator=(const tray_wnd&) = delete;
@@ -54,7 +54,6 @@ class tray_wnd {
 
   engine::host::TrayIcon& icon_;
   engine::loop::MessageLoop& loop_;
-  const TeCore::Svc::session_manager& sessions_;
   engine::loop::WindowId window_ = 0;  // never shown: timers and commands
   engine::loop::WindowId menu_target_ = 0;
   bool installed_ = false;

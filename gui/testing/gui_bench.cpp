@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
 #include "app/element_monitor.h"
 #include "app/program_resources.h"
+#include "engine/css/selection.h"
 #include "engine/events/event_types.h"
 
 namespace TeGui::testing {
@@ -14,14 +13,9 @@ GuiBench::GuiBench()
     : behaviors_(register_behaviors(registry_)),
       runtime_(runtime_behaviors(registry_)),
       page_(registry_),
-      dispatch_(page_.loop(), signals_) {
+      dispatch_(page_.loop(), core_.signals()) {
   page_.resources() = program_resources();
-  saved_links_ = core();
-  core() = core_links{&signals_, &sessions_, [this] {
-                        auto service = boost::make_shared<bench_login_service>(sessions_, signals_);
-                        login_services_.push_back(service);
-                        return boost::shared_ptr<TeCore::Svc::LoginService>(service);
-                      }};
+  core_.link();
   frame_ = page_.loop().create_window([this](const engine::loop::Message& m) { return frame_proc(m); });
   dispatch_.attach_frame(frame_);
 }
@@ -29,10 +23,8 @@ GuiBench::GuiBench()
 GuiBench::~GuiBench() {
   // The order of the program's shutdown: the loop has ended, queued tasks go
   // unrun, then the monitors leave their elements before the page goes.
-  for (auto& service : login_services_) service->join_worker();
   dispatch_.shutdown();
   monitor_table::instance().clear();
-  core() = saved_links_;
 }
 
 bool GuiBench::load_page(int id) {
@@ -44,6 +36,12 @@ bool GuiBench::load_page(int id) {
 engine::dom::Element GuiBench::find(std::string_view selector) const {
   engine::dom::Element found = page_.find(selector);
   EXPECT_TRUE(found.is_valid()) << "no element matches " << selector;
+  return found;
+}
+
+engine::dom::Element GuiBench::find(engine::loop::WindowId window, std::string_view selector) {
+  engine::dom::Element found = engine::css::select_first(page(window).root(), selector);
+  EXPECT_TRUE(found.is_valid()) << "no element in the window matches " << selector;
   return found;
 }
 

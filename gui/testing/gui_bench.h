@@ -1,11 +1,14 @@
 #pragma once
-// The GUI test bench: a page of the program's own resources in the headless
-// engine, every behavior registered as the program registers them (into a
-// registry of the bench's own), the real SignalManager bridged to the loop
-// as the main frame bridges it, the process-wide GUI task queue, and a
-// virtual clock. The core links point at the bench's signal queue and
-// session and make MockLoginService objects. Helpers click, type, pick menu items and read what the
-// page shows; each pumps the loop until nothing is left to run.
+// The GUI test bench, the one way to test a page, a window or a view: a
+// page of the program's own resources in the headless engine, every
+// behavior registered as the program registers them (into a registry of the
+// bench's own), windows on the headless host, the real core (core_bench:
+// the real services against the service simulator in this process) with
+// its signals bridged to the loop as the main frame bridges them, the
+// process-wide GUI task queue, and a virtual clock. core() points at the
+// bench's core while it lives. Helpers click, type, pick menu items and
+// read what the page shows; each pumps the loop until nothing is left to
+// run.
 
 #include <functional>
 #include <map>
@@ -15,24 +18,13 @@
 #include <vector>
 
 #include "app/behavior_registration.h"
-#include "app/core_links.h"
 #include "app/gui_dispatch.h"
 #include "engine/events/behavior.h"
 #include "engine/testing/test_page.h"
-#include "tecore/services/mock_login_service.h"
-#include "tecore/session/session_manager.h"
-#include "tecore/session/signal_manager.h"
+#include "testing/core_bench.h"
+#include "testing/window_recorder.h"
 
 namespace TeGui::testing {
-
-// A MockLoginService whose kept sign-in thread the bench can wait for.
-class bench_login_service : public TeCore::Svc::MockLoginService {
- public:
-  using MockLoginService::MockLoginService;
-  void join_worker() {
-    if (worker.joinable()) worker.join();
-  }
-};
 
 class GuiBench {
  public:
@@ -47,13 +39,17 @@ class GuiBench {
   engine::testing::TestPage& page() { return page_; }
   engine::loop::HeadlessLoop& loop() { return page_.loop(); }
   engine::events::BehaviorRegistry& registry() { return registry_; }
-  TeCore::Svc::SignalManager& signals() { return signals_; }
-  TeCore::Svc::session_manager& sessions() { return sessions_; }
-  // The sign-in services that GUI code made through core().make_login_service:
-  // MockLoginService objects, which sign in without a service.
+  // The real core and the simulator it talks to.
+  core_bench& core() { return core_; }
+  TeCore::Svc::SignalManager& signals() { return core_.signals(); }
+  TeCore::Svc::session_manager& sessions() { return core_.sessions(); }
   const std::vector<boost::shared_ptr<bench_login_service>>& login_services() const {
-    return login_services_;
+    return core_.login_services();
   }
+  // Windows with pages of their own, on the bench's loop.
+  recording_window_host& windows() { return windows_; }
+  engine::page::PageView& page(engine::loop::WindowId window) { return *windows_.page(window); }
+  engine::dom::Element find(engine::loop::WindowId window, std::string_view selector);
   gui_dispatch& dispatch() { return dispatch_; }
   engine::loop::WindowId frame() const { return frame_; }
 
@@ -83,14 +79,12 @@ class GuiBench {
  private:
   std::intptr_t frame_proc(const engine::loop::Message& message);
 
+  core_bench core_;
   engine::events::BehaviorRegistry registry_;
   std::unique_ptr<behavior_set> behaviors_;
   std::unique_ptr<behavior_set> runtime_;
   engine::testing::TestPage page_;
-  TeCore::Svc::SignalManager signals_;
-  TeCore::Svc::session_manager sessions_{signals_};
-  core_links saved_links_;
-  std::vector<boost::shared_ptr<bench_login_service>> login_services_;
+  recording_window_host windows_{page_.loop(), page_.resources(), registry_};
   gui_dispatch dispatch_;
   engine::loop::WindowId frame_ = 0;
   engine::loop::WindowId modal_box_ = 0;

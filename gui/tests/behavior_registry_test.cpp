@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/behavior_registration.h"
+#include "app/placeholder_behavior.h"
+#include "engine/controls/controls.h"
 
 namespace TeGui {
 namespace {
@@ -31,8 +33,6 @@ constexpr const char* kNames[] = {
     "search-ctrl",
     "search-input",
     "settings-ctrl",
-    "splitter",
-    "tabs",
     "thread-ctrl",
     "thread-message",
     "resource",
@@ -64,6 +64,24 @@ TEST(BehaviorRegistry, TheNameListsMatchWhatIsRegistered) {
   auto runtime = runtime_behaviors(registry);
   for (std::string_view name : kStaticBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
   for (std::string_view name : kRuntimeBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
+}
+
+// A program behavior under an engine control's name would hide the working
+// control from every page of the program's registry.
+TEST(BehaviorRegistry, ABehaviorNamedLikeAnEngineControlIsRefused) {
+  engine::events::BehaviorRegistry registry;
+  behavior_set set;
+  for (const char* name : {"tabs", "splitter", "edit"}) {
+    EXPECT_FALSE(set.add(std::make_unique<placeholder_behavior>(name, 1u, registry))) << name;
+    EXPECT_EQ(registry.find(name), nullptr) << name;
+    EXPECT_NE(engine::controls::builtin_controls().find(name), nullptr) << name;
+  }
+  EXPECT_TRUE(set.add(std::make_unique<placeholder_behavior>("notifier", 1u, registry)));
+  EXPECT_EQ(set.size(), 1u);
+  auto shared = register_behaviors(registry);
+  auto runtime = runtime_behaviors(registry);
+  for (std::string_view name : kStaticBehaviorNames)
+    EXPECT_EQ(engine::controls::builtin_controls().find(name), nullptr) << name;
 }
 
 }  // namespace

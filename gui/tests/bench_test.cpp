@@ -1,16 +1,17 @@
 // The bench's own helpers: input aimed by selector reaches the bound control,
-// and the service doubles answer from their tables, holding replies until
-// the test releases them.
+// the real services answer from the simulator's demo data, replies can be
+// held until the test releases them, and failures can be scripted.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/core_links.h"
+#include "app/element_monitor.h"
 #include "app/gui_task.h"
 #include "app/gui_task_queue.h"
-#include "testing/fake_contact_service.h"
-#include "testing/fake_message_service.h"
 #include "testing/gui_bench.h"
+#include "views/page_ids.h"
 
 namespace TeGui {
 namespace {
@@ -54,60 +55,93 @@ TEST(GuiBench, InputHelpersReachTheBoundControl) {
   bench.page().load("<html></html>");  // the probe goes before the bench
 }
 
-// Records the page it was given.
+// Records what it was given, on the GUI thread.
 class page_task : public tvr_gui_task {
  public:
-  page_task(std::vector<int>& pages, TeCore::Svc::page_thread page) : pages_(pages), page_(std::move(page)) {}
-  void run() override { pages_.push_back(page_.cur_page * 100 + static_cast<int>(page_.data.size())); }
+  page_task(std::vector<std::size_t>& pages, TeCore::Svc::page_thread page)
+      : pages_(pages), page_(std::move(page)) {}
+  void run() override { pages_.push_back(page_.data.size()); }
 
  private:
-  std::vector<int>& pages_;
+  std::vector<std::size_t>& pages_;
   TeCore::Svc::page_thread page_;
 };
 
-TEST(GuiBench, AHeldReplyArrivesOnlyWhenReleased) {
+// The real message service reads the demo account's conversations from the
+// simulator; a held answer comes only when released.
+TEST(GuiBench, TheRealServiceAnswersFromTheDemoDataWhenReleased) {
   testing::GuiBench bench;
-  std::vector<TeCore::Mdl::MessageThread> threads(12);
-  threads[3].id = 44;
-  threads[3].number = u"+8613800138000";
-  auto service = boost::make_shared<testing::FakeMessageService>(
-      threads, std::map<int, std::vector<TeCore::Mdl::Message>>{}, 10);
-  std::vector<int> pages;
+  bench.core().open_session();
+  ASSERT_TRUE(bench.sessions().is_logged_in());
+  auto service = core().make_message_service();
+  std::vector<std::size_t> pages;
   service->on_success = [&pages](boost::any value) {
     post_gui_task(new page_task(pages, boost::any_cast<TeCore::Svc::page_thread>(value)));
   };
-  service->hold_replies();
-  service->getThreadsAsync(1).detach();
+  bench.core().hold_replies();
+  boost::thread worker = service->getThreadsAsync(0, 10);
+  ASSERT_TRUE(bench.core().wait_held(1));
   bench.pump();
   EXPECT_TRUE(pages.empty());
-  service->release();
-  service->wait_answered(1);
+  bench.core().release_replies();
+  worker.join();
   bench.pump();
-  EXPECT_EQ(pages, std::vector<int>{102});  // page 1 holds the last two of twelve
-  EXPECT_EQ(service->calls(), std::vector<std::string>{"getThreadsAsync 1"});
-  EXPECT_EQ(service->FindThreadId(u"+8613800138000"), 44);
-  EXPECT_EQ(service->FindThreadId(u"13800138000"), 0);
+  EXPECT_EQ(pages, std::vector<std::size_t>{10});  // the demo holds more than one page
 }
 
-TEST(GuiBench, ContactDoubleLooksUpByNumberKeyAndFailsOnDemand) {
-  TeCore::Mdl::Contact ann;
-  ann.id = 5;
-  ann.fields.resize(1);
-  ann.fields[0].data.value = u"+8613800138000";
-  ann.fields[0].setVCardType(TeCore::Zrp::FIELD_MOBILE);
-  auto service = boost::make_shared<testing::FakeContactService>(std::vector<TeCore::Mdl::Contact>{ann});
-  TeCore::Mdl::Contact found;
-  service->getContactByFieldContent(found, u"13800138000");
-  EXPECT_EQ(found.id, 5);
-  TeCore::Mdl::Contact none;
-  service->getContactByFieldContent(none, u"13900000000");
-  EXPECT_EQ(none.id, 0);
+// Writes its text into the element it was made for.
+class set_text_task : public tvr_monitored_task {
+ public:
+  set_text_task(monitor_token token, std::string text) : tvr_monitored_task(token), text_(std::move(text)) {}
 
+ protected:
+  void run_on_element(const engine::dom::Element& element) override {
+    engine::dom::Element(element).set_text(text_);
+  }
+
+ private:
+  std::string text_;
+};
+
+// A real answer held at the simulator until the page it was asked for is
+// gone: it arrives, finds no element and changes nothing.
+TEST(GuiBench, AHeldReplyArrivingAfterThePageWasReplacedDoesNothing) {
+  testing::GuiBench bench;
+  bench.core().open_session();
+  ASSERT_TRUE(bench.load_page(PAGE_SIGN_IN));
+  monitor_token token = monitor_table::instance().watch(bench.find("#progress>.content"));
+  auto service = core().make_contact_service();
+  testing::callback_latch answered;
+  service->on_success = [token, &answered](boost::any value) {
+    const auto contacts = boost::any_cast<std::vector<TeCore::Mdl::Contact>>(value);
+    post_gui_task(new set_text_task(token, std::to_string(contacts.size()) + " contacts"));
+    answered.arrive();
+  };
+  bench.core().hold_replies();
+  service->getContactsAsync(0);
+  ASSERT_TRUE(bench.core().wait_held(1));
+  ASSERT_TRUE(bench.load_page(PAGE_SIGN_IN));  // the element the answer was for goes
+  bench.core().release_replies();
+  ASSERT_TRUE(answered.wait(1));
+  bench.pump();
+  EXPECT_FALSE(monitor_table::instance().alive(token));
+  EXPECT_EQ(bench.text("#progress>.content"), "");
+  EXPECT_TRUE(gui_task_queue::instance().empty());
+}
+
+// Failures the simulator is told to give reach the service's failure
+// callback as the core words them.
+TEST(GuiBench, ScriptedFailuresReachTheFailureCallback) {
+  testing::GuiBench bench;
+  bench.core().open_session();
+  auto service = core().make_message_service();
   std::u16string failure;
   service->on_failure = [&failure](boost::any value) { failure = boost::any_cast<std::u16string>(value); };
-  service->fail_next(u"网络错误");
-  service->getContactsAsync(0);
-  service->wait_answered(1);
+  bench.core().service().push_path_reply("/loadThreads.php", kilvo::dev::Reply::status_only(500));
+  service->getThreadsAsync(0, 10).join();
+  EXPECT_EQ(failure, u"invalid data");
+  bench.core().service().set_refusing(kilvo::dev::Listener::query, true);
+  service->getThreadsAsync(0, 10).join();
   EXPECT_EQ(failure, u"网络错误");
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The program on a real X display against the service simulator: the frame
-# opens on the sign-in page (a screenshot is kept), the close box hides it
+# opens on the sign-in page (a screenshot is kept), typing into it and
+# clicking a check box change what is painted (compared screenshots, kept
+# too), the close box hides it
 # and the program runs on, a second start shows it again and ends with 0,
 # and Exit from the tray menu ends the program with 1 and no sanitizer
 # report. Needs DISPLAY (the test command's Xvfb with its window manager).
@@ -68,6 +70,22 @@ painted() {
 }
 eventually painted || fail "the frame shows no page"
 echo "screenshot: $shot"
+
+# Input shows on screen. Places are the sign-in page's, in the frame's client
+# coordinates: the password box, then the check box "记住密码".
+differs_from() {  # <before> <after>: more than a few pixels changed
+  local changed
+  changed=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [[ ${changed%% *} =~ ^[0-9]+$ ]] && ((${changed%% *} > 20))
+}
+typed_shot=$artifacts/tegui-typed.png checked_shot=$artifacts/tegui-checked.png
+xdotool mousemove --window "$frame" 174 244 click 1 sleep 0.2 type --delay 30 'secret'
+shows_typing() { import -window "$frame" "$typed_shot" 2>/dev/null && differs_from "$shot" "$typed_shot"; }
+eventually shows_typing || fail "typing into the password box changed nothing on screen"
+xdotool mousemove --window "$frame" 38 275 click 1
+shows_check() { import -window "$frame" "$checked_shot" 2>/dev/null && differs_from "$typed_shot" "$checked_shot"; }
+eventually shows_check || fail "clicking the check box changed nothing on screen"
+echo "screenshots: $typed_shot $checked_shot"
 
 # The close box hides the frame; the program keeps running.
 wmctrl -i -c "$frame"

@@ -12,15 +12,15 @@
 
 #include "app/app_events.h"
 #include "app/window_messages.h"
+#include "compose/send_view.h"
+#include "contacts/edit_view.h"
+#include "conversation/thread_view.h"
 #include "engine/controls/controls.h"
 #include "engine/layout/page_layout.h"
-#include "view_fixture.h"
-#include "views/edit_view.h"
+#include "settings/settings_view.h"
+#include "status/toast_view.h"
+#include "testing/gui_bench.h"
 #include "views/html_window.h"
-#include "views/send_view.h"
-#include "views/settings_view.h"
-#include "views/thread_view.h"
-#include "views/toast_view.h"
 
 namespace TeGui {
 namespace {
@@ -60,7 +60,7 @@ dialog_handle web_page(engine::host::WindowHost& host, engine::events::BehaviorR
 
 struct dialog_case {
   const char* name;
-  std::function<dialog_handle(testing::view_bench&)> make;
+  std::function<dialog_handle(testing::GuiBench&)> make;
   std::string title;
   min_size min;  // {0, 0}: the conversation page's own, plus 50 in width
 };
@@ -68,13 +68,13 @@ struct dialog_case {
 std::vector<dialog_case> dialog_cases() {
   return {
       {"contacts manager",
-       [](auto& v) { return plain<edit_view>(v.host); },
+       [](auto& v) { return plain<edit_view>(v.windows()); },
        kContactsManagerTitle,
        {550, 400}},
-      {"compose", [](auto& v) { return plain<send_view>(v.host); }, kComposeTitle, {350, 350}},
-      {"settings", [](auto& v) { return plain<settings_view>(v.host); }, "设置", {500, 400}},
-      {"web page", [](auto& v) { return web_page(v.host, v.bench.registry()); }, "Kilvo", {400, 500}},
-      {"conversation", [](auto& v) { return plain<thread_view>(v.host); }, "Kilvo", {}},
+      {"compose", [](auto& v) { return plain<send_view>(v.windows()); }, kComposeTitle, {350, 350}},
+      {"settings", [](auto& v) { return plain<settings_view>(v.windows()); }, "设置", {500, 400}},
+      {"web page", [](auto& v) { return web_page(v.windows(), v.registry()); }, "Kilvo", {400, 500}},
+      {"conversation", [](auto& v) { return plain<thread_view>(v.windows()); }, "Kilvo", {}},
   };
 }
 
@@ -86,45 +86,45 @@ min_size conversation_min(engine::page::PageView& page) {
 TEST(DialogWnd, DraggingStopsAtEachDialogsMinimumSize) {
   for (const dialog_case& c : dialog_cases()) {
     SCOPED_TRACE(c.name);
-    testing::view_bench views;
-    auto dialog = c.make(views);
+    testing::GuiBench bench;
+    auto dialog = c.make(bench);
     WindowId window = dialog.create();
-    min_size min = c.min.width ? c.min : conversation_min(views.page(window));
+    min_size min = c.min.width ? c.min : conversation_min(bench.page(window));
     EXPECT_GT(min.width, 50);
-    views.host.resize(window, {1, 1});
-    auto r = views.host.rect(window);
+    bench.windows().resize(window, {1, 1});
+    auto r = bench.windows().rect(window);
     EXPECT_EQ((min_size{r.width, r.height}), min);
-    EXPECT_EQ(views.host.title(window), c.title);
+    EXPECT_EQ(bench.windows().title(window), c.title);
   }
 }
 
 TEST(DialogWnd, ClosingLeavesTheProgramRunningAndTheFrameOpensItAgain) {
   for (const dialog_case& c : dialog_cases()) {
     SCOPED_TRACE(c.name);
-    testing::view_bench views;
-    auto dialog = c.make(views);
+    testing::GuiBench bench;
+    auto dialog = c.make(bench);
     WindowId first = dialog.create();
-    views.host.show(first, engine::host::ShowState::normal);
-    views.host.click_close(first);
-    views.bench.pump();
+    bench.windows().show(first, engine::host::ShowState::normal);
+    bench.windows().click_close(first);
+    bench.pump();
     EXPECT_FALSE(dialog.exists());
-    EXPECT_FALSE(views.host.exists(first));
-    EXPECT_FALSE(views.bench.loop().quit_requested());
+    EXPECT_FALSE(bench.windows().exists(first));
+    EXPECT_FALSE(bench.loop().quit_requested());
 
     WindowId again = dialog.create();
     ASSERT_TRUE(dialog.exists());
     EXPECT_NE(again, first);
-    EXPECT_TRUE(views.page(again).root().is_valid());
+    EXPECT_TRUE(bench.page(again).root().is_valid());
   }
 }
 
 TEST(DialogWnd, PagesLoadForHighContrastWhenTheThemeAsksForIt) {
-  testing::view_bench views;
-  dialog_wnd<settings_view> settings(views.host);
+  testing::GuiBench bench;
+  dialog_wnd<settings_view> settings(bench.windows());
   setenv("GTK_THEME", "HighContrast", 1);
   WindowId window = settings.create(0, {});
   unsetenv("GTK_THEME");
-  EXPECT_EQ(views.page(window).media_type(), "contrast-screen");
+  EXPECT_EQ(bench.page(window).media_type(), "contrast-screen");
 }
 
 // Records the behavior events one element hears.
@@ -143,67 +143,67 @@ class event_probe : public engine::events::EventHandler {
 };
 
 TEST(SendView, ComposeFocusesTheTextAndAForwardedTextGoesToTheComposer) {
-  testing::view_bench views;
-  dialog_wnd<send_view> compose(views.host);
+  testing::GuiBench bench;
+  dialog_wnd<send_view> compose(bench.windows());
   WindowId window = compose.create(0, {});
   event_probe probe(EV_SET_COMPOSE_TEXT);
-  auto panel = views.find(window, "#message-input-panel");
-  views.page(window).attach_handler(panel, &probe, engine::events::kBehaviorGroup);
+  auto panel = bench.find(window, "#message-input-panel");
+  bench.page(window).attach_handler(panel, &probe, engine::events::kBehaviorGroup);
 
   std::u16string text = u"转发的短信";
-  views.bench.loop().send({window, WM_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), 0});
+  bench.loop().send({window, WM_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), 0});
   ASSERT_EQ(probe.reasons.size(), 1u);
   EXPECT_EQ(*reinterpret_cast<const std::u16string*>(probe.reasons[0]), text);
 
-  views.bench.loop().post({window, WM_COMPOSE, 1, 0});
-  views.bench.pump();
-  EXPECT_EQ(views.page(window).focus(), views.find(window, "#msg-txt"));
-  views.page(window).detach_handler(panel, &probe);
+  bench.loop().post({window, WM_COMPOSE, 1, 0});
+  bench.pump();
+  EXPECT_EQ(bench.page(window).focus(), bench.find(window, "#msg-txt"));
+  bench.page(window).detach_handler(panel, &probe);
 }
 
 TEST(SettingsView, ThePhonePanelOnRequestAndEventThreeHundredOneCloses) {
-  testing::view_bench views;
-  dialog_wnd<settings_view> settings(views.host);
+  testing::GuiBench bench;
+  dialog_wnd<settings_view> settings(bench.windows());
   WindowId window = settings.create(0, {});
-  views.bench.loop().post({window, WM_SHOW_PHONE_SETTINGS, 0, 0});
-  views.bench.pump();  // the shipped page has no phone panel: nothing happens
+  bench.loop().post({window, WM_SHOW_PHONE_SETTINGS, 0, 0});
+  bench.pump();  // the shipped page has no phone panel: nothing happens
 
-  views.find(window, "#main").append_html(R"(<div panel="panel-phone"></div>)");
+  bench.find(window, "#main").append_html(R"(<div panel="panel-phone"></div>)");
   event_probe probe(engine::controls::kActivateChild);
-  auto tab = views.find(window, "[panel=panel-phone]");
+  auto tab = bench.find(window, "[panel=panel-phone]");
   ASSERT_TRUE(tab.is_valid());
-  views.page(window).attach_handler(tab, &probe, engine::events::kBehaviorGroup);
-  views.bench.loop().post({window, WM_SHOW_PHONE_SETTINGS, 0, 0});
-  views.bench.pump();
+  bench.page(window).attach_handler(tab, &probe, engine::events::kBehaviorGroup);
+  bench.loop().post({window, WM_SHOW_PHONE_SETTINGS, 0, 0});
+  bench.pump();
   EXPECT_EQ(probe.reasons.size(), 1u);
-  views.page(window).detach_handler(tab, &probe);
+  bench.page(window).detach_handler(tab, &probe);
 
-  views.page(window).post_event(views.find(window, "#main"), EV_CLOSE_SETTINGS);
-  views.bench.pump();
+  bench.page(window).post_event(bench.find(window, "#main"), EV_CLOSE_SETTINGS);
+  bench.pump();
   EXPECT_FALSE(settings.exists());
 }
 
 TEST(ThreadView, ActivationGivesTheComposerTheFocus) {
-  testing::view_bench views;
-  dialog_wnd<thread_view> conversation(views.host);
+  testing::GuiBench bench;
+  dialog_wnd<thread_view> conversation(bench.windows());
   WindowId window = conversation.create(0, {});
-  views.host.activate(window);
-  EXPECT_EQ(views.page(window).focus(), views.find(window, "#message-input-panel > plaintext"));
+  bench.windows().activate(window);
+  EXPECT_EQ(bench.page(window).focus(), bench.find(window, "#message-input-panel > plaintext"));
 }
 
 TEST(ToastView, APopupOfItsOwnAboveTheOthersWithoutFrameOrTaskbarEntry) {
-  testing::view_bench views;
-  toast_view toast(views.host);
+  testing::GuiBench bench;
+  toast_view toast(bench.windows());
   WindowId window = toast.create_window();
-  auto style = views.host.style(window);
+  auto style = bench.windows().style(window);
   EXPECT_FALSE(style.decorated);
   EXPECT_FALSE(style.in_taskbar);
   EXPECT_TRUE(style.topmost);
   EXPECT_TRUE(style.transparent);
-  EXPECT_EQ(views.host.owner(window), 0u);
-  EXPECT_EQ(views.host.title(window), kToastWindowName);
-  EXPECT_FALSE(views.host.is_visible(window));
-  EXPECT_TRUE(views.find(window, "#toast-panel").is_valid());
+  EXPECT_EQ(bench.windows().owner(window), 0u);
+  EXPECT_EQ(bench.windows().title(window), kToastWindowName);
+  EXPECT_FALSE(bench.windows().is_visible(window));
+  EXPECT_TRUE(bench.find(window, "#toast-panel").is_valid());
 }
 
 }  // namespace

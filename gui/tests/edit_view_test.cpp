@@ -1,14 +1,13 @@
 // The contacts manager's window: what the main view asks for reaches the
 // page as app events, its button 50 closes the window, and the window's
 // rectangle goes into the signed-in user's history when it closes.
-#include "views/edit_view.h"
+#include "contacts/edit_view.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app_events.h"
 #include "app/window_messages.h"
-#include "tecore/settings/globals.h"
-#include "view_fixture.h"
+#include "testing/gui_bench.h"
 #include "views/dialog_wnd.h"
 
 namespace TeGui {
@@ -26,43 +25,43 @@ class event_log : public engine::events::EventHandler {
 };
 
 TEST(EditView, MainViewRequestsBecomeAppEventsOnTheBody) {
-  testing::view_bench views;
-  dialog_wnd<edit_view> dialog(views.host);
+  testing::GuiBench bench;
+  dialog_wnd<edit_view> dialog(bench.windows());
   auto window = dialog.create(0, {0, 0, 600, 450});
-  EXPECT_EQ(views.host.title(window), kContactsManagerTitle);
+  EXPECT_EQ(bench.windows().title(window), kContactsManagerTitle);
   event_log log;
-  auto body = views.find(window, "body");
-  views.page(window).attach_handler(body, &log, engine::events::kBehaviorGroup);
+  auto body = bench.find(window, "body");
+  bench.page(window).attach_handler(body, &log, engine::events::kBehaviorGroup);
   auto post = [&](std::uintptr_t value, std::intptr_t mode) {
-    views.bench.loop().post({window, WM_CONTACTS_MANAGER, value, mode});
+    bench.loop().post({window, WM_CONTACTS_MANAGER, value, mode});
   };
   post(42, 0);
   post(5, 2);
   post(static_cast<std::uintptr_t>(-1), 0);  // the main page's button 1: nothing selected
   post(9, 1);
-  views.bench.pump();
+  bench.pump();
   using seen_t = std::vector<std::pair<unsigned, std::intptr_t>>;
   EXPECT_EQ(
       log.seen,
       (seen_t{{EV_EDIT_CONTACT, 42}, {EV_NEW_CONTACT, 0}, {EV_EDIT_CONTACT, -1}, {EV_EDIT_CONTACT, -1}}));
-  views.page(window).detach_handler(body, &log);
+  bench.page(window).detach_handler(body, &log);
 }
 
 TEST(EditView, ButtonFiftyClosesAndTheRectangleGoesToTheUsersHistory) {
-  testing::view_bench views;
-  TeCore::_history.load_user_history(u"13800138000");
-  dialog_wnd<edit_view> dialog(views.host);
+  testing::GuiBench bench;
+  bench.core().history().load_user_history(u"13800138000");
+  dialog_wnd<edit_view> dialog(bench.windows());
   auto window = dialog.create(0, {0, 0, 600, 450});
-  views.host.move(window, {120, 80, 640, 480});
+  bench.windows().move(window, {120, 80, 640, 480});
 
-  views.page(window).send_event(views.find(window, "button[btnid=50]"), engine::events::kButtonClick);
+  bench.page(window).send_event(bench.find(window, "button[btnid=50]"), engine::events::kButtonClick);
   EXPECT_TRUE(dialog.exists());  // the close is posted
-  views.bench.pump();
+  bench.pump();
   EXPECT_FALSE(dialog.exists());
   long left = 0, top = 0, right = 0, bottom = 0;
-  ASSERT_TRUE(TeCore::_history.get_edit_rect(left, top, right, bottom));
+  ASSERT_TRUE(bench.core().history().get_edit_rect(left, top, right, bottom));
   EXPECT_EQ((std::vector<long>{left, top, right, bottom}), (std::vector<long>{120, 80, 760, 560}));
-  TeCore::_history.load_user_history(u"");
+  bench.core().history().load_user_history(u"");
 }
 
 }  // namespace

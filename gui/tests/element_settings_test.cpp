@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/markup_text.h"
+#include "common/markup_text.h"
 #include "tecore/util/format.h"
 #include "tecore/util/utf.h"
 #include "testing/gui_bench.h"

@@ -8,7 +8,7 @@
 #include "app/color_reader.h"
 #include "app/confirm_delete.h"
 #include "app/shell_open.h"
-#include "app/smart_time.h"
+#include "common/smart_time.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/util/utf.h"
 

@@ -6,13 +6,9 @@
 #include <atomic>
 #include <vector>
 
-#include "app/behavior_registration.h"
-#include "app/program_resources.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
-#include "engine/host/headless_window_host.h"
-#include "engine/loop/clock.h"
-#include "engine/loop/headless_loop.h"
+#include "testing/gui_bench.h"
 #include "views/html_window.h"
 #include "views/page_loading.h"
 
@@ -40,9 +36,9 @@ class HtmlView : public ::testing::Test {
   }
   void settle() {
     web.dialog().view()->finish_loading();
-    loop.pump();
+    bench.pump();
   }
-  engine::page::PageView& page() { return *host.page(window); }
+  engine::page::PageView& page() { return bench.page(window); }
   bool shows(std::string_view selector) {
     return engine::css::select_first(page().root(), selector).is_valid();
   }
@@ -50,20 +46,16 @@ class HtmlView : public ::testing::Test {
     page().send_event(engine::css::select_first(page().root(), "a[linkid]"), kHyperlinkClick);
   }
 
-  engine::loop::VirtualClock clock;
-  engine::loop::HeadlessLoop loop{clock};
-  engine::dom::Resources resources = program_resources();
-  BehaviorRegistry registry;
-  std::unique_ptr<behavior_set> behaviors = register_behaviors(registry);
-  std::unique_ptr<behavior_set> runtime = runtime_behaviors(registry);
+  testing::GuiBench bench;
   std::vector<std::string> bound;
-  bind_probe settings{"settings-ctrl", registry, bound};
-  bind_probe contacts{"contact-edit-control", registry, bound};
-  bind_probe reg{"register-ctrl", registry, bound};
+  bind_probe settings{"settings-ctrl", bench.registry(), bound};
+  bind_probe contacts{"contact-edit-control", bench.registry(), bound};
+  bind_probe reg{"register-ctrl", bench.registry(), bound};
   std::vector<fetch_result> answers;
   std::vector<std::string> urls;
-  engine::host::HeadlessWindowHost host{loop, resources, registry};
-  html_window web{host, registry, "http://example.test/register",
+  // The simulator serves no web pages to this bench: the fetch is answered
+  // here, with the signature of the real one.
+  html_window web{bench.windows(), bench.registry(), "http://example.test/register",
                   [this](const std::string& url, const std::atomic<bool>&) {
                     urls.push_back(url);
                     return answers.at(urls.size() - 1);
@@ -78,13 +70,13 @@ TEST_F(HtmlView, WebDocumentBindsOnlyTheRegistrationControl) {
                 <body><div #a/><div #b/><form #c/></body></html>)"});
   EXPECT_TRUE(shows("#c"));
   EXPECT_EQ(bound, (std::vector<std::string>{"register-ctrl"}));
-  EXPECT_EQ(host.title(window), "注册");
+  EXPECT_EQ(bench.windows().title(window), "注册");
 }
 
 TEST_F(HtmlView, FailureIsTheStatusAndTheRetryLinkLoadsAgain) {
   open({200, "<html><body><p #plain>no title here</p></body></html>"});
   EXPECT_TRUE(shows("#plain"));  // a page without a title is still a page
-  EXPECT_EQ(host.title(window), "Kilvo");
+  EXPECT_EQ(bench.windows().title(window), "Kilvo");
 
   answers.push_back({404, "<html><head><title>Not here</title></head></html>"});
   answers.push_back({0, ""});
@@ -92,7 +84,7 @@ TEST_F(HtmlView, FailureIsTheStatusAndTheRetryLinkLoadsAgain) {
   web.dialog().view()->load_url();
   settle();
   ASSERT_TRUE(shows("a[linkid]"));  // the page-not-found page
-  EXPECT_EQ(host.title(window), "Kilvo");
+  EXPECT_EQ(bench.windows().title(window), "Kilvo");
 
   click_retry();
   settle();
@@ -100,7 +92,7 @@ TEST_F(HtmlView, FailureIsTheStatusAndTheRetryLinkLoadsAgain) {
   click_retry();
   settle();
   EXPECT_TRUE(shows("#back"));
-  EXPECT_EQ(host.title(window), "Back");
+  EXPECT_EQ(bench.windows().title(window), "Back");
   EXPECT_EQ(urls.size(), 4u);
 }
 
@@ -108,9 +100,9 @@ TEST_F(HtmlView, CloseWindowFromThePageClosesItsWindow) {
   open({200, "<html><head><title>t</title></head><body><p #done/></body></html>"});
   MethodCall call{engine::controls::kMethodNamed, "close-window", nullptr, {}};
   EXPECT_TRUE(page().call_method(engine::css::select_first(page().root(), "#done"), call));
-  loop.pump();
-  EXPECT_FALSE(host.exists(window));
-  EXPECT_FALSE(loop.quit_requested());
+  bench.pump();
+  EXPECT_FALSE(bench.windows().exists(window));
+  EXPECT_FALSE(bench.loop().quit_requested());
 }
 
 TEST(MediaType, HighContrastThemesByName) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -54,15 +55,18 @@ class MainFrame : public ::testing::Test {
   engine::host::ShowState shown() const { return windows.show_state(frame.window()); }
 
   testing::GuiBench bench;
-  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
+  engine::host::HeadlessWindowHost& windows = bench.windows();
   std::vector<std::string> events;
+  const std::thread::id gui_thread = std::this_thread::get_id();
+  std::atomic<int> tray_off_gui_thread{0};
   main_frame frame{windows,
                    bench.dispatch(),
-                   bench.signals(),
-                   bench.sessions(),
                    {[this] { events.push_back("close conversations"); },
-                    {},
+                    [this](int, const boost::any&) {
+                      if (std::this_thread::get_id() != gui_thread) ++tray_off_gui_thread;
+                    },
                     [this] { events.push_back("tray closed"); },
+                    {},
                     {}}};
   boost::signals2::scoped_connection conn;
 };
@@ -112,6 +116,7 @@ TEST_F(MainFrame, UpdateInstallingFromAWorkerExitsOnTheGuiThread) {
       [this] { bench.signals().signal_lifecycle_changed(TeCore::Svc::UPDATE_INSTALLING, int{0}); });
   worker.join();
   EXPECT_FALSE(bench.loop().quit_requested());  // nothing ran on the worker
+  EXPECT_EQ(tray_off_gui_thread.load(), 0);
   bench.pump();
   EXPECT_EQ(events,
             (std::vector<std::string>{"lifecycle 83", "close conversations", "lifecycle 82", "tray closed"}));
@@ -127,7 +132,7 @@ TEST_F(MainFrame, SignOutKeepsTheFrameAsItIs) {
 
 TEST(AboutDialog, ShowsTheVersionUntilOkOrTheCloseBoxEndsIt) {
   testing::GuiBench bench;
-  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
+  engine::host::HeadlessWindowHost& windows = bench.windows();
   engine::loop::WindowId owner = windows.create({});
   about_dialog about(windows);
   for (bool by_close_box : {false, true}) {
@@ -135,6 +140,7 @@ TEST(AboutDialog, ShowsTheVersionUntilOkOrTheCloseBoxEndsIt) {
     bench.pump();
     ASSERT_TRUE(about.is_open());
     EXPECT_EQ(windows.owner(about.window()), owner);
+    EXPECT_TRUE(bench.windows().style(about.window()).dialog);
     auto root = about.view()->root();
     EXPECT_EQ(engine::css::select_first(root, "#version").text(), "1.1.9");
     if (by_close_box)

@@ -1,6 +1,7 @@
 // A program that starts the way tegui does as far as one instance goes:
 // the first copy says "ready", then "shown" when a later copy asks, and
-// ends; a later copy asks and ends with 0.
+// ends; a later copy asks and ends with 0, or prints why and ends with 1
+// when the holder of the lock does not answer.
 #include <unistd.h>
 
 #include <chrono>
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   TeGui::single_instance instance(argv[1], argv[2]);
   if (!instance.acquire()) {
-    instance.ask_running_copy_to_show();
-    return 0;
+    if (instance.ask_running_copy_to_show()) return 0;
+    std::printf("tegui: %s\n", instance.error().c_str());
+    return 1;
   }
   if (!instance.listen([] {
         std::fputs("shown\n", stdout);

@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -40,7 +48,7 @@ child start_probe(const std::string& folder, const std::string& name) {
 }
 
 std::string read_line(FILE* in) {
-  char line[64] = {};
+  char line[512] = {};
   return std::fgets(line, sizeof line, in) ? std::string(line) : std::string();
 }
 
@@ -86,10 +94,125 @@ TEST_F(SingleInstance, OtherSessionsAndStaleSocketsDoNotCount) {
   EXPECT_TRUE(b.listen([] {}));
 }
 
-TEST(InstanceName, NamesTheDesktopSession) {
-  setenv("XDG_SESSION_ID", "c2/../x", 1);
-  EXPECT_EQ(instance_base_name(), "tevaro-unique-guid-c2____x");
+// A client that connects and says nothing.
+int connect_silently(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+// Set when the running copy was asked to show.
+struct show_flag {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool shown = false;
+  void set() {
+    std::lock_guard lock(mutex);
+    shown = true;
+    changed.notify_all();
+  }
+  bool wait() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [this] { return shown; });
+  }
+};
+
+TEST_F(SingleInstance, ASilentClientIsDroppedAndTheNextOneIsServed) {
+  single_instance first(folder, "tevaro-unique-guid-silent");
+  first.set_client_limit(std::chrono::milliseconds(50));
+  show_flag flag;
+  ASSERT_TRUE(first.acquire());
+  ASSERT_TRUE(first.listen([&flag] { flag.set(); }));
+  int silent = connect_silently(first.socket_path());
+  single_instance later(folder, "tevaro-unique-guid-silent");
+  EXPECT_TRUE(later.ask_running_copy_to_show());
+  EXPECT_TRUE(flag.wait());
+  char byte = 0;
+  EXPECT_EQ(read(silent, &byte, 1), 0) << "the silent client was closed";
+  close(silent);
+}
+
+// The exit joins the listener: a client that never writes must not hold it.
+TEST_F(SingleInstance, TheExitDoesNotWaitForASilentClient) {
+  single_instance first(folder, "tevaro-unique-guid-exit");
+  first.set_client_limit(std::chrono::minutes(10));
+  ASSERT_TRUE(first.acquire());
+  ASSERT_TRUE(first.listen([] {}));
+  int silent = connect_silently(first.socket_path());
+  // Give the listener the moment it needs to take the client.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  first.stop_listening();  // before the mend this never returned
+  close(silent);
+}
+
+TEST_F(SingleInstance, ALockHolderThatDoesNotAnswerIsReportedNotObeyed) {
+  single_instance holder(folder, "tevaro-unique-guid-mute");
+  ASSERT_TRUE(holder.acquire());  // holds the lock, never listens
+  child later = start_probe(folder, "tevaro-unique-guid-mute");
+  std::string line = read_line(later.out);
+  EXPECT_EQ(wait_exit(later.pid), 1);
+  EXPECT_NE(line.find("does not answer"), std::string::npos) << line;
+  EXPECT_NE(line.find(holder.lock_path()), std::string::npos) << line;
+  std::fclose(later.out);
+}
+
+TEST_F(SingleInstance, AFailedListenSaysWhy) {
+  single_instance deep(folder.string() + "/" + std::string(120, 'd'), "tevaro-unique-guid-x");
+  std::filesystem::create_directories(folder.string() + "/" + std::string(120, 'd'));
+  ASSERT_TRUE(deep.acquire());
+  EXPECT_FALSE(deep.listen([] {}));
+  EXPECT_NE(deep.error().find("cannot listen on"), std::string::npos) << deep.error();
+}
+
+// Only a 0700 folder of this user, not a link, holds the lock and socket.
+TEST_F(SingleInstance, TheFallbackFolderIsPrivate) {
+  const std::string fresh = folder / "fresh";
+  EXPECT_EQ(private_folder(fresh), fresh);
+  struct stat info {};
+  ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  const std::string open_folder = folder / "open";
+  std::filesystem::create_directory(open_folder);
+  chmod(open_folder.c_str(), 0755);
+  EXPECT_EQ(private_folder(open_folder), "");
+
+  const std::string link = folder / "link";
+  std::filesystem::create_directory_symlink(fresh, link);
+  EXPECT_EQ(private_folder(link), "");
+
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = runtime ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", folder.c_str(), 1);
+  EXPECT_EQ(instance_folder(), (folder / ("tegui-" + std::to_string(getuid()))).string());
+  chmod(instance_folder().c_str(), 0777);  // as another user could have left it
+  EXPECT_EQ(instance_folder(), "");
+  single_instance nowhere(instance_folder(), instance_base_name());
+  EXPECT_FALSE(nowhere.acquire());
+  EXPECT_NE(nowhere.error().find("no private folder"), std::string::npos);
+  unsetenv("TMPDIR");
+  if (!saved.empty()) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+// One display, one copy, whatever the desktop session says.
+TEST(InstanceName, IsKeyedOnTheDisplayAlone) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":5/../x", 1);
+  setenv("XDG_SESSION_ID", "c2", 1);
+  const std::string with_session = instance_base_name();
   unsetenv("XDG_SESSION_ID");
+  EXPECT_EQ(instance_base_name(), with_session);
+  EXPECT_EQ(with_session, "tevaro-unique-guid-_5____x");
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  EXPECT_EQ(instance_base_name(), "tevaro-unique-guid-wayland-0");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

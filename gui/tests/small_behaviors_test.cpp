@@ -1,5 +1,5 @@
 // The four small behaviors bound by name from page markup.
-#include "behaviors/small_behaviors.h"
+#include "common/small_behaviors.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,20 @@ TEST_F(SmallBehaviors, CheckListTogglesTheOptionAroundThePress) {
   EXPECT_EQ(page.find("#c").attribute("check"), "on");
   page.click(page.find("#outside"));
   EXPECT_FALSE(page.find("#outside").has_attribute("check"));
+}
+
+// A check list inside an option of an outer list: a press on the list's own
+// text is no option of it, and the outer option stays as it was.
+TEST_F(SmallBehaviors, CheckListLooksForOptionsOnlyInsideItself) {
+  load(R"(<style>#inner-list { behavior: check-list; }</style>
+          <div #outer role="option" check="off">
+            <div #inner-list><p #caption>caption</p><div #opt role="option">one</div></div>
+          </div>)");
+  page.click(page.find("#caption"));
+  EXPECT_EQ(page.find("#outer").attribute("check"), "off");
+  page.click(page.find("#opt"));
+  EXPECT_EQ(page.find("#opt").attribute("check"), "on");
+  EXPECT_EQ(page.find("#outer").attribute("check"), "off");
 }
 
 TEST_F(SmallBehaviors, CollapsibleFollowsTheReasonBothWays) {

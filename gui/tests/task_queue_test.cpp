@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core_links.h"
 #include "app/gui_task.h"
 #include "app/gui_task_queue.h"
 #include "app/window_messages.h"
-#include "testing/fake_contact_service.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -96,17 +96,25 @@ TEST_F(TaskQueue, ATaskForAReplacedPageDoesNothingAndIsFreed) {
 }
 
 TEST_F(TaskQueue, AWorkersResultReachesItsElementThroughATask) {
-  auto service = boost::make_shared<testing::FakeContactService>(std::vector<TeCore::Mdl::Contact>(3));
+  bench_.core().open_session();
+  const std::size_t stored = bench_.core()
+                                 .model()
+                                 .account(bench_.core().model().account_names().front())
+                                 ->address_book.contacts()
+                                 .size();
+  auto service = core().make_contact_service();
   monitor_token token = monitor_table::instance().watch(bench_.find("#progress>.content"));
+  testing::callback_latch answered;
   // The callback copies the payload and holds only the token.
-  service->on_success = [token](boost::any value) {
+  service->on_success = [token, &answered](boost::any value) {
     auto contacts = boost::any_cast<std::vector<TeCore::Mdl::Contact>>(value);
     post_gui_task(new set_text_task(token, std::to_string(contacts.size()) + " contacts"));
+    answered.arrive();
   };
   service->getContactsAsync(0);
-  service->wait_answered(1);
+  ASSERT_TRUE(answered.wait(1));
   bench_.pump();
-  EXPECT_EQ(bench_.text("#progress>.content"), "3 contacts");
+  EXPECT_EQ(bench_.text("#progress>.content"), std::to_string(stored) + " contacts");
 }
 
 TEST_F(TaskQueue, PostEventTaskDeliversToALiveElementOnly) {

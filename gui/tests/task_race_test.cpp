@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/core_links.h"
 #include "app/gui_task.h"
 #include "app/gui_task_queue.h"
-#include "testing/fake_contact_service.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -40,23 +40,24 @@ class count_task : public tvr_monitored_task {
 TEST(TaskRace, ResultsRacingAPageReplacementTouchNoElementOffTheGuiThread) {
   gui_thread = std::this_thread::get_id();
   testing::GuiBench bench;
+  bench.core().open_session();
   ASSERT_TRUE(bench.load_page(PAGE_SIGN_IN));
 
   constexpr int kRounds = 20;
   constexpr int kWorkersPerRound = 8;
   for (int round = 0; round < kRounds; ++round) {
     monitor_token token = monitor_table::instance().watch(bench.find("#progress>.content"));
-    std::vector<boost::shared_ptr<testing::FakeContactService>> services;
+    std::vector<boost::thread> workers;
     for (int i = 0; i < kWorkersPerRound; ++i) {
-      auto service = boost::make_shared<testing::FakeContactService>();
+      auto service = core().make_contact_service();
       service->on_success = [token](boost::any) { post_gui_task(new count_task(token)); };
-      service->getContactsAsync(0);
-      services.push_back(service);
+      service->on_grouped_contacts = service->on_success;
+      // The worker holds the last owner: the service dies on it.
+      workers.push_back(service->getGroupedContactsAsync());
     }
     bench.pump();
     if (round % 2 == 0) bench.load_page(PAGE_SIGN_IN);  // the target goes while results arrive
-    for (auto& service : services) service->wait_answered(1);
-    services.clear();  // the last owners may now drop on the workers
+    for (auto& worker : workers) worker.join();
     bench.pump();
   }
   bench.pump();

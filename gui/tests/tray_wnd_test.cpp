@@ -28,7 +28,7 @@ class TrayWnd : public ::testing::Test {
 
   testing::GuiBench bench;
   engine::testing::RecordingTray icon;
-  tray_wnd tray{icon, bench.loop(), bench.sessions()};
+  tray_wnd tray{icon, bench.loop()};
   engine::loop::WindowId target = 0;
   std::vector<unsigned> commands;
 };

@@ -36,6 +36,7 @@ void about_dialog::open(engine::loop::WindowId owner) {
   params.title = TeCore::utf16_to_utf8(load_string(IDS_FRAME_TITLE));
   params.rect = centred(windows_, owner);
   params.style.in_taskbar = false;
+  params.style.dialog = true;  // a close box only, and its page's size
   params.icon = "res:app.png";
   // Modal for input only: the frame's messages (the core's signals) keep flowing.
   params.style.modal = true;

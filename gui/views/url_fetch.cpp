@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "tecore/settings/globals.h"
+#include "app/core_links.h"
 
 namespace TeGui {
 namespace {
@@ -19,7 +19,8 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 }
 
 void use_stored_proxy(CURL* curl) {
-  tvr_proxy proxy = TeCore::_setting.getProxy();
+  // The links are set before any window can fetch and stay as they are.
+  tvr_proxy proxy = core().settings ? core().settings->getProxy() : tvr_proxy{};
   if (!proxy.enable || proxy.host.empty()) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // not the environment's either
     return;

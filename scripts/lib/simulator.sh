@@ -5,7 +5,7 @@
 #
 # The simulator prints "<listener> <port>" lines (and "ca <file>" when it made
 # its own TLS identity). On return SIMULATOR_PID is set and KILVO_SERVICE_HOST,
-# KILVO_ZRP_PORT, KILVO_QUERY_PORT, KILVO_TLS_PORT are exported, with
+# KILVO_ZRP_PORT, KILVO_QUERY_PORT, KILVO_TLS_PORT, KILVO_WEB_PORT are exported, with
 # KILVO_TLS_CA_FILE when the simulator made the CA. stop_simulator ends it.
 
 SIMULATOR_PID=
@@ -13,7 +13,7 @@ SIMULATOR_PID=
 start_simulator() {
   local binary=$1 ports=$2
   shift 2
-  "$binary" --address 127.0.0.1 --zrp-port 0 --query-port 0 --tls-port 0 "$@" >"$ports" &
+  "$binary" --address 127.0.0.1 --zrp-port 0 --query-port 0 --tls-port 0 --web-port 0 "$@" >"$ports" &
   SIMULATOR_PID=$!
   local ready=
   for _ in $(seq 300); do
@@ -33,6 +33,7 @@ start_simulator() {
   export KILVO_ZRP_PORT=$(simulator_value "$ports" zrp)
   export KILVO_QUERY_PORT=$(simulator_value "$ports" query)
   export KILVO_TLS_PORT=$(simulator_value "$ports" tls)
+  export KILVO_WEB_PORT=$(simulator_value "$ports" web)
   local ca
   ca=$(simulator_value "$ports" ca)
   if [[ -n $ca ]]; then export KILVO_TLS_CA_FILE=$ca; fi

@@ -1,4 +1,5 @@
 // Sending SMS and following their delivery.
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
@@ -42,6 +43,12 @@ Mdl::Message report(unsigned id, int status, std::u16string number) {
 }
 
 int now() { return static_cast<int>(DateTimeUtil::now()); }
+
+// Marks unique in the process; a caller's own mark is kept.
+void mark_send(Mdl::Message& message) {
+  static std::atomic<std::uint64_t> last_token{0};
+  if (message.send_token == 0) message.send_token = ++last_token;
+}
 
 }  // namespace
 
@@ -102,6 +109,7 @@ void MessageService::sendMessage(Mdl::Message& message) {
   message.read = true;
   message.time = now();
   message.time2 = now();
+  mark_send(message);
   raise_message(MESSAGE_NEW, message);
   send_sms_request(message, {message.number});
   count_sent(message);
@@ -119,6 +127,7 @@ void MessageService::sendMessage(std::u16string text, std::vector<std::u16string
   // With one recipient the message names it, so that the conversation
   // window of that number can show the message and its state.
   if (numbers.size() == 1) message.number = numbers.front();
+  mark_send(message);
   raise_message(MESSAGE_NEW, message);
   const unsigned id = send_sms_request(message, std::move(numbers));
   if (on_success) on_success(id);

@@ -108,6 +108,15 @@ void setting::set_auto_login(const Mdl::User& user, bool enable) {
   config_.save();
 }
 
+bool setting::set_auto_login_enabled(bool enable) {
+  std::lock_guard lock(mutex_);
+  if (config_.get_string(kAutoLogin, "user").empty() || config_.get_string(kAutoLogin, "password").empty())
+    return false;
+  config_.set_bool(kAutoLogin, "enable", enable);
+  config_.save();
+  return true;
+}
+
 void setting::delete_auto_login() {
   std::lock_guard lock(mutex_);
   config_.remove_section(kAutoLogin);

@@ -36,6 +36,7 @@ service_settings service_settings_from_environment() {
   read_text("KILVO_ZRP_PORT", settings.zrp_port);
   read_text("KILVO_TLS_PORT", settings.tls_port);
   read_text("KILVO_QUERY_PORT", settings.query_port);
+  read_text("KILVO_WEB_PORT", settings.web_port);
   read_text("KILVO_TLS_CA_FILE", settings.ca_file);
   read_millis("KILVO_CONNECT_TIMEOUT_MS", settings.connect_timeout);
   read_millis("KILVO_EXCHANGE_TIMEOUT_MS", settings.exchange_timeout);
@@ -52,6 +53,16 @@ service_settings current_service_settings() {
 void set_service_settings(const service_settings& settings) {
   std::lock_guard lock(settings_mutex);
   settings_in_force = settings;
+}
+
+std::string web_page_url(std::string_view path) {
+  const service_settings settings = current_service_settings();
+  return "http://" + settings.host + ":" + settings.web_port + std::string(path);
+}
+
+request_endpoint web_page_endpoint(std::string_view path) {
+  const service_settings settings = current_service_settings();
+  return request_endpoint(settings.host, settings.web_port, std::string(path));
 }
 
 }  // namespace TeCore

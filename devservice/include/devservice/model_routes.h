@@ -32,12 +32,15 @@ class ModelRoutes {
 
   // The command's route first, then the path's.
   std::optional<Reply> answer(const RecordedRequest& request) const;
+  // From now on the routes' replies wait at `gate`; null lets them go.
+  void hold(std::shared_ptr<ReplyGate> gate);
 
  private:
   std::shared_ptr<model::Model> model_;
   mutable std::mutex mutex_;
   std::map<std::uint16_t, RouteHandler> commands_;
   std::map<std::string, RouteHandler> paths_;
+  std::shared_ptr<ReplyGate> gate_;
 };
 
 }  // namespace kilvo::dev

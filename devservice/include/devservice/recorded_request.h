@@ -10,11 +10,12 @@
 
 namespace kilvo::dev {
 
-// The three listeners of the simulator, after the service's three ports.
+// The listeners of the simulator, after the service's ports.
 enum class Listener {
   zrp,    // plain HTTP: ZRP frames on "/zrp/msg/" (8080 on the real service)
   tls,    // the same over TLS, used for sign-in (8443)
   query,  // plain HTTP: the JSON query pages (81)
+  web,    // plain HTTP: the web pages the client shows, registration and password reset (8000)
 };
 
 std::string_view listener_name(Listener listener);

@@ -10,8 +10,9 @@
 //   2. the reply scripted for its path: the target without "http://host:port" or
 //      "https://host:port" in front (proxied requests) and without the query string;
 //   3. the model's route for its Cmd, then for its path (model_routes.h), which
-//      answers from the service's data: the query pages ("/fetch_data.php") and
-//      whatever other routes are set;
+//      answers from the service's data: the query pages ("/fetch_data.php"), the
+//      web pages ("/register.php", "/reset_password.php") and whatever other
+//      routes are set;
 //   4. the request handler (set_handler), which may hold a request (the long poll);
 //   5. the default reply (404 with an empty body unless set otherwise).
 // Every listener serves every route; the recorder tells which listener took a request.
@@ -48,6 +49,7 @@ struct ServiceOptions {
   std::uint16_t zrp_port = 0;         // 0 picks a free port
   std::uint16_t query_port = 0;
   std::uint16_t tls_port = 0;
+  std::uint16_t web_port = 0;
   std::optional<TlsIdentity> tls;  // without it there is no TLS listener
   // The data the model routes answer from, shared with whoever filled it;
   // empty: the service starts with an empty model of its own.
@@ -68,6 +70,7 @@ class Service {
   std::uint16_t zrp_port() const;
   std::uint16_t query_port() const;
   std::uint16_t tls_port() const;
+  std::uint16_t web_port() const;
   std::uint16_t port(Listener listener) const;
   const std::string& address() const;
 
@@ -94,6 +97,9 @@ class Service {
   // path wins over them. Setting a route again replaces it.
   void set_model_command_route(std::uint16_t cmd, RouteHandler handler);
   void set_model_path_route(std::string path, RouteHandler handler);
+  // The model's replies from now on wait at `gate` until it opens (null: they
+  // go at once), so a test can act while a real answer is on its way.
+  void hold_model_replies(std::shared_ptr<ReplyGate> gate);
 
   // A refusing listener has no socket: connections to its port are refused. Turning
   // refusal off binds the same port again. Existing connections are not touched.

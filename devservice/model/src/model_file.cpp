@@ -132,6 +132,7 @@ Account read_account(const json::value& value) {
   account.user_id = int_of(row, "user_id");
   account.display_name = text_of(row, "name");
   account.session_id = utf16_to_utf8(text_of(row, "session"));
+  account.phone_active = !row.contains("phone_active") || bool_of(row, "phone_active");
   if (const json::array* contacts = optional_array(row, "contacts")) {
     for (const json::value& each : *contacts) account.address_book.put_contact(read_contact(each));
   }

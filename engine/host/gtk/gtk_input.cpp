@@ -96,15 +96,19 @@ gboolean on_button(GtkWidget* area, GdkEventButton* event, gpointer data) {
   dom::Element target = element_at(*view, event->x, event->y);
   unsigned buttons = button_of(event->button);
   unsigned modifiers = modifiers_of(event->state);
+  // Controls and context menus read the point relative to the element pressed.
+  auto box = view->layout().box(target);
+  int x = static_cast<int>(event->x) - (box ? box->x : 0);
+  int y = static_cast<int>(event->y) - (box ? box->y : 0);
   switch (event->type) {
     case GDK_BUTTON_PRESS:
-      view->mouse(events::kMouseDown, target, buttons, modifiers);
+      view->mouse(events::kMouseDown, target, buttons, modifiers, x, y);
       break;
     case GDK_2BUTTON_PRESS:
-      view->mouse(events::kMouseDoubleClick, target, buttons, modifiers);
+      view->mouse(events::kMouseDoubleClick, target, buttons, modifiers, x, y);
       break;
     case GDK_BUTTON_RELEASE:
-      view->mouse(events::kMouseUp, target, buttons, modifiers);
+      view->mouse(events::kMouseUp, target, buttons, modifiers, x, y);
       break;
     default:
       return FALSE;

@@ -18,6 +18,7 @@ struct GtkWindowHost::Native {
   std::string preedit;
   std::string cursor_name = "default";
   bool transparent = false;
+  layout::Rect outer;  // the rectangle asked for: the frame's, not the client's
   int change_listener = 0;
   std::size_t paints = 0;
 };

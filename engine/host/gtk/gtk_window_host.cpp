@@ -1,5 +1,6 @@
 #include "engine/host/gtk/gtk_window_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/layout/page_layout.h"
@@ -75,10 +76,37 @@ void apply_style(GtkWindow* window, const WindowStyle& style) {
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
     gtk_window_set_accept_focus(window, FALSE);
   }
+  if (style.dialog) {
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_resizable(window, FALSE);
+    // The window manager reads these before the window is mapped.
+    gtk_widget_realize(GTK_WIDGET(window));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(gdk, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
+  }
   if (!style.transparent) return;
   GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), rgba);
   gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+}
+
+// The rectangle a window is given is its outer frame, but GTK sizes the
+// client area: once the window manager has framed the window, the frame's
+// own width and height come off the client area.
+gboolean fit_outer_frame(GtkWidget* widget, GdkEvent* /*event*/, gpointer data) {
+  auto* native = static_cast<GtkWindowHost::Native*>(data);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(fit_outer_frame), data);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  const int extra_width = frame.width - width, extra_height = frame.height - height;
+  if (extra_width <= 0 && extra_height <= 0) return FALSE;
+  const layout::Rect& outer = native->outer;
+  gtk_window_resize(GTK_WINDOW(widget), std::max(1, outer.width - std::max(0, extra_width)),
+                    std::max(1, outer.height - std::max(0, extra_height)));
+  return FALSE;
 }
 
 }  // namespace
@@ -105,7 +133,15 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   gtk_container_add(GTK_CONTAINER(native->window), native->area);
   native->im = gtk_im_multicontext_new();
   const layout::Rect& r = record.params.rect;
-  gtk_widget_set_size_request(native->area, record.params.min_track.width, record.params.min_track.height);
+  native->outer = r;
+  if (record.params.style.dialog) {
+    // A fixed size: the page's area is the whole window.
+    gtk_widget_set_size_request(native->area, r.width, r.height);
+  } else {
+    gtk_widget_set_size_request(native->area, record.params.min_track.width, record.params.min_track.height);
+    if (record.params.style.decorated)
+      g_signal_connect(native->window, "map-event", G_CALLBACK(fit_outer_frame), native.get());
+  }
   gtk_window_set_default_size(gw, r.width, r.height);
   gtk_window_move(gw, r.x, r.y);
   NativeEvents::connect(*native);

@@ -19,9 +19,7 @@ std::string send_frame(std::uint32_t reserved, int mode, const std::u16string& t
   return le(2, 2) + "S1" + le(1, 4) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
-std::string reply_frame(std::uint16_t cmd, const std::string& body) {
-  return zrp_test::frame(cmd, 1, body);
-}
+std::string reply_frame(std::uint16_t cmd, const std::string& body) { return zrp_test::frame(cmd, 1, body); }
 
 class MessageSendTest : public SendTest {
  protected:
@@ -109,8 +107,10 @@ TEST_F(MessageSendTest, EveryOutcomeOfASendToOneNumber) {
     EXPECT_EQ(signals_seen[0].action, TeCore::Svc::MESSAGE_NEW);
     EXPECT_EQ(signals_seen[0].message.status, Message::STATUS_SENDING);
     EXPECT_EQ(signals_seen[0].message.number, u"13800000002");
+    EXPECT_NE(signals_seen[0].message.send_token, 0u);
     if (c.status >= 0) {
       const Message& reported = signals_seen[1].message;
+      EXPECT_EQ(reported.send_token, signals_seen[0].message.send_token);
       EXPECT_EQ(signals_seen[1].action, TeCore::Svc::MESSAGE_STATUS);
       EXPECT_EQ(reported.status, c.status);
       EXPECT_EQ(reported.type, c.type);
@@ -148,11 +148,13 @@ TEST_F(MessageSendTest, EveryOutcomeOfATextToNumbers) {
       EXPECT_EQ(signals_seen[0].message.body, u"text");
       EXPECT_EQ(signals_seen[0].message.direction, 1);
       EXPECT_EQ(signals_seen[0].message.time, 1700000000);
+      EXPECT_NE(signals_seen[0].message.send_token, 0u);
       unsigned id = 0;
       if (c.status >= 0) {
         EXPECT_EQ(signals_seen[1].message.status, c.status);
         EXPECT_EQ(signals_seen[1].message.type, 0);
         EXPECT_EQ(signals_seen[1].message.number, number);
+        EXPECT_EQ(signals_seen[1].message.send_token, signals_seen[0].message.send_token);
         id = static_cast<unsigned>(signals_seen[1].message.id);
         EXPECT_EQ(id != 0, c.with_id);
       }
@@ -163,6 +165,30 @@ TEST_F(MessageSendTest, EveryOutcomeOfATextToNumbers) {
       script_sends(4);
     }
   }
+}
+
+TEST_F(MessageSendTest, EachSendKeepsItsOwnMarkThroughItsReports) {
+  // Two sends of one text to one number, the second refused: only the mark
+  // tells their reports apart. A caller's own mark is kept.
+  Message first;
+  first.body = u"same";
+  first.number = u"10086";
+  Message second = first;
+  second.send_token = 0xFEEDu;
+  boost::make_shared<MessageService>(signals)->sendMessage(first);
+  script_sends(1);
+  boost::make_shared<MessageService>(signals)->sendMessage(second);
+  const auto signals_seen = delivered();
+  ASSERT_EQ(signals_seen.size(), 4u);
+  const std::uint64_t first_token = signals_seen[0].message.send_token;
+  EXPECT_NE(first_token, 0u);
+  EXPECT_NE(first_token, 0xFEEDu);
+  EXPECT_EQ(signals_seen[1].message.send_token, first_token);
+  EXPECT_EQ(signals_seen[1].message.status, Message::STATUS_ACCEPTED);
+  EXPECT_EQ(signals_seen[2].message.send_token, 0xFEEDu);
+  EXPECT_EQ(signals_seen[3].message.send_token, 0xFEEDu);
+  EXPECT_EQ(signals_seen[3].message.status, Message::STATUS_FAILED);
+  EXPECT_EQ(first.send_token, first_token);  // the caller's message learns its mark
 }
 
 TEST_F(MessageSendTest, NoNumbersSendNothing) {

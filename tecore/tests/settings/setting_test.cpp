@@ -161,6 +161,37 @@ TEST_F(SettingTest, ForgettingTheSignInTakesItOffTheDiskAtOnce) {
   EXPECT_FALSE(setting(home_.data_folder()).is_auto_login());
 }
 
+TEST_F(SettingTest, TheEnableFlagChangesAloneAndNeverMakesARememberedSignIn) {
+  // Nothing remembered, or only half of it: nothing is made or written.
+  for (const std::string& file_before : {std::string(), std::string("[Auto Login]\nuser=someone\n")}) {
+    if (!file_before.empty()) write_file(file_before);
+    setting settings(home_.data_folder());
+    EXPECT_FALSE(settings.set_auto_login_enabled(true));
+    EXPECT_FALSE(settings.is_auto_login());
+    EXPECT_EQ(std::filesystem::exists(file()), !file_before.empty());
+    if (!file_before.empty()) {
+      EXPECT_EQ(file_text(), file_before);
+    }
+  }
+
+  setting(home_.data_folder()).set_auto_login(user_of(u"user", u"password"), false);
+  const std::string text = file_text();
+  const std::size_t at = text.find("password=");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string password_line = text.substr(at, text.find('\n', at) - at);
+  for (const bool enable : {true, false, true}) {
+    EXPECT_TRUE(setting(home_.data_folder()).set_auto_login_enabled(enable));
+    TeCore::Mdl::User user;
+    bool read_enable = !enable;
+    setting(home_.data_folder()).get_auto_login(user, read_enable);
+    EXPECT_EQ(read_enable, enable);
+    EXPECT_EQ(user.account, u"user");
+    EXPECT_EQ(user.password, u"5baa61e4c9b93f3f0682250b6cf8331b7ee68fd8");  // SHA-1 of "password", kept
+    // The protected password is not written again (a new protection would differ).
+    EXPECT_NE(file_text().find(password_line), std::string::npos);
+  }
+}
+
 TEST_F(SettingTest, PageDelta) {
   EXPECT_EQ(setting(home_.data_folder()).get_delta(), 0u);
   setting(home_.data_folder()).set_delta(25);

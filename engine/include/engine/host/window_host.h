@@ -43,7 +43,8 @@ struct WindowStyle {
   bool in_taskbar = true;
   bool topmost = false;
   bool transparent = false;
-  bool modal = false;  // the owner takes no input while it is up
+  bool modal = false;   // the owner takes no input while it is up
+  bool dialog = false;  // a close box only (no minimise or maximise), a fixed size
 };
 
 struct WindowParams {

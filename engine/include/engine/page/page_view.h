@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -131,6 +132,14 @@ class PageView : public dom::DocumentObserver {
   bool is_popup_shown(const dom::Element& popup) const;
   dom::Element popup_owner(const dom::Element& popup) const;
   Rect popup_rect(const dom::Element& popup) const;
+  // The shown popups, the topmost last: layout places them out of the flow
+  // and paints them over everything, and hit testing tries them first.
+  std::vector<dom::Element> shown_popups() const;
+  // Layout measures a shown popup and asks here where it goes: the rule of
+  // `place_popup` against its anchor and the room; none for an element that
+  // is not a shown popup.
+  std::optional<Rect> place_shown_popup(const dom::Element& popup, Rect size);
+  Rect popup_anchor(const dom::Element& popup) const;
   // Layout tells boxes (in view coordinates) through this, and the host or
   // layout the room popups have; until then every box is empty.
   using BoxSource = std::function<Rect(const dom::Element&)>;
@@ -169,6 +178,10 @@ class PageView : public dom::DocumentObserver {
   // effect of a change at once.
   void update();
   const css::StyleEngine* style_engine() const { return style_.get(); }
+  // A control changed what painting reads of it outside the DOM (an
+  // editor's text, caret or selection, a bar's value): the element gets a
+  // repaint notice at the end of the current update.
+  void repaint(const dom::Element& element);
 
   // DocumentObserver. Code that gives an element the focus state moves the focus to it.
   void node_changed(dom::Node& node, const dom::Mutation& mutation) override;
@@ -210,6 +223,7 @@ class PageView : public dom::DocumentObserver {
     bool loaded = false;  // made from a resource for this showing; deleted when hidden
   };
   void show_entry(ShownPopup entry);
+  void mark_popup(const dom::Element& popup, bool shown);
   void hide_entry(std::size_t index);
   void drop_popups_in(const dom::Element& top);
   bool dismiss_popups_for(const dom::Element& target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace TeCore::Mdl {
@@ -30,6 +31,11 @@ struct Message {
   int time = 0;          // seconds since 1970; the time shown
   int time2 = 0;         // a second time of the service's row; sends set it to `time`
   int notice_value = 0;  // 16-bit value of a pushed notice
+  // The sender's own mark of one send, never sent to the service: a send
+  // keeps the caller's mark or takes a new one, and its announcement and
+  // the report of its acceptance or failure carry it, so that each report
+  // finds its own bubble. 0: not a send of this process.
+  std::uint64_t send_token = 0;
 
   bool operator==(const Message&) const = default;
 };

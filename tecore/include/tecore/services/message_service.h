@@ -109,7 +109,10 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   // signal 23 reports its state after the reply: 0 accepted (with the
   // service's id), 2 refused or no usable reply, 3 network failure; any
   // other result code reports nothing. An accepted send to one number waits
-  // in pending_sends for the phone's report.
+  // in pending_sends for the phone's report. Both forms mark the send
+  // (Message::send_token, the caller's mark or a new one): signal 20 and the
+  // signal 23 after the reply carry the mark; the phone's later reports
+  // carry the id that the acceptance gave.
   // The conversation window's form: no callbacks; the contact's statistics
   // count the message whatever the outcome.
   void sendMessage(Mdl::Message& message);

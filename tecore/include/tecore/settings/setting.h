@@ -47,6 +47,11 @@ class setting {
   // hex digest of that narrowing; a longer value (a digest handed back) is
   // stored unchanged.
   void set_auto_login(const Mdl::User& user, bool enable);
+  // Turns the automatic sign-in of the remembered account on or off and
+  // writes the file at once; the account and stored password stay as they
+  // are. Without a remembered account and password nothing is written and
+  // the result is false: this never makes a remembered sign-in.
+  bool set_auto_login_enabled(bool enable);
   // Forgets the remembered sign-in and writes the file at once.
   void delete_auto_login();
 

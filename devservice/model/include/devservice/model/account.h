@@ -18,6 +18,9 @@ struct Account {
   std::string session_id;  // the current session; empty while signed out
   AddressBook address_book;
   MessageStore messages;
+  // False until the account's phone binds for the first time: the sign-in
+  // then answers "accepted, phone inactive" (6).
+  bool phone_active = true;
   // The answer to the next sends (Cmd 2): result code 4 accepts, 1 refuses,
   // anything else is sent as it is; without an answer the reply is empty.
   int send_result = 4;

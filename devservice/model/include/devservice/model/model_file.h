@@ -5,6 +5,7 @@
 // {"accounts": [{
 //    "account": "demo", "password": "demo", "user_id": 1001, "name": "Demo",
 //    "session": "",                        // optional: a session already open
+//    "phone_active": true,                 // false: the phone has never bound
 //    "contacts": [{"id": 1, "last_name": "张", "first_name": "伟",
 //                  "display_name": "张伟", "pinyin": "zhang wei",
 //                  "fields": [

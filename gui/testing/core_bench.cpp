@@ -1,0 +1,135 @@
+#include "testing/core_bench.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+#include <chrono>
+
+#include "app/core_links.h"
+#include "devservice/model/model_file.h"
+#include "devservice/testing/test_publisher.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/services/message_service.h"
+#include "tecore/services/update_service.h"
+#include "tecore/transport/service_settings.h"
+#include "tecore/zrp/replies.h"
+
+namespace TeGui::testing {
+
+namespace {
+constexpr char kSession[] = "gui-bench-session";
+}  // namespace
+
+void callback_latch::arrive() {
+  std::lock_guard lock(mutex_);
+  ++arrived_;
+  changed_.notify_all();
+}
+
+bool callback_latch::wait(int count) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= count; });
+}
+
+struct core_bench::saved_links {
+  core_links links;
+  std::optional<kilvo::dev::testing::TestPublisher> publisher;
+};
+
+core_bench::core_bench() : saved_(std::make_unique<saved_links>()) {
+  kilvo::dev::ServiceOptions options;
+  options.model = model_;
+  service_ = std::make_unique<kilvo::dev::Service>(options);
+  TeCore::service_settings settings;
+  settings.host = "127.0.0.1";
+  settings.zrp_port = std::to_string(service_->zrp_port());
+  settings.query_port = std::to_string(service_->query_port());
+  settings.connect_timeout = std::chrono::seconds(10);
+  settings.exchange_timeout = std::chrono::seconds(30);
+  settings.query_timeout = std::chrono::seconds(30);
+  TeCore::set_service_settings(settings);
+  reset_core_caches();
+}
+
+core_bench::~core_bench() {
+  if (gate_) gate_->open();  // nothing stays held on the simulator's side
+  for (auto& service : login_services_) service->join_worker();
+  sessions_.shutdown();
+  service_->stop();
+  if (linked_) core() = saved_->links;
+  TeCore::set_service_settings(TeCore::service_settings());
+  reset_core_caches();
+}
+
+void core_bench::link() {
+  if (!linked_) saved_->links = core();
+  linked_ = true;
+  core_links links;
+  links.signals = &signals_;
+  links.sessions = &sessions_;
+  links.settings = &settings_;
+  links.history = &history_;
+  links.make_login_service = [this] {
+    auto service = boost::make_shared<bench_login_service>(sessions_, signals_);
+    login_services_.push_back(service);
+    return boost::shared_ptr<TeCore::Svc::LoginService>(service);
+  };
+  links.make_message_service = [this] { return boost::make_shared<TeCore::Svc::MessageService>(signals_); };
+  links.make_contact_service = [this] { return boost::make_shared<TeCore::Svc::ContactService>(signals_); };
+  // Packages offered by the simulator are signed by a test publisher.
+  links.make_update_service = [this] {
+    if (!saved_->publisher) saved_->publisher.emplace();
+    return boost::make_shared<TeCore::Svc::update_service>(
+        TeCore::Platform::package_verifier(saved_->publisher->publisher_pem()));
+  };
+  core() = links;
+}
+
+std::u16string core_bench::open_session() {
+  if (model_->account_names().empty()) kilvo::dev::model::load_model_file(*model_, KILVO_DEMO_DATA);
+  const std::u16string account = model_->account_names().front();
+  model_->set_session(account, kSession);
+  TeCore::Mdl::User user;
+  user.account = account;
+  user.name = model_->account(account)->display_name;
+  TeCore::Svc::session_hooks hooks;
+  hooks.send_bind = [](unsigned) { return std::optional<TeCore::Zrp::ZRPBindResponse>(std::in_place); };
+  sessions_.set_hooks(hooks);
+  sessions_.set_mobile_active(true);
+  sessions_.handle_login(kSession, user);
+  return account;
+}
+
+void core_bench::hold_replies() {
+  gate_ = std::make_shared<kilvo::dev::ReplyGate>();
+  service_->hold_model_replies(gate_);
+}
+
+bool core_bench::wait_held(std::size_t count) {
+  return gate_ && gate_->wait_for_arrivals(count, std::chrono::seconds(10));
+}
+
+void core_bench::release_replies() {
+  service_->hold_model_replies(nullptr);
+  if (gate_) gate_->open();
+}
+
+// The core keeps its caches in statics: each bench starts and ends empty.
+void core_bench::reset_core_caches() {
+  using TeCore::Svc::ContactService;
+  using TeCore::Svc::MessageService;
+  {
+    boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
+    ContactService::m_contacts.clear();
+    ContactService::m_no_contact_id.clear();
+    ContactService::m_group_contact.clear();
+    ContactService::m_groups.clear();
+    ContactService::m_contacts_is_valid = false;
+    ContactService::m_group_contact_is_valid = false;
+    ContactService::m_groups_is_valid = false;
+  }
+  boost::lock_guard<boost::mutex> lock(MessageService::m_mutex);
+  MessageService::m_thread_map.clear();
+  MessageService::m_contact_status.clear();
+}
+
+}  // namespace TeGui::testing

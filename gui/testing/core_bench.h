@@ -1,0 +1,105 @@
+#pragma once
+// The core a GUI test runs on: the real signal queue, session, settings,
+// history and data services, talking to the service simulator in this
+// process over loopback. The simulator holds the demo data; a session is
+// opened for its first account without the TLS sign-in (the bind is
+// answered as bound). Replies can be held at a gate, so that a test can
+// replace the page, cancel or reload while a real answer is on its way, and
+// any reply can be scripted (a failure, a fault) through `service()`.
+
+#include <boost/shared_ptr.hpp>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devservice/model/model.h"
+#include "devservice/service.h"
+#include "devservice/testing/temp_dir.h"
+#include "tecore/services/mock_login_service.h"
+#include "tecore/session/session_manager.h"
+#include "tecore/session/signal_manager.h"
+#include "tecore/settings/history.h"
+#include "tecore/settings/setting.h"
+
+namespace TeGui::testing {
+
+// A MockLoginService whose kept sign-in thread the bench can wait for.
+class bench_login_service : public TeCore::Svc::MockLoginService {
+ public:
+  using MockLoginService::MockLoginService;
+  void join_worker() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+// Counts callbacks that arrive on workers, so that a test can wait for an
+// operation whose thread the service keeps to itself.
+class callback_latch {
+ public:
+  void arrive();
+  // False when `count` arrivals have not come within ten seconds.
+  bool wait(int count);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrived_ = 0;
+};
+
+class core_bench {
+ public:
+  core_bench();
+  ~core_bench();
+  core_bench(const core_bench&) = delete;
+  core_bench& operator=(const core_bench&) = delete;
+
+  TeCore::Svc::SignalManager& signals() { return signals_; }
+  TeCore::Svc::session_manager& sessions() { return sessions_; }
+  TeCore::setting& settings() { return settings_; }
+  TeCore::history& history() { return history_; }
+
+  // The simulator, its data and the folder of the settings and history.
+  kilvo::dev::Service& service() { return *service_; }
+  kilvo::dev::model::Model& model() { return *model_; }
+  const std::string& data_folder() const { return data_.path(); }
+
+  // Fills the simulator with the demo data and signs its first account in
+  // (no TLS sign-in; the bind answers bound, the phone is active). Returns
+  // the account's name.
+  std::u16string open_session();
+  // From now on the simulator's answers from its data wait until release.
+  void hold_replies();
+  // Waits until `count` held answers have reached the gate; false after
+  // ten seconds.
+  bool wait_held(std::size_t count);
+  void release_replies();
+
+  // The sign-in services made through core().make_login_service: they sign
+  // in without a service (MockLoginService).
+  const std::vector<boost::shared_ptr<bench_login_service>>& login_services() const {
+    return login_services_;
+  }
+  // Links core() to this core; the destructor puts back what was there.
+  void link();
+
+ private:
+  static void reset_core_caches();
+
+  kilvo::dev::testing::TempDir data_{"tegui-bench"};
+  TeCore::setting settings_{data_.path()};
+  TeCore::history history_{data_.path()};
+  std::shared_ptr<kilvo::dev::model::Model> model_ = std::make_shared<kilvo::dev::model::Model>();
+  std::unique_ptr<kilvo::dev::Service> service_;
+  std::shared_ptr<kilvo::dev::ReplyGate> gate_;
+  TeCore::Svc::SignalManager signals_;
+  TeCore::Svc::session_manager sessions_{signals_};
+  std::vector<boost::shared_ptr<bench_login_service>> login_services_;
+  bool linked_ = false;
+  struct saved_links;
+  std::unique_ptr<saved_links> saved_;
+};
+
+}  // namespace TeGui::testing
