@@ -11,16 +11,16 @@ set(KILVO_TEST_ENVIRONMENT
   XDG_RUNTIME_DIR=${KILVO_TEST_HOME}/run)
 
 # kilvo_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
-#                [PER_TEST_PROCESS])
+#                [ENVIRONMENT <NAME=value...>] [PER_TEST_PROCESS])
 # Builds one GoogleTest program and registers each of its test cases with CTest.
 function(kilvo_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # The environment travels as the test's launcher (`env NAME=value ...`):
   # gtest_discover_tests writes list-valued properties out flattened, so an
   # ENVIRONMENT list would keep only its first entry.
-  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${KILVO_TEST_ENVIRONMENT})
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${KILVO_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   set(props "")
   if(ARG_LABELS)
     string(REPLACE ";" "\\;" labels "${ARG_LABELS}")

@@ -29,6 +29,10 @@ bool raise(const dom::Element& element, unsigned code, std::uintptr_t reason) {
   return view && view->send_event(element, code, reason, element);
 }
 
+void repaint(const dom::Element& element) {
+  if (page::PageView* view = page::page_of(element)) view->repaint(element);
+}
+
 bool is_main_button(const events::MouseEvent& event, unsigned command) {
   return event.cmd == command && !event.sinking() && (event.button_state & events::kMainButton) != 0;
 }

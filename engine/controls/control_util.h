@@ -15,6 +15,8 @@ bool is_disabled(const dom::Element& element);
 void switch_state(const dom::Element& element, unsigned bits, bool on);
 // Sends a behavior event from the element to itself, up its chain.
 bool raise(const dom::Element& element, unsigned code, std::uintptr_t reason = 0);
+// Asks for the element to be painted again: what it shows changed outside the DOM.
+void repaint(const dom::Element& element);
 // A main-button mouse event on its way back up (the phase controls act in).
 bool is_main_button(const events::MouseEvent& event, unsigned command);
 

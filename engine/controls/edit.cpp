@@ -1,11 +1,14 @@
 #include "controls/edit.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/control_util.h"
 #include "engine/controls/controls.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
+#include "engine/page/page_view.h"
 
 namespace engine::controls {
 namespace {
@@ -45,31 +48,42 @@ bool EditBehavior::on_key(const dom::Element& self, events::KeyEvent& event) {
   EditState* edit = state(self);
   if (!edit) return false;
   if (event.cmd == events::kKeyDown) {
-    edit->suppress_char = key_down(self, *edit, event);
-    return edit->suppress_char;
+    bool taken = key_down(self, *edit, event);
+    edit->own_char = taken && event.key_code == events::kVkBackspace ? 8 : 0;
+    if (taken) repaint(self);
+    return taken;
+  }
+  if (event.cmd == events::kKeyUp) {
+    edit->own_char = 0;
+    return false;
   }
   if (event.cmd != events::kKeyChar) return false;
-  if (edit->suppress_char) {
-    edit->suppress_char = false;
-    return true;
-  }
-  return typed(self, *edit, event);
+  bool own = edit->own_char != 0 && event.key_code == edit->own_char;
+  edit->own_char = 0;
+  if (own) return true;
+  bool taken = typed(self, *edit, event);
+  if (taken) repaint(self);
+  return taken;
 }
 
 bool EditBehavior::key_down(const dom::Element& self, EditState& edit, const events::KeyEvent& event) {
   bool shift = (event.alt_state & events::kShiftKey) != 0;
   if (event.alt_state & events::kAltKey) return false;
-  if (event.alt_state & events::kCtrlKey) return control_key(self, edit, event.key_code);
+  if (event.alt_state & events::kCtrlKey) return control_key(self, edit, event.key_code, shift);
   using Move = TextModel::Move;
-  bool changed = false;
   switch (event.key_code) {
     case events::kVkBackspace:
-    case events::kVkDelete:
-      if (read_only(self)) return false;
-      changed =
-          event.key_code == events::kVkBackspace ? edit.model.erase_backward() : edit.model.erase_forward();
+    case events::kVkDelete: {
+      bool backward = event.key_code == events::kVkBackspace;
+      if (read_only(self) ||
+          (!edit.model.has_selection() &&
+           (backward ? edit.model.caret() == 0 : edit.model.caret() >= edit.model.length())))
+        return false;
+      changing_by_user(self);
+      bool changed = backward ? edit.model.erase_backward() : edit.model.erase_forward();
       if (changed) changed_by_user(self);
       return changed;
+    }
     case events::kVkLeft:
       return edit.model.move(Move::left, shift);
     case events::kVkRight:
@@ -78,14 +92,30 @@ bool EditBehavior::key_down(const dom::Element& self, EditState& edit, const eve
       return edit.model.move(Move::line_start, shift);
     case events::kVkEnd:
       return edit.model.move(Move::line_end, shift);
+    case events::kVkUp:
+    case events::kVkDown:
+      return multiline_ && line_key(self, edit, event.key_code == events::kVkDown, shift);
     default:
       return false;
   }
 }
 
+// Up and Down go to the line drawn above or below, as laid out at the
+// editor's width; without a layout, to the text's line above or below.
+bool EditBehavior::line_key(const dom::Element& self, EditState& edit, bool down, bool shift) {
+  page::PageView* view = page::page_of(self);
+  std::optional<std::size_t> to;
+  if (view) to = view->layout().editor_line_move(self, edit.model.caret(), down);
+  return to && edit.model.move_to(*to, shift);
+}
+
 // Select all, copy, cut and paste. A password box never gives its text away.
-bool EditBehavior::control_key(const dom::Element& self, EditState& edit, unsigned key) {
+bool EditBehavior::control_key(const dom::Element& self, EditState& edit, unsigned key, bool shift) {
   switch (key) {
+    case events::kVkLeft:
+      return edit.model.move(TextModel::Move::word_left, shift);
+    case events::kVkRight:
+      return edit.model.move(TextModel::Move::word_right, shift);
     case events::kVkA:
       return edit.model.select_all();
     case events::kVkC:
@@ -95,12 +125,15 @@ bool EditBehavior::control_key(const dom::Element& self, EditState& edit, unsign
     case events::kVkX:
       if (edit.password || !edit.model.has_selection() || read_only(self)) return false;
       clipboard().set_text(edit.model.selected_text());
+      changing_by_user(self);
       edit.model.erase_selection();
       changed_by_user(self);
       return true;
     case events::kVkV: {
       std::string text = clipboard().text();
-      if (text.empty() || read_only(self) || !edit.model.insert(text)) return false;
+      if (text.empty() || read_only(self)) return false;
+      changing_by_user(self);
+      if (!edit.model.insert(text)) return false;
       changed_by_user(self);
       return true;
     }
@@ -117,6 +150,7 @@ bool EditBehavior::typed(const dom::Element& self, EditState& edit, const events
   bool line_break = c == U'\r' && multiline_;
   if (!line_break && (c < 0x20 || c == 0x7F)) return false;
   std::u32string typed_char(1, line_break ? U'\n' : c);
+  changing_by_user(self);
   edit.model.insert(code_points_to_utf8(typed_char));
   changed_by_user(self);
   return true;
@@ -124,7 +158,11 @@ bool EditBehavior::typed(const dom::Element& self, EditState& edit, const events
 
 bool EditBehavior::on_method_call(const dom::Element& self, events::MethodCall& call) {
   EditState* edit = state(self);
-  return edit && text_method(self, *edit, call);
+  if (!edit || !text_method(self, *edit, call)) return false;
+  if (call.method != kMethodGetText && call.method != kMethodGetValue && call.method != kMethodGetCaret &&
+      call.method != kMethodGetSelection)
+    repaint(self);
+  return true;
 }
 
 bool EditBehavior::text_method(const dom::Element& self, EditState& edit, events::MethodCall& call) {
@@ -156,7 +194,9 @@ bool EditBehavior::text_method(const dom::Element& self, EditState& edit, events
       edit.model.set_preedit(as_text(call.value));
       return true;
     case kMethodImeCommit:
-      if (!read_only(self) && edit.model.insert(as_text(call.value))) changed_by_user(self);
+      if (read_only(self)) return true;
+      changing_by_user(self);
+      if (edit.model.insert(as_text(call.value))) changed_by_user(self);
       return true;
     default:
       return false;
@@ -167,6 +207,8 @@ const TextModel* text_model(const dom::Element& element) {
   const EditState* edit = find_state<EditState>(element);
   return edit && edit->ready ? &edit->model : nullptr;
 }
+
+void EditBehavior::changing_by_user(const dom::Element& self) { raise(self, events::kEditValueChanging); }
 
 void EditBehavior::changed_by_user(const dom::Element& self) { raise(self, events::kEditValueChanged); }
 

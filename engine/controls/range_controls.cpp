@@ -66,7 +66,19 @@ bool ProgressBehavior::on_method_call(const dom::Element& self, events::MethodCa
   }
   if (call.method != kMethodSetValue) return false;
   state->value = std::clamp<std::int64_t>(as_int(call.value), 0, std::max<std::int64_t>(0, maximum_of(self)));
+  repaint(self);
   return true;
+}
+
+std::pair<std::int64_t, std::int64_t> progress_of(const dom::Element& element) {
+  std::int64_t maximum = maximum_of(element);
+  if (const auto* state = find_state<ProgressState>(element)) return {state->value, maximum};
+  return {std::clamp<std::int64_t>(read_int(element.attribute("value"), 0), 0, maximum), maximum};
+}
+
+ScrollBarValues scroll_bar_of(const dom::Element& element) {
+  const auto* state = find_state<ScrollBarState>(element);
+  return state ? state->range : ScrollBarValues{};
 }
 
 ScrollBarBehavior::ScrollBarBehavior(events::BehaviorRegistry& registry)
@@ -105,6 +117,7 @@ void ScrollBarBehavior::act(const dom::Element& self, events::ScrollCommand comm
   page::PageView* view = page::page_of(self);
   if (!state || !view) return;
   state->range.value = next_value(state->range, command, position);
+  repaint(self);
   view->scroll(self, command, state->range.value, true);
 }
 
@@ -173,6 +186,7 @@ bool ScrollBarBehavior::on_method_call(const dom::Element& self, events::MethodC
     state->range.step = std::max(state->range.step, 1);
     state->range.page = std::max(state->range.page, 0);
     state->range.value = std::clamp(values->value, state->range.minimum, highest_value(state->range));
+    repaint(self);
     return true;
   }
   if (call.method == kMethodGetValue) {

@@ -21,6 +21,22 @@ bool valid_code_point(char32_t c, int length) {
   return c >= kMinimum[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
+enum class CharKind { space, punctuation, ideograph, letter };
+
+CharKind kind_of(char32_t c) {
+  if (c == U' ' || c == U'\t' || c == U'\n' || c == 0x3000) return CharKind::space;
+  if (c < 0x80 &&
+      !((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_'))
+    return CharKind::punctuation;
+  if ((c >= 0x3001 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20))
+    return CharKind::punctuation;
+  if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FFFF))
+    return CharKind::ideograph;
+  return CharKind::letter;
+}
+
+bool in_word(CharKind kind) { return kind == CharKind::letter; }
+
 }  // namespace
 
 std::u32string utf8_to_code_points(std::string_view utf8) {
@@ -162,6 +178,27 @@ bool TextModel::move(Move where, bool extend) {
     case Move::line_end: {
       std::size_t at = text_.find(U'\n', caret_);
       to = at == std::u32string::npos ? text_.size() : at;
+      break;
+    }
+    case Move::word_left: {
+      to = caret_;
+      while (to > 0 && !in_word(kind_of(text_[to - 1])) && kind_of(text_[to - 1]) != CharKind::ideograph)
+        --to;
+      if (to > 0 && kind_of(text_[to - 1]) == CharKind::ideograph) {
+        --to;
+        break;
+      }
+      while (to > 0 && in_word(kind_of(text_[to - 1]))) --to;
+      break;
+    }
+    case Move::word_right: {
+      to = caret_;
+      if (to < text_.size() && kind_of(text_[to]) == CharKind::ideograph)
+        ++to;
+      else
+        while (to < text_.size() && in_word(kind_of(text_[to]))) ++to;
+      while (to < text_.size() && !in_word(kind_of(text_[to])) && kind_of(text_[to]) != CharKind::ideograph)
+        ++to;
       break;
     }
   }

@@ -37,6 +37,19 @@ select[size], select[type=list] { behavior: select }
 widget[type=vscrollbar] { behavior: vscrollbar }
 a[href] { behavior: hyperlink }
 htmlarea { behavior: htmlarea }
+fieldset, legend, address, article, aside, nav, main, figure, center { display: block }
+fieldset { margin: 0 0 8px 0; padding: 2px 10px 8px 10px; border: 1px solid #c4c8d0 }
+legend { padding: 0 4px 4px 0 }
+b, strong, th, h1, h2, h3, h4, h5, h6 { font-weight: bold }
+h1 { font-size: 1.6em; margin: 0 0 8px 0 } h2 { font-size: 1.4em; margin: 0 0 6px 0 }
+h3 { font-size: 1.2em; margin: 0 0 6px 0 } h4, h5, h6 { margin: 0 0 4px 0 }
+ul, ol { padding-left: 24px; margin: 4px 0 }
+input, textarea, select, plaintext, widget[type=text] { border: 1px solid #9aa0a8; background-color: white }
+input[type=checkbox], input[type=radio], input[type=button], input[type=submit], input[type=reset],
+input[type=image], input[type=hidden], input[type=progress] { border: none; background-color: transparent }
+input:disabled, textarea:disabled, select:disabled, plaintext:disabled { background-color: #f2f2f2 }
+button:disabled, input:disabled, textarea:disabled, select:disabled, plaintext:disabled, a:disabled
+{ color: #a0a0a0 }
 )";
 
 const StyleSheet& built_in_sheet() {

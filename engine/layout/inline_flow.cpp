@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layout/box_style.h"
+#include "layout/layout_data.h"
 #include "layout/text_style.h"
 
 namespace engine::layout {
@@ -72,7 +73,7 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
     }
     case BoxRole::block:  // a block inside inline content stands on the line like an inline block
     case BoxRole::atomic:
-      atomics_.push_back({&node, static_cast<int>(text_.size()), {}, {}});
+      atomics_.push_back({&node, static_cast<int>(text_.size()), {}, 0, {}});
       text_ += kPlaceholder;
       after_space = false;
       return;
@@ -109,6 +110,8 @@ void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
 
 void InlineFlow::apply_attributes(bool with_shapes) {
   PangoAttrList* list = pango_attr_list_new();
+  // A break inside a word must not add a hyphen: "example.c-om" is another address.
+  pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
   for (const Span& span : spans_) {
     if (!span.text) continue;
     add_run_attributes(list, style_of_node(*span.element), span.start, span.end, true);
@@ -125,7 +128,7 @@ void InlineFlow::apply_attributes(bool with_shapes) {
   }
   if (with_shapes) {
     for (const Atomic& atomic : atomics_) {
-      PangoRectangle box{0, -atomic.size.height * PANGO_SCALE, atomic.size.width * PANGO_SCALE,
+      PangoRectangle box{0, -atomic.ascent * PANGO_SCALE, atomic.size.width * PANGO_SCALE,
                          atomic.size.height * PANGO_SCALE};
       PangoAttribute* shape = pango_attr_shape_new(&box, &box);
       shape->start_index = static_cast<guint>(atomic.index);
@@ -146,10 +149,22 @@ void InlineFlow::apply_attributes(bool with_shapes) {
 
 void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   bool sizes_changed = !shaped_;
+  int text_ascent = 0, text_descent = 0;
+  if (!atomics_.empty()) {
+    PangoFontDescription* font = font_of(style_of_node(block_));
+    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout_), font, nullptr);
+    text_ascent = to_px_ceil(pango_font_metrics_get_ascent(metrics));
+    text_descent = to_px_ceil(pango_font_metrics_get_descent(metrics));
+    pango_font_metrics_unref(metrics);
+    pango_font_description_free(font);
+  }
   for (Atomic& atomic : atomics_) {
     Size size = atomic_size(*atomic.node);
     sizes_changed = sizes_changed || size != atomic.size;
     atomic.size = size;
+    int ascent = ascent_of(atomic, text_ascent, text_descent);
+    sizes_changed = sizes_changed || ascent != atomic.ascent;
+    atomic.ascent = ascent;
   }
   if (sizes_changed) {
     apply_attributes(true);
@@ -184,6 +199,38 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   place_atomics();
 }
 
+// An inline block's own baseline is its first line's; a field's is that of
+// the line it centres; one without lines (an image, a check box) stands on
+// its bottom edge. "middle" centres it on the text's middle, "top" and
+// "bottom" line it up with the text's top and bottom.
+int InlineFlow::ascent_of(const Atomic& atomic, int text_ascent, int text_descent) const {
+  const dom::Node& node = *atomic.node;
+  int height = atomic.size.height;
+  const auto& style = style_of_node(node);
+  std::string_view align = style.keyword(css::Property::vertical_align);
+  if (align == "middle") return height / 2 + (text_ascent - text_descent) / 4;
+  if (align == "top" || align == "text-top") return text_ascent;
+  if (align == "bottom" || align == "text-bottom") return height - text_descent;
+  const auto* data = node.find_data<LayoutData>();
+  if (!data || !data->has_box || data->rect.height + data->margin.vertical() != height) return height;
+  const dom::Attribute* type = node.find_attribute("type");
+  bool check = type && (type->value == "checkbox" || type->value == "radio");
+  bool field = (node.tag == "input" && !check) || node.tag == "select";
+  if (field) {
+    PangoFontDescription* font = font_of(style);
+    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout_), font, nullptr);
+    int ascent = to_px_ceil(pango_font_metrics_get_ascent(metrics));
+    int descent = to_px_ceil(pango_font_metrics_get_descent(metrics));
+    pango_font_metrics_unref(metrics);
+    pango_font_description_free(font);
+    Rect content = data->content_rect();
+    return data->margin.top + content.y + (content.height - ascent - descent) / 2 + ascent;
+  }
+  if (data->flows.empty() || data->flow_offsets.empty() || data->flows.front()->empty()) return height;
+  return data->margin.top + data->flow_offsets.front() +
+         to_px_floor(pango_layout_get_baseline(data->flows.front()->pango()));
+}
+
 int InlineFlow::natural_width() {
   if (!natural_) {
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
@@ -208,7 +255,7 @@ void InlineFlow::place_atomics() {
     int baseline = line >= 0 && line < static_cast<int>(baselines.size())
                        ? baselines[static_cast<std::size_t>(line)]
                        : 0;
-    atomic.position = {to_px_floor(pos.x) + x_offset_, to_px_floor(baseline) - atomic.size.height};
+    atomic.position = {to_px_floor(pos.x) + x_offset_, to_px_floor(baseline) - atomic.ascent};
   }
 }
 

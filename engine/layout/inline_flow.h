@@ -15,8 +15,9 @@ namespace engine::layout {
 // One run of inline content of a block (text, inline elements and inline
 // blocks), shaped and broken into lines by Pango as a single paragraph
 // layout: styled runs become attributes, inline blocks become shapes of
-// their margin-box size sitting on the baseline, so line breaking (CJK
-// included) and alignment are Pango's.
+// their margin-box size standing on the baseline by their own baseline (or
+// as "vertical-align" says), so line breaking (CJK included) and alignment
+// are Pango's.
 class InlineFlow {
  public:
   using AtomicSize = std::function<Size(dom::Node&)>;  // margin box of an inline block
@@ -37,6 +38,7 @@ class InlineFlow {
     dom::Node* node;
     int index;  // byte index of its placeholder
     Size size;
+    int ascent = 0;  // how far its margin box stands above the baseline, by "vertical-align"
     Point position;  // margin box, relative to the flow
   };
   const std::vector<Atomic>& atomics() const { return atomics_; }
@@ -70,6 +72,7 @@ class InlineFlow {
   void measure();
   int natural_width();  // the widest line with no breaks but the text's own
   void place_atomics();
+  int ascent_of(const Atomic& atomic, int text_ascent, int text_descent) const;
 
   dom::Node& block_;
   PangoLayout* layout_;

@@ -32,8 +32,9 @@ struct LayoutData : dom::NodeData {
   bool has_box = false;  // displayed and laid out
   Rect rect;             // border box
   Edges margin, border, padding;
-  Point scroll;  // scroll position of a scroll container
-  Size extent;   // the content's size from the padding box's origin, for scrolling
+  Point scroll;       // scroll position of a scroll container
+  Point text_scroll;  // an editor's text moved so that its caret stays in sight
+  Size extent;        // the content's size from the padding box's origin, for scrolling
   std::vector<std::unique_ptr<InlineFlow>> flows;  // inline content of a block, by run of children
   std::vector<int> flow_offsets;                   // top of each flow in the content box
   std::vector<Rect> fragments;                     // inline elements: line pieces in the containing block

@@ -1,9 +1,11 @@
 #include <algorithm>
 
+#include "engine/controls/controls.h"
 #include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
 #include "layout/box_layout.h"
 #include "layout/box_style.h"
+#include "layout/editor_text.h"
 #include "layout/hit_test.h"
 #include "layout/image_cache.h"
 #include "layout/inline_flow.h"
@@ -138,6 +140,15 @@ int PageLayout::min_height(int width) {
   if (viewport_.width > 0)
     lay_out_root(viewport_.height > 0 ? std::optional<int>(viewport_.height) : std::nullopt, true);
   return height;
+}
+
+std::optional<std::size_t> PageLayout::editor_line_move(const dom::Element& editor, std::size_t position,
+                                                        bool down) {
+  const controls::TextModel* model = controls::text_model(editor);
+  auto content = box(editor, BoxArea::content);
+  if (!model || !content) return std::nullopt;
+  EditorText text(pango_context(fonts_), *editor.node(), *model, content->width - 2 * kEditorInset);
+  return text.line_move(position, down);
 }
 
 dom::Element PageLayout::hit_test(Point point) {

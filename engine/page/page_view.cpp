@@ -269,11 +269,25 @@ void PageView::schedule_update() {
   });
 }
 
+void PageView::repaint(const dom::Element& element) {
+  dom::Node* node = element.node();
+  if (!node || !style_ || !element.is_inside_document()) return;
+  note(*node, 0, css::Impact::repaint);
+  schedule_update();
+}
+
 void PageView::node_changed(dom::Node& node, const dom::Mutation& mutation) {
   if (!style_) return;
   style_->node_changed(node, mutation);
   unsigned layout_kinds = dom::kTextChanged | dom::kChildrenChanged;
-  note(node, mutation.kind, (mutation.kind & layout_kinds) ? css::Impact::relayout : css::Impact::none);
+  css::Impact impact = (mutation.kind & layout_kinds) ? css::Impact::relayout : css::Impact::none;
+  // The painter draws these states itself (a check mark, a caret, a focus
+  // ring, a disabled look), whether or not a rule tests them.
+  constexpr unsigned kPaintedStates = dom::kStateChecked | dom::kStateFocus | dom::kStateDisabled |
+                                      dom::kStateReadOnly | dom::kStateCurrent | dom::kStateOwnsPopup;
+  if ((mutation.kind & dom::kStateChanged) && ((mutation.states_before ^ node.states) & kPaintedStates))
+    impact = std::max(impact, css::Impact::repaint);
+  note(node, mutation.kind, impact);
   if (mutation.kind & dom::kStateChanged) focus_state_changed(node, mutation.states_before);
   sync_control_states(dom::Element(node.shared_from_this()), mutation);
   schedule_update();

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/controls/controls.h"
+#include "engine/css/style_engine.h"
 #include "engine/dom/element.h"
 #include "engine/dom/states.h"
 #include "layout/box_style.h"
+#include "layout/editor_text.h"
+#include "layout/layout_data.h"
 #include "layout/text_style.h"
 #include "paint/shapes.h"
 
@@ -76,47 +80,164 @@ std::string shown_value(const dom::Node& node) {
   return bullets;
 }
 
-void paint_edit(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& box) {
-  const auto& style = layout::style_of_node(node);
-  if (layout::borders(style) == layout::Edges{}) {
-    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+constexpr int kInset = layout::kEditorInset;
+constexpr int kArrowWidth = 18;
+
+void paint_arrow(cairo_t* cr, const dom::Node& node, const layout::Rect& box) {
+  double cx = box.right() - 8, cy = box.y + box.height / 2.0;
+  set_color(cr, ink(node));
+  cairo_move_to(cr, cx - 4, cy - 2);
+  cairo_line_to(cr, cx + 4, cy - 2);
+  cairo_line_to(cr, cx, cy + 3);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// Keeps `at` (a caret's offset from the text's start) within `room` by
+// moving `scroll` as little as it can, never past the text's end.
+int follow(int scroll, int at, int caret_extent, int room, int text_extent) {
+  if (at + caret_extent - scroll > room) scroll = at + caret_extent - room;
+  if (at - scroll < 0) scroll = at;
+  return std::clamp(scroll, 0, std::max(0, text_extent + caret_extent - room));
+}
+
+// An editor from its text model: the text wrapped at the box in a
+// multi-line editor, the selection under it, the caret while focused, and
+// the text scrolled to keep the caret in sight.
+void paint_editor(cairo_t* cr, PangoContext* context, const dom::Node& node, const controls::TextModel& model,
+                  const layout::Rect& box, bool focused) {
+  layout::Rect area{box.x + kInset, box.y, std::max(0, box.width - 2 * kInset), box.height};
+  layout::EditorText text(context, node, model, area.width);
+  layout::Size size = text.size();
+  layout::Rect caret = text.caret(model.caret());
+  auto& scroll = const_cast<dom::Node&>(node).data<layout::LayoutData>().text_scroll;
+  int top = area.y;
+  if (model.multiline()) {
+    scroll.x = 0;
+    scroll.y = follow(scroll.y, caret.y, caret.height, area.height, size.height - caret.height);
+    top -= scroll.y;
+  } else {
+    scroll.y = 0;
+    scroll.x = follow(scroll.x, caret.x, 1, area.width, size.width);
+    top += (area.height - text.line_height()) / 2;
+  }
+  int left = area.x - scroll.x;
+  cairo_save(cr);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_clip(cr);
+  if (model.has_selection()) {
+    focused ? cairo_set_source_rgb(cr, 0.60, 0.78, 1.0) : cairo_set_source_rgb(cr, 0.84, 0.84, 0.84);
+    for (const auto& piece : text.range(model.selection_start(), model.selection_end()))
+      cairo_rectangle(cr, left + piece.x, top + piece.y, std::max(piece.width, 1), piece.height);
+    cairo_fill(cr);
+  }
+  set_color(cr, ink(node));
+  cairo_move_to(cr, left, top);
+  pango_cairo_show_layout(cr, text.pango());
+  if (focused) {
     cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, box.x + 0.5, box.y + 0.5, box.width - 1, box.height - 1);
+    cairo_move_to(cr, left + caret.x + 0.5, top + caret.y);
+    cairo_line_to(cr, left + caret.x + 0.5, top + caret.y + caret.height);
     cairo_stroke(cr);
   }
+  cairo_restore(cr);
+}
+
+// A field with no editor behind it (a select's caption, an input whose
+// behavior a page replaced): its value, vertically centred.
+void paint_value(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& box) {
   PangoLayout* text = pango_layout_new(context);
-  PangoFontDescription* font = layout::font_of(style);
+  PangoFontDescription* font = layout::font_of(layout::style_of_node(node));
   pango_layout_set_font_description(text, font);
   pango_font_description_free(font);
   std::string value = shown_value(node);
   pango_layout_set_text(text, value.data(), static_cast<int>(value.size()));
   int text_width = 0, text_height = 0;
   pango_layout_get_pixel_size(text, &text_width, &text_height);
-  // A single-line box centres its line; a multi-line one starts at the top.
-  double x = box.x + 3, y = node.tag == "textarea" ? box.y + 3 : box.y + (box.height - text_height) / 2.0;
+  double y = node.tag == "textarea" ? box.y : box.y + (box.height - text_height) / 2.0;
   cairo_save(cr);
   cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_clip(cr);
   set_color(cr, ink(node));
-  cairo_move_to(cr, x, y);
+  cairo_move_to(cr, box.x + kInset, y);
   pango_cairo_show_layout(cr, text);
-  if ((node.states & dom::kStateFocus) && node.tag != "select") {
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, x + text_width + 0.5, y);
-    cairo_line_to(cr, x + text_width + 0.5, y + text_height);
-    cairo_stroke(cr);
-  }
   cairo_restore(cr);
-  if (node.tag == "select") {
-    double cx = box.right() - 8, cy = box.y + box.height / 2.0;
-    set_color(cr, ink(node));
-    cairo_move_to(cr, cx - 4, cy - 2);
-    cairo_line_to(cr, cx + 4, cy - 2);
-    cairo_line_to(cr, cx, cy + 3);
-    cairo_close_path(cr);
+  g_object_unref(text);
+}
+
+const controls::TextModel* caption_model(const dom::Node& select) {
+  for (const auto& child : select.children) {
+    if (child->tag == "caption") return controls::text_model(dom::Element(child));
+  }
+  return nullptr;
+}
+
+void paint_select(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& box) {
+  layout::Rect text_box{box.x, box.y, std::max(0, box.width - kArrowWidth), box.height};
+  if (const controls::TextModel* model = caption_model(node))
+    paint_editor(cr, context, node, *model, text_box, (node.states & dom::kStateFocus) != 0);
+  else
+    paint_value(cr, context, node, text_box);
+  paint_arrow(cr, node, box);
+}
+
+// The colour a page gives a bar or thumb with the "-bar-color" property.
+std::optional<css::Color> bar_color(const dom::Node& node) {
+  dom::Element element(std::const_pointer_cast<dom::Node>(node.shared_from_this()));
+  auto text = css::style_value(element, "-bar-color");
+  return text ? css::parse_color(*text) : std::nullopt;
+}
+
+bool has_background(const css::ComputedStyle& style) {
+  return style.color(css::Property::background_color).a != 0;
+}
+
+// A progress bar: a track (unless the style paints a background), and a
+// bar filled to value / maxvalue in "-bar-color" (an accent blue by default).
+void paint_progress(cairo_t* cr, const dom::Node& node, const layout::Rect& box) {
+  dom::Element element(std::const_pointer_cast<dom::Node>(node.shared_from_this()));
+  auto [value, maximum] = controls::progress_of(element);
+  const auto& style = layout::style_of_node(node);
+  if (!has_background(style)) {
+    cairo_set_source_rgb(cr, 0.91, 0.91, 0.91);
+    rounded_rect(cr, box.x, box.y, box.width, box.height, 2);
     cairo_fill(cr);
   }
-  g_object_unref(text);
+  if (maximum <= 0 || value <= 0) return;
+  double filled = box.width * std::min(1.0, static_cast<double>(value) / static_cast<double>(maximum));
+  if (auto color = bar_color(node))
+    set_color(cr, *color);
+  else
+    cairo_set_source_rgb(cr, 0.22, 0.55, 0.92);
+  rounded_rect(cr, box.x, box.y, filled, box.height, 2);
+  cairo_fill(cr);
+}
+
+// A vertical scroll bar drawn by the engine: a track, and a thumb as long
+// as the page is of the range, where the value puts it. Parts the page
+// gives as elements ("slider" and the rest) draw themselves.
+void paint_scroll_bar(cairo_t* cr, const dom::Node& node, const layout::Rect& box) {
+  for (const auto& child : node.children) {
+    if (child->is_element()) return;
+  }
+  dom::Element element(std::const_pointer_cast<dom::Node>(node.shared_from_this()));
+  controls::ScrollBarValues range = controls::scroll_bar_of(element);
+  if (!has_background(layout::style_of_node(node))) {
+    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_fill(cr);
+  }
+  int span = std::max(1, range.maximum - range.minimum);
+  double length =
+      std::clamp(static_cast<double>(box.height) * range.page / span, 16.0, static_cast<double>(box.height));
+  int travel_values = std::max(1, span - range.page);
+  double top = box.y + (box.height - length) * (range.value - range.minimum) / travel_values;
+  if (auto color = bar_color(node))
+    set_color(cr, *color);
+  else
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+  rounded_rect(cr, box.x + 2, top + 1, std::max(2, box.width - 4), length - 2, std::min(4, box.width / 2));
+  cairo_fill(cr);
 }
 
 // A check box or radio written as a button with a label: its mark sits in
@@ -133,14 +254,90 @@ void paint_button_mark(cairo_t* cr, const dom::Node& node, const layout::Rect& c
 
 void paint_control(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& content) {
   if (!node.is_element() || content.empty()) return;
+  if (layout::style_of_node(node).visibility() != "visible") return;
   if (node.tag == "button") return paint_button_mark(cr, node, content);
-  if (node.tag != "input" && node.tag != "textarea" && node.tag != "select") return;
   std::string_view type = type_of(node);
-  if (type == "checkbox" || type == "radio") return paint_check(cr, node, content, type == "radio");
-  if (type == "button" || type == "submit" || type == "hidden") return;
   cairo_save(cr);
-  paint_edit(cr, context, node, content);
+  dom::Element element(std::const_pointer_cast<dom::Node>(node.shared_from_this()));
+  if (const controls::TextModel* model = controls::text_model(element)) {
+    paint_editor(cr, context, node, *model, content, (node.states & dom::kStateFocus) != 0);
+  } else if (node.tag == "select") {
+    paint_select(cr, context, node, content);
+  } else if (node.tag == "widget" && type == "vscrollbar") {
+    paint_scroll_bar(cr, node, content);
+  } else if (node.tag == "input" && type == "progress") {
+    paint_progress(cr, node, content);
+  } else if ((node.tag == "input" || node.tag == "textarea") && (type == "checkbox" || type == "radio")) {
+    paint_check(cr, node, content, type == "radio");
+  } else if ((node.tag == "input" && type != "button" && type != "submit" && type != "hidden") ||
+             node.tag == "textarea") {
+    paint_value(cr, context, node, content);
+  }
   cairo_restore(cr);
+}
+
+// Buttons, check boxes, radios and links show a dotted ring while focused;
+// editors show their caret instead.
+void paint_focus_ring(cairo_t* cr, const dom::Node& node, const layout::Rect& border) {
+  if (!node.is_element() || !(node.states & dom::kStateFocus) || border.empty()) return;
+  std::string_view type = type_of(node);
+  bool ringed = node.tag == "button" || node.tag == "a" ||
+                (node.tag == "input" && (type == "checkbox" || type == "radio" || type == "button" ||
+                                         type == "submit" || type == "reset"));
+  if (!ringed) return;
+  cairo_save(cr);
+  static const double kDots[] = {1.0, 1.0};
+  cairo_set_dash(cr, kDots, 2, 0);
+  cairo_set_line_width(cr, 1);
+  set_color(cr, layout::style_of_node(node).color(css::Property::color));
+  cairo_rectangle(cr, border.x - 1.5, border.y - 1.5, border.width + 3, border.height + 3);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// A list item of "ul" or "ol" has its marker in the room its list leaves
+// at the left: a disc, circle or square, or its number followed by a dot.
+void paint_list_marker(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& content,
+                       int baseline) {
+  if (node.tag != "li" || !node.parent || (node.parent->tag != "ul" && node.parent->tag != "ol")) return;
+  const auto& style = layout::style_of_node(node);
+  std::string_view kind = style.keyword(css::Property::list_style_type);
+  if (kind == "none") return;
+  set_color(cr, style.color(css::Property::color));
+  double size = std::max(4.0, style.font_size_px() * 0.36);
+  double cx = content.x - 10, cy = baseline - style.font_size_px() * 0.32;
+  if (node.parent->tag == "ol" || kind == "decimal") {
+    int number = 1;
+    for (const auto& sibling : node.parent->children) {
+      if (sibling.get() == &node) break;
+      if (sibling->is_element() && sibling->tag == "li") ++number;
+    }
+    PangoLayout* text = pango_layout_new(context);
+    PangoFontDescription* font = layout::font_of(style);
+    pango_layout_set_font_description(text, font);
+    pango_font_description_free(font);
+    std::string label = std::to_string(number) + ".";
+    pango_layout_set_text(text, label.data(), static_cast<int>(label.size()));
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(text, &width, &height);
+    cairo_move_to(cr, content.x - 6 - width, baseline - pango_layout_get_baseline(text) / PANGO_SCALE);
+    pango_cairo_show_layout(cr, text);
+    g_object_unref(text);
+    return;
+  }
+  cairo_new_path(cr);
+  if (kind == "square") {
+    cairo_rectangle(cr, cx - size / 2, cy - size / 2, size, size);
+    cairo_fill(cr);
+    return;
+  }
+  cairo_arc(cr, cx, cy, size / 2, 0, 2 * M_PI);
+  if (kind == "circle") {
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
 }
 
 void paint_scroll_thumb(cairo_t* cr, const layout::Rect& client, int extent, int scroll) {

@@ -14,6 +14,12 @@ namespace engine::paint {
 // while focused. `content` is the content box in view coordinates.
 void paint_control(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& content);
 
+// The dotted ring of a focused button, check box, radio or link, around its border box.
+void paint_focus_ring(cairo_t* cr, const dom::Node& node, const layout::Rect& border);
+// The marker of a list item, left of its content; `baseline` is its first line's.
+void paint_list_marker(cairo_t* cr, PangoContext* context, const dom::Node& node, const layout::Rect& content,
+                       int baseline);
+
 // A scroller's thumb along its right edge, when its content is taller than it.
 void paint_scroll_thumb(cairo_t* cr, const layout::Rect& client, int extent, int scroll);
 

@@ -110,6 +110,14 @@ void Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
     }
   }
   paint_control(cr_, layout::pango_context(layout_.fonts()), node, content);
+  paint_focus_ring(cr_, node, border);
+  if (node.tag == "li") {
+    int baseline = content.y + style.font_size_px();
+    if (!data.flows.empty() && !data.flows.front()->empty() && !data.flow_offsets.empty())
+      baseline = origin.y + data.flow_offsets.front() +
+                 pango_layout_get_baseline(data.flows.front()->pango()) / PANGO_SCALE;
+    paint_list_marker(cr_, layout::pango_context(layout_.fonts()), node, content, baseline);
+  }
 }
 
 void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {

@@ -81,6 +81,29 @@ TEST(TextModel, EditingTable) {
   EXPECT_EQ(lines.caret(), 7u);
 }
 
+// Word moves: a word ends at spaces and punctuation; each ideograph is a word.
+TEST(TextModel, WordMoves) {
+  struct Case {
+    std::size_t from;
+    Move move;
+    std::size_t to;
+  };
+  // "say, hi 你好 ok": s0 a1 y2 ,3 _4 h5 i6 _7 你8 好9 _10 o11 k12
+  const Case cases[] = {
+      {0, Move::word_right, 5},  {5, Move::word_right, 8},  {8, Move::word_right, 9},
+      {9, Move::word_right, 11}, {13, Move::word_left, 11}, {11, Move::word_left, 9},
+      {9, Move::word_left, 8},   {8, Move::word_left, 5},   {2, Move::word_left, 0},
+      {0, Move::word_left, 0},
+  };
+  for (const auto& c : cases) {
+    TextModel model;
+    model.set_text("say, hi 你好 ok");
+    model.select(c.from, c.from);
+    model.move(c.move, false);
+    EXPECT_EQ(model.caret(), c.to) << "from " << c.from;
+  }
+}
+
 constexpr std::string_view kEditors = R"(<html><body>
 <div #list><input #box value="ab"></div>
 <input type=password #pass><plaintext #text>first</plaintext><widget type=text #widget></widget>
@@ -101,8 +124,10 @@ TEST_F(Editors, UserChangesRaiseCodeChangesDoNot) {
   controls::set_value(at("widget"), std::int64_t{42});
   EXPECT_EQ(log_.take(), "");
   EXPECT_EQ(value("widget"), "42");
+  log_.with_changing = true;
   page_.type(at("box"), "!");
-  EXPECT_EQ(log_.take(), "changed#box");
+  EXPECT_EQ(log_.take(), "changing#box, changed#box") << "changing comes before the change";
+  log_.with_changing = false;
   EXPECT_EQ(value("box"), "code!");
   page_.type(at("locked"), "x");
   page_.key(at("locked"), events::kVkBackspace);
@@ -186,14 +211,26 @@ TEST_F(Editors, KeyRoutingToTheBehaviorAbove) {
     EXPECT_EQ(list.seen, c.reaches_list) << "key " << c.key << " with '" << c.text << "'";
     EXPECT_EQ(value("box"), c.after) << "key " << c.key;
   }
-  // A key-down the editor took swallows the char that follows it.
-  controls::set_value(at("box"), std::string("ab"));
+  // A key-down the editor took swallows its own char only: an arrow has
+  // none, so what is typed next (punctuation and input-method commits come
+  // with no key-down) still goes in; Backspace's char 8 does not erase twice.
+  controls::set_value(at("box"), std::string("abc"));
   view().key(events::kKeyDown, events::kVkLeft);
-  view().key(events::kKeyChar, 'x');
-  view().key(events::kKeyDown, events::kVkRight);
-  view().key(events::kKeyDown, 'Y');
+  view().key(events::kKeyChar, '.');
+  view().key(events::kKeyChar, ',');
+  EXPECT_EQ(value("box"), "ab.,c");
+  view().key(events::kKeyDown, events::kVkEnd);
+  page_.commit("中文");
+  EXPECT_EQ(value("box"), "ab.,c中文");
+  view().key(events::kKeyDown, events::kVkBackspace);
+  view().key(events::kKeyChar, 8);
+  view().key(events::kKeyUp, events::kVkBackspace);
+  EXPECT_EQ(value("box"), "ab.,c中");
+  view().key(events::kKeyDown, events::kVkHome);
+  view().key(events::kKeyUp, events::kVkHome);
+  view().key(events::kKeyDown, events::kVkDelete);
   view().key(events::kKeyChar, 'y');
-  EXPECT_EQ(value("box"), "aby");
+  EXPECT_EQ(value("box"), "yb.,c中");
   view().detach_handler(at("list"), &list);
 }
 

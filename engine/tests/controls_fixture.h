@@ -21,6 +21,8 @@ inline std::string event_name(unsigned code) {
       return "press";
     case events::kButtonStateChanged:
       return "state";
+    case events::kEditValueChanging:
+      return "changing";
     case events::kEditValueChanged:
       return "changed";
     case events::kSelectSelectionChanged:
@@ -45,12 +47,14 @@ class EventLog : public events::EventHandler {
   EventLog() : EventHandler(events::kBehaviorGroup) {}
   bool on_event(const dom::Element& /*self*/, events::BehaviorEvent& e) override {
     if (e.sinking() || e.cmd == events::kVisualStatusChanged) return false;
+    if (e.cmd == events::kEditValueChanging && !with_changing) return false;
     std::string line = event_name(e.cmd) + "#" + e.target.attribute("id");
     if (e.source && e.source != e.target) line += "<" + e.source.attribute("id");
     text_ += (text_.empty() ? "" : ", ") + line;
     return false;
   }
   std::string take() { return std::exchange(text_, {}); }
+  bool with_changing = false;  // most tests read only what a change ended in
 
  private:
   std::string text_;

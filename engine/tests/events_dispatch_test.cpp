@@ -213,12 +213,15 @@ TEST_F(Dispatch, FocusKeysWheelAndMethods) {
   EXPECT_TRUE(negative);
   journal_.take();
   // Simulated typing: down, char and up per character; no key code for a CJK character.
-  // The field's editor takes each char (handled from then on) and raises value-changed.
+  // The field's editor takes each char (handled from then on) and raises
+  // value-changing (3) before the change and value-changed (4) after it.
   page_.type(field, "a中");
   EXPECT_EQ(journal_.take(),
             "O got field other=, B got field other=, W got field other=, "
-            "O key0:65/0, B key0:65/0, W key0:65/0, Wv4(0), Bv4(0), Ov4(0), O^4(0), B^4(0), W^4(0), "
+            "O key0:65/0, B key0:65/0, W key0:65/0, Wv3(0), Bv3(0), Ov3(0), O^3(0), B^3(0), W^3(0), "
+            "Wv4(0), Bv4(0), Ov4(0), O^4(0), B^4(0), W^4(0), "
             "O key2:97/0, B key2:97/0, W key2:97/0, O key1:65/0, B key1:65/0, W key1:65/0, "
+            "Wv3(0), Bv3(0), Ov3(0), O^3(0), B^3(0), W^3(0), "
             "Wv4(0), Bv4(0), Ov4(0), O^4(0), B^4(0), W^4(0), O key2:20013/0, B key2:20013/0, W key2:20013/0");
   MethodCall call{9, "", nullptr, {}};
   EXPECT_TRUE(view().call_method(outer_, call));

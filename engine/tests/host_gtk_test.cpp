@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/dom/states.h"
 #include "engine/events/event_handler.h"
 #include "engine/host/gtk/gtk_desktop.h"
 #include "engine/host/gtk/gtk_loop.h"
@@ -182,6 +185,41 @@ class GtkHostTest : public ::testing::Test {
     return host_.page(w)->layout().box(by_id(w, id)).value_or(layout::Rect{});
   }
 
+  GdkWindow* area_window(WindowId w) { return gtk_widget_get_window(host_.drawing_area(w)); }
+  void tap_key(WindowId w, guint key, GdkModifierType mods = GdkModifierType(0)) {
+    ASSERT_TRUE(gdk_test_simulate_key(area_window(w), -1, -1, key, mods, GDK_KEY_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_key(area_window(w), -1, -1, key, mods, GDK_KEY_RELEASE));
+  }
+  void click_at(WindowId w, int x, int y, guint button = 1) {
+    ASSERT_TRUE(gdk_test_simulate_button(area_window(w), x, y, button, GdkModifierType(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(
+        gdk_test_simulate_button(area_window(w), x, y, button, GdkModifierType(0), GDK_BUTTON_RELEASE));
+  }
+  void click(WindowId w, const char* id) {
+    layout::Rect box = box_of(w, id);
+    click_at(w, box.x + box.width / 2, box.y + box.height / 2);
+  }
+  // Waits until what the input changed is on the screen: the window has
+  // painted every change the page noticed since.
+  bool shown(WindowId w) {
+    bool painted = pump_until([&] { return !host_.page(w)->layout().needs_paint(); });
+    settle();
+    return painted;
+  }
+  // The window's pixels against the engine's own image of a page: the same
+  // view, or a reference page made to the state the window should be in.
+  // ENGINE_SHOT_DIR keeps the screenshots for a person to look at.
+  double differs_from(WindowId w, page::PageView& reference) {
+    layout::Size size = host_.page(w)->layout().viewport();
+    std::string shot = capture_png(host_.drawing_area(w));
+    if (const char* dir = std::getenv("ENGINE_SHOT_DIR")) {
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << shot;
+    }
+    return differing_share(decode(shot), decode(paint::render_to_png(reference, size.width, size.height)),
+                           24);
+  }
+
   GtkLoop loop_;
   dom::Resources resources_;
   GtkWindowHost host_{loop_, resources_};
@@ -239,6 +277,114 @@ TEST_F(GtkHostTest, TypedTextAndInputMethodCommitsReachTheFocusedEditor) {
   g_signal_emit_by_name(host_.input_method(w), "commit", "中文");
   EXPECT_EQ(log.typed, "Hi中文");
   view->detach_handler(edit, &log);
+}
+
+// "abc", Left, "." and "," typed on the keyboard: punctuation comes with no
+// key-down of ours and the arrow with no char, and none of it is lost. The
+// window shows it at once: its pixels are those of a page holding "ab.,c"
+// with the caret after the comma.
+TEST_F(GtkHostTest, TypedTextShowsAtOnceWithNothingLostAfterAnArrow) {
+  const std::string page = "<body style='margin:10px'><input #edit style='width:200px'></body>";
+  WindowId w = open_page(page, {80, 80, 300, 80});
+  auto* view = host_.page(w);
+  host_.activate(w);
+  gtk_widget_grab_focus(host_.drawing_area(w));
+  click(w, "edit");
+  for (guint key : {GDK_KEY_a, GDK_KEY_b, GDK_KEY_c, GDK_KEY_Left, GDK_KEY_period, GDK_KEY_comma})
+    tap_key(w, key);
+  EXPECT_TRUE(pump_until([&] { return controls::value_text(by_id(w, "edit")) == "ab.,c"; }))
+      << controls::value_text(by_id(w, "edit"));
+  ASSERT_TRUE(shown(w));
+
+  testing::TestPage reference;
+  reference.load(page);
+  dom::Element edit = reference.find("#edit");
+  controls::set_value(edit, std::string("ab.,c"));
+  controls::TextRange caret{4, 4};
+  events::MethodCall select{controls::kMethodSetSelection, {}, &caret, {}};
+  reference.view().call_method(edit, select);
+  reference.focus(edit);
+  EXPECT_LT(differs_from(w, reference.view()), 0.003) << "the screen shows ab.,c";
+  EXPECT_LT(differs_from(w, *view), 0.003);
+}
+
+TEST_F(GtkHostTest, AClickedCheckBoxShowsItsMark) {
+  const std::string page =
+      "<body style='margin:10px'><input type=checkbox #box><span>记住密码</span>"
+      "<p><button type=checkbox #labelled>自动登录</button></p></body>";
+  WindowId w = open_page(page, {80, 80, 240, 90});
+  std::string before = capture_png(host_.drawing_area(w));
+  click(w, "box");
+  click(w, "labelled");
+  EXPECT_TRUE(pump_until([&] { return by_id(w, "labelled").has_state(dom::kStateChecked); }));
+  ASSERT_TRUE(shown(w));
+  EXPECT_TRUE(by_id(w, "box").has_state(dom::kStateChecked));
+  EXPECT_GT(differing_share(decode(before), decode(capture_png(host_.drawing_area(w))), 24), 0.001);
+  EXPECT_LT(differs_from(w, *host_.page(w)), 0.003) << "the marks are on the screen";
+}
+
+// The sign-in page: a click into the account box, then one into the
+// password box, and what is typed lands in the password box.
+TEST_F(GtkHostTest, SignInPageTypesIntoThePasswordBoxClickedLast) {
+  for (const char* sheet : {"core", "master", "override"})
+    resources_.add(sheet, "css", fixture(std::string("../../../gui/resources/css/") + sheet + ".css"));
+  WindowId w = open_page(fixture("../../../gui/resources/pages/1000.html"), {60, 60, 340, 460});
+  host_.activate(w);
+  gtk_widget_grab_focus(host_.drawing_area(w));
+  click(w, "text-phone");
+  tap_key(w, GDK_KEY_1);
+  EXPECT_TRUE(pump_until([&] { return controls::value_text(by_id(w, "text-phone")) == "1"; }));
+  click(w, "text-password");
+  EXPECT_TRUE(pump_until([&] { return host_.page(w)->focus() == by_id(w, "text-password"); }));
+  for (guint key : {GDK_KEY_p, GDK_KEY_w}) tap_key(w, key);
+  EXPECT_TRUE(pump_until([&] { return controls::value_text(by_id(w, "text-password")) == "pw"; }))
+      << controls::value_text(by_id(w, "text-password"));
+  EXPECT_EQ(controls::value_text(by_id(w, "text-phone")), "1") << "nothing typed in clear";
+  ASSERT_TRUE(shown(w));
+  EXPECT_LT(differs_from(w, *host_.page(w)), 0.003);
+}
+
+constexpr std::string_view kListPage = R"(<html><head><style>
+body { margin: 8px; font-size: 13px }
+select { width: 120px; height: 22px }
+popup { background: white; border: 1px solid #666 }
+option { display: block; padding: 2px 6px }
+.row { height: 22px; border-bottom: 1px solid #ddd; context-menu: selector(#menu) }
+menu { background: #ffe; border: 1px solid #888 } li { display: block; padding: 3px 10px }
+</style></head><body>
+<select #kind><option>Mobile</option><option #home>Home</option><option>Office</option></select>
+<div .row #r1>first</div><div .row #r2>second</div><div .row #r3>third</div>
+<menu .context #menu><li #open>Open</li><li>Delete</li></menu>
+</body></html>)";
+
+TEST_F(GtkHostTest, ASelectOpensOnAClickAndAnOptionIsChosen) {
+  WindowId w = open_page(std::string(kListPage), {60, 60, 260, 200});
+  auto* view = host_.page(w);
+  dom::Element list = css::select_first(by_id(w, "kind"), "popup");
+  click(w, "kind");
+  EXPECT_TRUE(pump_until([&] { return view->is_popup_shown(list); }));
+  ASSERT_TRUE(shown(w));
+  EXPECT_LT(differs_from(w, *view), 0.003) << "the open list is on the screen";
+  layout::Rect home = box_of(w, "home");
+  EXPECT_GT(home.y, box_of(w, "kind").bottom());
+  click(w, "home");
+  EXPECT_TRUE(pump_until([&] { return controls::value_text(by_id(w, "kind")) == "Home"; }));
+  EXPECT_FALSE(view->is_popup_shown(list));
+}
+
+TEST_F(GtkHostTest, AContextMenuOpensAtThePointer) {
+  WindowId w = open_page(std::string(kListPage), {60, 60, 260, 200});
+  auto* view = host_.page(w);
+  layout::Rect r1 = box_of(w, "r1"), r2 = box_of(w, "r2");
+  click_at(w, r2.x + 50, r2.y + 8, 3);
+  EXPECT_TRUE(pump_until([&] { return view->is_popup_shown(by_id(w, "menu")); }));
+  ASSERT_TRUE(shown(w));
+  layout::Rect menu = box_of(w, "menu");
+  EXPECT_EQ(menu.x, r2.x + 50);
+  EXPECT_EQ(menu.y, r2.y + 8);
+  EXPECT_EQ(box_of(w, "r1"), r1);
+  EXPECT_EQ(box_of(w, "r2"), r2) << "the rows did not move";
+  EXPECT_LT(differs_from(w, *view), 0.003);
 }
 
 TEST_F(GtkHostTest, TheCursorFollowsWhatIsUnderTheMouse) {

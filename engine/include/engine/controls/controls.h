@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/controls/text_model.h"
 #include "engine/dom/element.h"
@@ -70,6 +72,10 @@ events::BehaviorRegistry& builtin_controls();
 // The text an editor holds (its caret, selection and pre-edit too), for
 // painting; null for an element that is not an editor.
 const TextModel* text_model(const dom::Element& element);
+// A progress bar's value and maximum, and a scroll bar's range, for painting
+// (the starting values when the control has no state yet).
+std::pair<std::int64_t, std::int64_t> progress_of(const dom::Element& element);
+ScrollBarValues scroll_bar_of(const dom::Element& element);
 
 // What a text editor needs of the system clipboard; the window host
 // installs the real one. Until then an in-process clipboard is used.

@@ -36,8 +36,13 @@ class TextModel {
   bool erase_backward();  // Backspace
   bool erase_forward();   // Delete
   bool erase_selection();
-  enum class Move { left, right, line_start, line_end };
+  // Word moves go to the start of the word before the caret, or of the next
+  // word; spaces and punctuation part words, and every CJK ideograph is a
+  // word of its own.
+  enum class Move { left, right, line_start, line_end, word_left, word_right };
   bool move(Move where, bool extend);
+  // Moves the caret to a position found elsewhere (a line above or below as drawn).
+  bool move_to(std::size_t position, bool extend) { return select(extend ? anchor_ : position, position); }
 
   // Input method: the text being composed shows at the caret until it is
   // committed (inserted) or cancelled (an empty pre-edit).

@@ -66,6 +66,11 @@ class PageLayout {
   // The size of what a scroller holds, measured from its padding box.
   Size scroll_extent(const dom::Element& element);
 
+  // The caret position on the line drawn above or below `position` in a
+  // multi-line editor, as wrapped at its width; none on its first (last)
+  // line or for an element that is not a laid-out editor.
+  std::optional<std::size_t> editor_line_move(const dom::Element& editor, std::size_t position, bool down);
+
   // Boxes laid out since construction, and in the last pass.
   std::size_t boxes_laid_out() const { return total_laid_out_; }
   std::size_t last_pass_boxes() const { return last_pass_; }

@@ -178,6 +178,10 @@ class PageView : public dom::DocumentObserver {
   // effect of a change at once.
   void update();
   const css::StyleEngine* style_engine() const { return style_.get(); }
+  // A control changed what painting reads of it outside the DOM (an
+  // editor's text, caret or selection, a bar's value): the element gets a
+  // repaint notice at the end of the current update.
+  void repaint(const dom::Element& element);
 
   // DocumentObserver. Code that gives an element the focus state moves the focus to it.
   void node_changed(dom::Node& node, const dom::Mutation& mutation) override;
