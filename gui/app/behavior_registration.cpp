@@ -7,6 +7,8 @@
 #include "common/small_behaviors.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
+#include "signin/login_ctrl.h"
+#include "signin/register_ctrl.h"
 
 namespace TeGui {
 namespace {
@@ -41,8 +43,6 @@ constexpr pending_behavior kPendingStatic[] = {
     {"thread-ctrl", 274},
     {"thread-message", 1},
 };
-constexpr pending_behavior kPendingRuntime[] = {
-    {"login-ctrl", 274}, {"register-ctrl", 274}, {"modified-button", 257}};
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
   set.add(std::make_unique<placeholder_behavior>(std::string(pending.name), pending.mask, registry));
@@ -73,7 +73,9 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
 std::unique_ptr<behavior_set> runtime_behaviors(BehaviorRegistry& registry) {
   auto set = std::make_unique<behavior_set>();
   set->add(std::make_unique<ResourceBehavior>(registry));
-  for (const pending_behavior& pending : kPendingRuntime) add_placeholder(*set, pending, registry);
+  set->add(std::make_unique<engine::events::InstanceBehavior<LoginCtrl>>("login-ctrl", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<RegisterCtrl>>("register-ctrl", registry));
+  set->add(std::make_unique<ModifiedButton>(registry));
   return set;
 }
 

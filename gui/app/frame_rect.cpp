@@ -1,14 +1,9 @@
 #include "app/frame_rect.h"
 
 namespace TeGui {
-namespace {
-
-// Edges that merely touch count as touching.
 bool touches(const rect& r, const rect& area) {
   return r.left <= area.right && r.right >= area.left && r.top <= area.bottom && r.bottom >= area.top;
 }
-
-}  // namespace
 
 rect frame_rect(const std::optional<rect>& stored, const rect& work_area) {
   if (stored && touches(*stored, work_area)) return *stored;

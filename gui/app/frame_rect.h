@@ -14,6 +14,9 @@ struct rect {
 inline constexpr int kFrameMinWidth = 350;
 inline constexpr int kFrameMinHeight = 475;
 
+// True when `r` touches `area`; edges that merely touch count.
+bool touches(const rect& r, const rect& area);
+
 rect frame_rect(const std::optional<rect>& stored, const rect& work_area);
 
 }  // namespace TeGui

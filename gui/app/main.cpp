@@ -79,6 +79,10 @@ int run(single_instance& instance) {
   parts.show_about = [&about, &frame_window] { about.open(frame_window); };
   parts.tray_state = [&tray](int action, const boost::any& value) { tray.update_state(action, value); };
   parts.close_tray = [&tray] { tray.close(); };
+  {
+    TeCore::Svc::DataService data;
+    data.InitAsync().join();  // the data folder exists before the sign-in starts
+  }
   main_frame frame(windows, dispatch, parts);
   if (!frame.create(frame_rect(stored_frame_rect(), work_area(windows)))) return 1;
   frame_window = frame.window();
@@ -86,11 +90,6 @@ int run(single_instance& instance) {
   frame.show();
   if (!instance.listen([&loop, frame_window] { loop.post({frame_window, WM_SHOW_FRAME, 0, 0}); }))
     std::fprintf(stderr, "tegui: %s; a later start will not find this copy\n", instance.error().c_str());
-
-  {
-    TeCore::Svc::DataService data;
-    data.InitAsync().join();  // the data folder exists before the loop runs
-  }
   int code = loop.run();
   instance.stop_listening();
   dispatch.shutdown();

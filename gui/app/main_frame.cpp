@@ -39,8 +39,10 @@ bool main_frame::create(const rect& placement) {
   window_ = windows_.create(params, [this](const Message& message) { return proc(message); });
   if (window_ == 0) return false;
   dispatch_.attach_frame(window_);
-  if (engine::page::PageView* view = page()) {
-    view_ = std::make_unique<main_view>(*view);
+  if (page()) {
+    engine::events::BehaviorRegistry& behaviors =
+        parts_.behaviors ? *parts_.behaviors : engine::events::BehaviorRegistry::global();
+    view_ = std::make_unique<MainView>(windows_, window_, behaviors);
     view_->create();
   }
   auto slot = [this](int action, boost::any value) { on_session_signal(action, value); };
@@ -53,6 +55,7 @@ void main_frame::show() { windows_.show(window_, engine::host::ShowState::normal
 
 std::intptr_t main_frame::proc(const Message& message) {
   if (dispatch_.frame_message(message)) return 1;
+  if (view_ && view_->handle(message)) return 0;
   switch (message.message) {
     case WM_CLOSE:
       return on_close();
@@ -109,6 +112,7 @@ void main_frame::on_destroy() {
   if (parts_.close_tray) parts_.close_tray();
   lifecycle_.disconnect();
   session_.disconnect();
+  if (view_) view_->destroy();
   view_.reset();
   window_ = 0;
   loop_.quit(kExitCode);
@@ -118,6 +122,7 @@ void main_frame::exit() {
   loop_.send({window_, WM_CLOSE, 0, 0});
   quitting_ = true;
   sessions_.logoff();
+  if (view_) view_->close_thread_windows();
   if (parts_.close_thread_windows) parts_.close_thread_windows();
   signals_.signal_lifecycle_changed(TeCore::Svc::APP_EXITING, int{0});
   loop_.post({window_, WM_CLOSE, 0, 0});
@@ -125,6 +130,7 @@ void main_frame::exit() {
 
 void main_frame::sign_out() {
   sessions_.logoff();
+  if (view_) view_->close_thread_windows();
   if (parts_.close_thread_windows) parts_.close_thread_windows();
 }
 

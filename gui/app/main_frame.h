@@ -25,6 +25,8 @@ struct frame_parts {
   std::function<void(int action, const boost::any&)> tray_state;  // tray icon
   std::function<void()> close_tray;
   std::function<void()> show_about;
+  // Where the main view's web pages find "register-ctrl"; null for the global registry.
+  engine::events::BehaviorRegistry* behaviors = nullptr;
 };
 
 class main_frame {
@@ -45,7 +47,7 @@ class main_frame {
   engine::loop::WindowId window() const { return window_; }
   // The main view's page.
   engine::page::PageView* page() const { return windows_.page(window_); }
-  main_view* view() const { return view_.get(); }
+  MainView* view() const { return view_.get(); }
   bool quitting() const { return quitting_; }
 
   // GUI thread: hide, sign out, close conversations, announce, destroy.
@@ -66,7 +68,7 @@ class main_frame {
   TeCore::Svc::session_manager& sessions_;
   frame_parts parts_;
   engine::loop::WindowId window_ = 0;
-  std::unique_ptr<main_view> view_;
+  std::unique_ptr<MainView> view_;
   bool quitting_ = false;
   boost::signals2::scoped_connection lifecycle_;
   boost::signals2::scoped_connection session_;

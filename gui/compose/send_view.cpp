@@ -2,7 +2,9 @@
 
 #include "app/app_events.h"
 #include "app/window_messages.h"
+#include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "tecore/util/utf.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
@@ -28,7 +30,15 @@ std::optional<std::intptr_t> send_view::handle(const engine::loop::Message& mess
   }
   if (message.message == WM_SET_COMPOSE_TEXT) {
     engine::dom::Element panel = engine::css::select_first(page.root(), "#message-input-panel");
-    if (panel.is_valid()) page.send_event(panel, EV_SET_COMPOSE_TEXT, message.wparam);
+    if (!panel.is_valid() || message.wparam == 0) return 0;
+    // A forward into an open compose window keeps the user's draft: the
+    // forwarded text goes below it.
+    std::u16string text = *reinterpret_cast<const std::u16string*>(message.wparam);
+    engine::dom::Element text_box = engine::css::select_first(page.root(), "#msg-txt");
+    std::u16string draft = text_box.is_valid() ? TeCore::utf8_to_utf16(engine::controls::value_text(text_box))
+                                               : std::u16string();
+    if (!draft.empty()) text = draft + u"\n" + text;
+    page.send_event(panel, EV_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text));
     return 0;
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "conversation/thread_view.h"
 
+#include "app/window_messages.h"
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"
 #include "views/page_ids.h"
@@ -24,6 +25,12 @@ std::optional<std::intptr_t> thread_view::handle(const engine::loop::Message& me
   if (message.message != engine::host::kActivateMessage) return std::nullopt;
   if ((message.wparam & 0xffff) != 0) activated();
   return 0;
+}
+
+void thread_view::destroyed() {
+  if (opener_ == 0) return;
+  frame_.host().message_loop().post(
+      {opener_, WM_CONVERSATION_CLOSED, 0, static_cast<std::intptr_t>(frame_.window())});
 }
 
 // The user comes back to write: the composer's text box takes the focus.

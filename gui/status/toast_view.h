@@ -9,6 +9,7 @@
 
 #include "engine/events/event_handler.h"
 #include "engine/host/window_host.h"
+#include "tecore/model/message.h"
 
 namespace TeGui {
 
@@ -30,6 +31,15 @@ class toast_view : public engine::events::EventHandler {
   engine::loop::WindowId window() const { return window_; }
   bool exists() const { return window_ != 0; }
 
+  // The entry point for a received message the phone classed as spam; the
+  // toast's work shows it. Until then the toast only keeps it.
+  void show_message(const TeCore::Mdl::Message& message) {
+    last_message_ = message;
+    ++shown_;
+  }
+  int shown_count() const { return shown_; }
+  const TeCore::Mdl::Message& last_message() const { return last_message_; }
+
  private:
   std::intptr_t proc(const engine::loop::Message& message);
   void created(engine::loop::WindowId window);
@@ -38,6 +48,8 @@ class toast_view : public engine::events::EventHandler {
   engine::host::WindowHost& host_;
   engine::loop::WindowId window_ = 0;
   engine::dom::Element root_;
+  TeCore::Mdl::Message last_message_;
+  int shown_ = 0;
 };
 
 }  // namespace TeGui

@@ -66,6 +66,7 @@ class MainFrame : public ::testing::Test {
                       if (std::this_thread::get_id() != gui_thread) ++tray_off_gui_thread;
                     },
                     [this] { events.push_back("tray closed"); },
+                    {},
                     {}}};
   boost::signals2::scoped_connection conn;
 };

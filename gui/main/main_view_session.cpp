@@ -1,0 +1,263 @@
+// The main view's side of the session: sign-in and sign-out, the wait for
+// the phone, the end of a session, the synchronisation reports and new
+// messages.
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/string_table.h"
+#include "engine/controls/message_box.h"
+#include "engine/css/selection.h"
+#include "engine/page/page_view.h"
+#include "main/main_view.h"
+#include "signin/sign_in_slot.h"
+#include "signin/signin_page.h"
+#include "tecore/model/number_key.h"
+#include "tecore/session/actions.h"
+#include "tecore/settings/globals.h"
+#include "tecore/util/format.h"
+#include "tecore/util/utf.h"
+#include "tecore/zrp/reply_records.h"
+#include "views/page_ids.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using TeCore::Svc::session_manager;
+
+namespace {
+
+constexpr unsigned kPhoneWaitMs = 30000;
+constexpr unsigned kClientStartMs = 60000;
+constexpr int kSpamNotice = 0x20;
+
+template <typename T>
+const T* payload(const boost::any& value) {
+  return boost::any_cast<T>(&value);
+}
+
+}  // namespace
+
+void MainView::on_signal(int action, const boost::any& value) {
+  on_core_signal(action, value);
+  // A phone that is not active yet brings no LOGIN_STATE_CHANGED with
+  // LOGGED_IN: the first signal of the new session stands for it.
+  if (!session_ready_ && page_loaded(PAGE_SIGN_IN) &&
+      core().sessions->login_state() == session_manager::LOGGED_IN)
+    signed_in();
+}
+
+void MainView::on_core_signal(int action, const boost::any& value) {
+  switch (action) {
+    case TeCore::Svc::CONTACT_SYNC_STATUS:
+      if (auto* report = payload<TeCore::Zrp::ZRPContactSyncStatus>(value); report && main_page_shown_)
+        on_sync(contacts_sync_, report->synced, report->remaining);
+      return;
+    case TeCore::Svc::CONTACTS_RESET:
+    case TeCore::Svc::CONTACTS_MERGED:
+      if (main_page_shown_) notify(EV_NOTIFY, NOTIFY_SYNCING_CONTACTS);
+      return;
+    case TeCore::Svc::MESSAGE_NEW:
+      if (auto* message = payload<TeCore::Mdl::Message>(value);
+          message && message->direction == TeCore::Mdl::Message::DIRECTION_INCOMING)
+        on_new_message(*message);
+      return;
+    case TeCore::Svc::MESSAGE_SYNC_STATUS:
+      if (auto* report = payload<TeCore::Zrp::ZRPMsgSyncStatus>(value); report && main_page_shown_)
+        on_sync(messages_, report->synced, report->remaining);
+      return;
+    case TeCore::Svc::LOGIN_STATE_CHANGED:
+      on_login_state();
+      return;
+    case TeCore::Svc::LOGIN_FAILED:
+      stop_phone_wait();
+      return;
+    case TeCore::Svc::MOBILE_BIND_CHANGED:
+      on_bind_changed(value);
+      return;
+    case TeCore::Svc::SESSION_ABORTED:
+      on_session_end(true);
+      return;
+    case TeCore::Svc::SESSION_CLOSED:
+      on_session_end(false);
+      return;
+    case TeCore::Svc::UPGRADE_AVAILABLE:
+      if (auto* offer = payload<TeCore::Zrp::ZRPUpradeInfo>(value)) on_update_offer(*offer);
+      return;
+    default:
+      return;
+  }
+}
+
+void MainView::on_login_state() {
+  session_manager& sessions = *core().sessions;
+  session_manager::LOGIN_STATE state = sessions.login_state();
+  if (state == session_manager::LOGGED_IN && page_loaded(PAGE_SIGN_IN)) {
+    if (!session_ready_)
+      signed_in();
+    else if (sessions.is_mobile_active() && sessions.is_mobile_online())
+      request_main_page();
+    return;
+  }
+  if (state != session_manager::LOGGED_OUT) return;
+  // Signed out: a wait for the phone must not sign off a later sign-in.
+  session_ready_ = false;
+  stop_phone_wait();
+  // While the network is down the main page stays; the core reconnects.
+  if (sessions.network_state() == session_manager::NETWORK_ONLINE && !page_loaded(PAGE_SIGN_IN)) signed_out();
+}
+
+void MainView::signed_in() {
+  session_manager& sessions = *core().sessions;
+  TeCore::Mdl::User user = sessions.get_current_user();
+  if (seams_.init_user_data) seams_.init_user_data(user);
+  std::u16string title = TeCore::format(load_string(IDS_TITLE_WITH_ACCOUNT), {user.account});
+  windows_.set_title(frame_, TeCore::utf16_to_utf8(title));
+  core().history->load_user_history(user.account);
+  core().history->set_recent_user(user.account);
+  session_ready_ = true;
+  stop_phone_wait();  // each sign-in waits afresh
+  if (sessions.is_mobile_active() && sessions.is_mobile_online()) request_main_page();
+}
+
+void MainView::signed_out() {
+  windows_.set_title(frame_, TeCore::utf16_to_utf8(load_string(IDS_MAIN_TITLE)));
+  load(PAGE_SIGN_IN);
+  notifier_ = {};
+  if (contacts_.exists())
+    windows_.message_loop().post({contacts_.window(), engine::loop::kCloseMessage, 0, 0});
+  main_page_shown_ = false;
+  reset_compact_mode();
+  if (update_) {
+    update_->cancel();
+    update_.reset();
+  }
+  close_thread_windows();
+}
+
+void MainView::on_bind_changed(const boost::any& value) {
+  session_manager& sessions = *core().sessions;
+  int state = sessions.mobile_bind_state();
+  if (auto* announced = payload<session_manager::BIND_STATE>(value)) {
+    if (*announced == session_manager::BIND_WAITING ||
+        *announced == session_manager::BIND_CLIENT_NOT_RUNNING ||
+        *announced == session_manager::BIND_ACTIVATED)
+      state = *announced;
+  }
+  if (!page_loaded(PAGE_SIGN_IN)) return;
+  switch (state) {
+    case session_manager::BIND_ONLINE:
+      // The phone answered while one of the waits ran.
+      if (wait_timer_ != 0) request_main_page();
+      return;
+    case session_manager::BIND_WAITING:
+    case session_manager::BIND_CLIENT_NOT_RUNNING: {
+      stop_phone_wait();
+      bool waiting = state == session_manager::BIND_WAITING;
+      wait_timer_ = waiting ? kPhoneWaitTimer : kClientStartTimer;
+      page().set_timer(root_, wait_timer_, waiting ? kPhoneWaitMs : kClientStartMs);
+      return;
+    }
+    case session_manager::BIND_READY:
+      if (sessions.is_mobile_active()) request_main_page();
+      return;
+    case session_manager::BIND_ACTIVATED:
+      request_main_page();
+      return;
+    default:
+      return;
+  }
+}
+
+// The switch waits for the end of the signal's delivery: the sign-in page's
+// controller hears the same signal after the view and must still find its
+// page (it stores the remembered password then).
+void MainView::request_main_page() {
+  std::weak_ptr<int> alive = alive_;
+  windows_.message_loop().post_task([this, alive] {
+    if (!alive.lock()) return;
+    if (page_loaded(PAGE_SIGN_IN) && core().sessions->login_state() == session_manager::LOGGED_IN)
+      show_main_page();
+  });
+}
+
+void MainView::show_main_page() {
+  stop_phone_wait();
+  sign_in_slot::instance().finish();
+  load(PAGE_MAIN);
+  notifier_ = engine::css::select_first(root_, "#notifier");
+  messages_.reset();
+  contacts_sync_.reset();
+  main_page_shown_ = true;
+}
+
+void MainView::stop_phone_wait() {
+  if (root_.is_valid()) {
+    page().set_timer(root_, kPhoneWaitTimer, 0);
+    page().set_timer(root_, kClientStartTimer, 0);
+  }
+  wait_timer_ = 0;
+}
+
+bool MainView::on_timer(const Element& /*self*/, unsigned id) {
+  if (id != kPhoneWaitTimer && id != kClientStartTimer) return false;
+  on_phone_wait_timeout(id);
+  return true;
+}
+
+void MainView::on_phone_wait_timeout(unsigned /*id*/) {
+  stop_phone_wait();
+  core().sessions->logoff();
+  show_failure(root_, u"mobile-client-ping-error");
+}
+
+void MainView::on_session_end(bool warn) {
+  core().sessions->handle_logout(true);
+  if (!warn) return;
+  engine::controls::MessageBoxRequest request;
+  request.owner = frame_;
+  request.text = "您已在别处登录";
+  request.caption = "被迫下线";
+  request.icon = engine::controls::MessageIcon::warning;
+  engine::controls::message_box(windows_.message_loop(), request);
+}
+
+void MainView::on_sync(sync_progress& progress, int synced, int remaining) {
+  sync_progress::step step = progress.report(synced, remaining);
+  switch (step.what) {
+    case sync_progress::step::hide:
+      notify(EV_NOTIFY_HIDE);
+      return;
+    case sync_progress::step::start_line:
+      notify(EV_NOTIFY, NOTIFY_SYNCING_CONTACTS);
+      return;
+    case sync_progress::step::show_text:
+      notify(EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&step.text), false);
+      return;
+    case sync_progress::step::none:
+      return;
+  }
+}
+
+void MainView::notify(unsigned code, std::uintptr_t reason, bool post) {
+  if (!notifier_.is_valid()) return;
+  if (post)
+    page().post_event(notifier_, code, reason);
+  else
+    page().send_event(notifier_, code, reason);
+}
+
+void MainView::on_new_message(const TeCore::Mdl::Message& message) {
+  thread_target target;
+  target.key = TeCore::Mdl::number_key(message.number);
+  target.number = message.number;  // the reply goes to the whole number
+  target.name = seams_.contact_name ? seams_.contact_name(target.key) : std::u16string();
+  target.flag = true;
+  if (thread_windows::entry* open = threads_.find(target); open && open->window && open->window->exists())
+    return;
+  if (message.notice_value & kSpamNotice) {
+    toast_.show_message(message);
+    return;
+  }
+  open_thread_window(target, engine::host::ShowState::minimized);
+}
+
+}  // namespace TeGui

@@ -1,0 +1,298 @@
+#include "signin/login_ctrl.h"
+
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/element_settings.h"
+#include "common/markup_text.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
+#include "engine/page/page_view.h"
+#include "signin/sign_in_slot.h"
+#include "signin/signin_page.h"
+#include "tecore/settings/globals.h"
+#include "tecore/util/format.h"
+#include "tecore/util/utf.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+using TeCore::Svc::session_manager;
+using TeCore::Svc::SignalManager;
+
+namespace {
+
+constexpr int kLoginButton = 22;
+constexpr int kCancelButton = 52;
+
+void set_checked(const Element& box, bool checked) {
+  if (!box.is_valid()) return;
+  const unsigned mark = engine::dom::kStateChecked;
+  Element(box).set_state(checked ? mark : 0u, checked ? 0u : mark);
+}
+
+bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
+
+std::u16string text_of(const Element& control) {
+  if (!control.is_valid()) return {};
+  return TeCore::utf8_to_utf16(engine::controls::value_text(control));
+}
+
+void set_text_value(const Element& control, std::string_view text) {
+  if (control.is_valid()) engine::controls::set_value(control, std::string(text));
+}
+
+// Enter signs in from the account box and the password box only.
+bool is_line_editor(const Element& target) {
+  if (!target.is_valid()) return false;
+  if (engine::css::closest(target, "select[editable]").is_valid()) return true;
+  std::string tag = target.tag();
+  std::string type = target.attribute("type");
+  return tag == "input" && (type.empty() || type == "text" || type == "password");
+}
+
+struct saved_login {
+  TeCore::Mdl::User user;
+  bool enable = false;
+  bool usable() const { return !user.account.empty() && !user.password.empty(); }
+};
+
+saved_login read_saved_login() {
+  saved_login saved;
+  core().settings->get_auto_login(saved.user, saved.enable);
+  return saved;
+}
+
+}  // namespace
+
+LoginCtrl::LoginCtrl() : ElementHandler(kKeyGroup | kTimerGroup | kBehaviorGroup) {}
+
+void LoginCtrl::attached(const Element& self) {
+  element_ = self;
+  session_ = core().signals->session_changed.connect(
+      [this](int action, const boost::any& value) { on_signal(action, value); });
+  // Posted, so the page is complete when the boxes are filled.
+  if (auto* page = engine::page::page_of(self)) page->post_event(self, EV_PAGE_READY);
+}
+
+void LoginCtrl::detached(const Element& self) {
+  session_.disconnect();
+  ElementHandler::detached(self);
+}
+
+Element LoginCtrl::find(const char* id) const {
+  return engine::css::select_first(element_, std::string("#") + id);
+}
+
+bool LoginCtrl::on_key(const Element& /*self*/, KeyEvent& event) {
+  if (event.sinking() || event.cmd != kKeyDown || event.key_code != engine::events::kVkEnter) return false;
+  if (!is_line_editor(event.target)) return false;
+  login();
+  return true;
+}
+
+bool LoginCtrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  switch (event.cmd) {
+    case kButtonClick:
+      return on_button_click(event.target);
+    case kSelectSelectionChanged:
+      if (!engine::css::matches(event.target, "#text-phone")) return false;
+      on_account_changed(event.target);
+      return true;
+    case EV_PAGE_READY:
+      fill_recent_users();
+      fill_saved_login();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LoginCtrl::fill_recent_users() {
+  Element popup = engine::css::select_first(element_, "#text-phone popup");
+  if (!popup.is_valid()) return;
+  Element box = popup.parent();
+  std::string pattern = box.attribute("template");
+  std::vector<std::u16string> names = core().history->get_recent_users();
+  std::string options;
+  for (const std::u16string& name : names) {
+    // Account names are typed by users: escaped before they become markup.
+    std::string escaped = TeCore::utf16_to_utf8(escape_markup(name));
+    options += TeCore::format(pattern, {escaped, escaped});
+  }
+  if (options.empty()) {
+    popup.set_text("");
+    return;
+  }
+  popup.set_inner_html(options);
+  set_text_value(box, TeCore::utf16_to_utf8(names.front()));
+}
+
+void LoginCtrl::fill_saved_login() {
+  saved_login saved = read_saved_login();
+  if (!saved.usable()) return;
+  check_remembered(saved.enable);
+  set_text_value(find("text-phone"), TeCore::utf16_to_utf8(saved.user.account));
+  set_text_value(find("text-password"), kRememberedPassword);
+}
+
+void LoginCtrl::check_remembered(bool enable) {
+  set_checked(find(enable ? "auto-login" : "remember-password"), true);
+}
+
+void LoginCtrl::on_account_changed(const Element& target) {
+  set_checked(find("auto-login"), false);
+  set_checked(find("remember-password"), false);
+  saved_login saved = read_saved_login();
+  if (saved.usable() && text_of(target) == saved.user.account) {
+    set_text_value(find("text-password"), kRememberedPassword);
+    check_remembered(saved.enable);
+    return;
+  }
+  set_text_value(find("text-password"), "");
+}
+
+bool LoginCtrl::on_button_click(const Element& target) {
+  switch (get_int_setting(target, "-btnid", 0)) {
+    case kLoginButton:
+      login();
+      return true;
+    case kCancelButton:
+      cancel();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LoginCtrl::login() {
+  sign_in_slot& slot = sign_in_slot::instance();
+  // A second Enter or click before the progress view shows starts nothing.
+  if (slot.running()) return;
+  saved_login saved = read_saved_login();
+  TeCore::Mdl::User user;
+  user.account = text_of(find("text-phone"));
+  user.password = text_of(find("text-password"));
+  if (user.password.empty()) {
+    if (auto* page = engine::page::page_of(element_)) page->set_focus(find("text-password"));
+    return;
+  }
+  if (user.password == TeCore::utf8_to_utf16(kRememberedPassword) && user.account == saved.user.account &&
+      saved.usable())
+    user.password = saved.user.password;
+  auto service = core().make_login_service();
+  slot.start(service, sign_in_origin::page);
+  service->loginAsync(user, false);
+}
+
+void LoginCtrl::cancel() {
+  switch (core().sessions->login_state()) {
+    case session_manager::LOGGED_OUT:
+    case session_manager::LOGGING_IN:
+      sign_in_slot::instance().cancel();
+      break;
+    case session_manager::LOGGED_IN:
+      core().sessions->logoff();
+      break;
+    default:
+      break;
+  }
+}
+
+void LoginCtrl::on_signal(int action, const boost::any& value) {
+  on_session_signal(action, value);
+  // The core announces LOGGED_IN only for an active phone: whatever signal
+  // comes first in the new session ends this page's sign-in.
+  if (sign_in_slot::instance().running() && core().sessions->login_state() == session_manager::LOGGED_IN)
+    signed_in();
+}
+
+void LoginCtrl::on_session_signal(int action, const boost::any& value) {
+  switch (action) {
+    case TeCore::Svc::LOGIN_FAILED:
+      if (auto* reason = boost::any_cast<SignalManager::LOGIN_FAILURE_REASON>(&value))
+        on_login_failed(*reason);
+      return;
+    case TeCore::Svc::LOGIN_STATE_CHANGED:
+      if (auto* state = boost::any_cast<session_manager::LOGIN_STATE>(&value)) on_login_state(*state);
+      return;
+    case TeCore::Svc::MOBILE_BIND_CHANGED:
+      if (auto* state = boost::any_cast<session_manager::BIND_STATE>(&value)) on_bind_changed(*state);
+      return;
+    default:
+      return;
+  }
+}
+
+void LoginCtrl::on_login_failed(int reason) {
+  sign_in_slot::instance().finish();
+  show_block(find("progress"), false);
+  show_block(find("main"), true);
+  put_block_text(
+      element_, "error",
+      reason == SignalManager::LOGIN_BAD_CREDENTIALS ? u"bad-user-pass" : u"unknown-network-error");
+  show_block(find("error"), true);
+}
+
+void LoginCtrl::on_login_state(int state) {
+  switch (state) {
+    case session_manager::LOGGED_OUT:
+      sign_in_slot::instance().finish();
+      show_block(find("progress"), false);
+      show_block(find("main"), true);
+      return;
+    case session_manager::LOGGING_IN:
+      show_block(find("main"), false);
+      show_block(find("error"), false);
+      put_block_text(element_, "progress", u"logging-in");
+      show_block(find("progress"), true);
+      return;
+    case session_manager::LOGGED_IN:
+      if (sign_in_slot::instance().running()) signed_in();
+      show_phone_progress();
+      return;
+    default:
+      return;
+  }
+}
+
+// Once per sign-in, before the main view may replace the page.
+void LoginCtrl::signed_in() {
+  sign_in_slot& slot = sign_in_slot::instance();
+  // Only a sign-in of this page applies its check boxes: a quiet one of the
+  // activation page or the automatic one must not change them.
+  if (slot.origin() == sign_in_origin::page) store_password();
+  slot.finish();
+  show_phone_progress();
+}
+
+void LoginCtrl::show_phone_progress() {
+  if (!core().sessions->is_mobile_active())
+    put_block_text(element_, "progress", u"activating-phone");
+  else if (!core().sessions->is_mobile_online())
+    put_block_text(element_, "progress", u"connecting-phone");
+}
+
+void LoginCtrl::on_bind_changed(int state) {
+  if (state != session_manager::BIND_WAITING && state != session_manager::BIND_CLIENT_NOT_RUNNING)
+    state = core().sessions->mobile_bind_state();
+  if (state == session_manager::BIND_CLIENT_NOT_RUNNING)
+    put_block_text(element_, "progress", u"start-mobile-client");
+  else if (state == session_manager::BIND_CLIENT_OUTDATED)
+    put_block_text(element_, "progress", u"update-mobile-client");
+}
+
+void LoginCtrl::store_password() {
+  TeCore::Mdl::User user = core().sessions->get_current_user();
+  if (is_checked(find("auto-login")))
+    core().settings->set_auto_login(user, true);
+  else if (is_checked(find("remember-password")))
+    core().settings->set_auto_login(user, false);
+  else
+    core().settings->delete_auto_login();
+}
+
+}  // namespace TeGui

@@ -1,0 +1,39 @@
+#pragma once
+// The one sign-in under way, whoever started it: the sign-in page, the
+// automatic sign-in at start or the activation page. Keeping it in one place
+// lets the page's cancel reach the automatic sign-in, refuses a second
+// sign-in while one runs, and tells the page whether a finished sign-in was
+// its own (only then do its check boxes decide what is remembered). GUI
+// thread only.
+
+#include <boost/shared_ptr.hpp>
+
+#include "tecore/services/login_service.h"
+
+namespace TeGui {
+
+enum class sign_in_origin { none, page, automatic, activation };
+
+class sign_in_slot {
+ public:
+  // The slot of the running program.
+  static sign_in_slot& instance();
+
+  // Takes `service` as the sign-in under way; false (and nothing kept) while
+  // another one runs.
+  bool start(boost::shared_ptr<TeCore::Svc::LoginService> service, sign_in_origin origin);
+  // The sign-in ended (signed in, failed, signed out or cancelled).
+  void finish();
+  // Interrupts the sign-in under way, if any.
+  void cancel();
+
+  bool running() const { return origin_ != sign_in_origin::none; }
+  sign_in_origin origin() const { return origin_; }
+  const boost::shared_ptr<TeCore::Svc::LoginService>& service() const { return service_; }
+
+ private:
+  boost::shared_ptr<TeCore::Svc::LoginService> service_;
+  sign_in_origin origin_ = sign_in_origin::none;
+};
+
+}  // namespace TeGui

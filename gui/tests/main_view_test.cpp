@@ -1,0 +1,346 @@
+// The main view: page switching on the session signals, the phone wait,
+// the end of a session, synchronisation reports, compact mode, the
+// conversation windows, forwarding and the update offer.
+#include "app/app_events.h"
+#include "app/window_messages.h"
+#include "engine/layout/page_layout.h"
+#include "signin_fixture.h"
+#include "tecore/platform/package_launcher.h"
+#include "tecore/zrp/reply_records.h"
+#include "views/page_ids.h"
+
+namespace TeGui::testing {
+namespace {
+
+using engine::host::ShowState;
+
+// Records the behavior events that reach an element.
+class event_recorder : public engine::events::EventHandler {
+ public:
+  event_recorder() : EventHandler(engine::events::kBehaviorGroup) {}
+  bool on_event(const engine::dom::Element&, engine::events::BehaviorEvent& event) override {
+    if (event.sinking() || event.cmd < 256) return false;
+    std::string line = std::to_string(event.cmd);
+    if (event.cmd == EV_NOTIFY_TEXT || event.cmd == EV_SET_COMPOSE_TEXT)
+      line += " " + TeCore::utf16_to_utf8(*event.reason_as<std::u16string>());
+    else
+      line += " " + std::to_string(event.reason);
+    seen.push_back(line);
+    return false;
+  }
+  std::vector<std::string> seen;
+};
+
+class MainViewTest : public signin_fixture {
+ protected:
+  void sign_in(bool active, bool online) {
+    engine::controls::set_value(find("#text-phone"), std::string("13800000000"));
+    engine::controls::set_value(find("#text-password"), std::string("secret"));
+    press_enter("#text-password");
+    accept_sign_in(active, online);
+  }
+  void signal_message(TeCore::Svc::ACTION action, boost::any value) {
+    bench.signals().signalMessageChanged(action, std::move(value));
+    bench.pump();
+  }
+  void signal_contact(TeCore::Svc::ACTION action, boost::any value) {
+    bench.signals().signalContactChanged(action, std::move(value));
+    bench.pump();
+  }
+  TeCore::Mdl::Message incoming(std::u16string number, int notice = 0) {
+    TeCore::Mdl::Message message;
+    message.number = std::move(number);
+    message.direction = TeCore::Mdl::Message::DIRECTION_INCOMING;
+    message.notice_value = notice;
+    return message;
+  }
+};
+
+TEST_F(MainViewTest, ActiveOnlinePhoneGoesStraightToTheMainPage) {
+  start();
+  sign_in(true, true);
+  EXPECT_EQ(page_id(), PAGE_MAIN);
+  EXPECT_TRUE(view->main_page_shown());
+  EXPECT_EQ(windows.title(frame), "Kilvo<13800000000>");
+  EXPECT_EQ(data_inits, 1);
+  EXPECT_EQ(TeGui::core().history->get_recent_users().front(), u"13800000000");
+  EXPECT_TRUE(find("#notifier").is_valid());
+}
+
+TEST_F(MainViewTest, WaitingPhoneKeepsTheSignInPageThenTimesOut) {
+  start();
+  sign_in(true, false);
+  signal(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_WAITING);
+  bench.advance(29999);
+  EXPECT_EQ(page_id(), PAGE_SIGN_IN);
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_IN);
+  bench.advance(1);
+  bench.pump();
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_OUT);
+  EXPECT_TRUE(shown("#error"));
+  EXPECT_EQ(text("#error>.content"), "连接手机超时");
+  EXPECT_TRUE(shown("#main"));
+}
+
+TEST_F(MainViewTest, AnEndedWaitNeverSignsOffALaterSignIn) {
+  struct Case {
+    const char* what;
+    std::function<void()> end_wait;
+  };
+  const Case cases[] = {
+      {"failed",
+       [this] { signal(TeCore::Svc::LOGIN_FAILED, TeCore::Svc::SignalManager::LOGIN_FAILED_OTHER); }},
+      {"signed out", [this] { bench.sessions().logoff(); }},
+      {"cancelled", [this] { click("#btn-cancel"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (view) {
+      view.reset();
+      windows.destroy(frame);
+    }
+    bench.sessions().handle_logout(true);
+    bench.pump();
+    start();
+    sign_in(true, false);
+    signal(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_CLIENT_NOT_RUNNING);
+    EXPECT_EQ(view->phone_wait_timer(), MainView::kClientStartTimer);
+    c.end_wait();
+    bench.pump();
+    if (bench.sessions().login_state() == session_manager::LOGGED_IN) bench.sessions().logoff();
+    bench.pump();
+    EXPECT_EQ(view->phone_wait_timer(), 0);
+    for (auto& login : logins) login->join();
+    bench.pump();
+    sign_in(true, false);  // a later sign-in, still waiting for its phone
+    bench.advance(60000);
+    bench.pump();
+    EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_IN);
+    EXPECT_FALSE(shown("#error") && text("#error>.content") == "连接手机超时");
+  }
+}
+
+TEST_F(MainViewTest, PhoneOnlineWhileTheClientStartWaitRunsShowsTheMainPage) {
+  start();
+  sign_in(true, false);
+  signal(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_CLIENT_NOT_RUNNING);
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  bench.pump();
+  EXPECT_EQ(page_id(), PAGE_MAIN);
+  bench.advance(60000);
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_IN);
+}
+
+TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
+  start();
+  sign_in(true, true);
+  // Network down: the core keeps reconnecting, the main page stays.
+  bench.sessions().net_status_changed(session_manager::NETWORK_OFFLINE);
+  bench.sessions().handle_logout(false);
+  bench.pump();
+  EXPECT_EQ(page_id(), PAGE_MAIN);
+  bench.sessions().net_status_changed(session_manager::NETWORK_ONLINE);
+  accept_sign_in(true, true);
+  EXPECT_EQ(page_id(), PAGE_MAIN);
+  // Signed in elsewhere: warned, then back on the sign-in page.
+  signal(TeCore::Svc::SESSION_ABORTED, 0);
+  ASSERT_EQ(boxes.asked().size(), 1u);
+  EXPECT_EQ(boxes.asked()[0].request.text, "您已在别处登录");
+  EXPECT_EQ(boxes.asked()[0].request.caption, "被迫下线");
+  EXPECT_EQ(page_id(), PAGE_SIGN_IN);
+  EXPECT_EQ(windows.title(frame), "Kilvo");
+  EXPECT_FALSE(view->main_page_shown());
+}
+
+TEST_F(MainViewTest, SynchronisationReportsReachTheNotifier) {
+  start();
+  sign_in(true, true);
+  event_recorder notifier;
+  page().attach_handler(find("#notifier"), &notifier, engine::events::kBehaviorGroup);
+  auto contacts = [](int synced, int remaining) {
+    TeCore::Zrp::ZRPContactSyncStatus report;
+    report.synced = synced;
+    report.remaining = remaining;
+    return report;
+  };
+  auto messages = [](int synced, int remaining) {
+    TeCore::Zrp::ZRPMsgSyncStatus report;
+    report.synced = synced;
+    report.remaining = remaining;
+    return report;
+  };
+  for (auto [s, r] : {std::pair{0, 40}, {10, 30}, {30, 0}})
+    signal_contact(TeCore::Svc::CONTACT_SYNC_STATUS, contacts(s, r));
+  for (auto [s, r] : {std::pair{0, 25}, {5, 20}})
+    signal_message(TeCore::Svc::MESSAGE_SYNC_STATUS, messages(s, r));
+  EXPECT_EQ(notifier.seen, (std::vector<std::string>{"308 6", "309 正在同步联系人 10/40", "311 0",
+                                                     "309 正在同步消息 1/25", "309 正在同步消息 6/25"}));
+  page().detach_handler(find("#notifier"), &notifier);
+}
+
+TEST_F(MainViewTest, MessageReportsWithoutAStartShowTheirOwnTotal) {
+  start();
+  sign_in(true, true);
+  event_recorder notifier;
+  page().attach_handler(find("#notifier"), &notifier, engine::events::kBehaviorGroup);
+  TeCore::Zrp::ZRPMsgSyncStatus report;
+  report.synced = 10;
+  report.remaining = 30;
+  signal_message(TeCore::Svc::MESSAGE_SYNC_STATUS, report);
+  EXPECT_EQ(notifier.seen, (std::vector<std::string>{"309 正在同步消息 10/40"}));
+  page().detach_handler(find("#notifier"), &notifier);
+}
+
+TEST_F(MainViewTest, CompactModeIsPostedOnceAndNeverOnTheMainPage) {
+  start(700);
+  event_recorder logo;
+  page().attach_handler(find(".collapsible"), &logo, engine::events::kBehaviorGroup);
+  windows.resize(frame, {350, 600});
+  bench.pump();
+  windows.resize(frame, {350, 620});
+  bench.pump();
+  EXPECT_EQ(logo.seen, (std::vector<std::string>{"316 1"}));
+  auto logo_box = page().layout().box(find(".collapsible"));
+  EXPECT_TRUE(!logo_box || logo_box->height == 0) << "the large logo is hidden";
+  windows.resize(frame, {350, 700});
+  bench.pump();
+  EXPECT_EQ(logo.seen.back(), "316 0");
+  page().detach_handler(find(".collapsible"), &logo);
+  sign_in(true, true);
+  windows.resize(frame, {350, 600});
+  bench.pump();
+  EXPECT_FALSE(view->compact_mode());
+}
+
+TEST_F(MainViewTest, ConversationWindowsCascadeAndRestart) {
+  engine::layout::Rect work{0, 0, 1920, 1040};
+  conversation_cascade() = 0;
+  EXPECT_EQ(next_conversation_rect(work, true), (engine::layout::Rect{810, 295, 300, 450}));
+  EXPECT_EQ(next_conversation_rect(work, false).x, 835);
+  EXPECT_EQ(next_conversation_rect(work, false).x, 860);
+  // Near the bottom of a low work area the offset starts again.
+  engine::layout::Rect low{0, 0, 1920, 520};
+  EXPECT_EQ(next_conversation_rect(low, true).y, 35);
+  EXPECT_EQ(next_conversation_rect(low, false).y, 60);
+  EXPECT_EQ(next_conversation_rect(low, false).y, 35);
+  EXPECT_EQ(conversation_cascade(), 1);
+
+  start();
+  sign_in(true, true);
+  view->open_thread_window({0, u"13900000001", u"13900000001", u"", 0, false}, ShowState::normal);
+  view->open_thread_window({0, u"13900000002", u"13900000002", u"", 0, false}, ShowState::normal);
+  view->open_thread_window({0, u"13900000003", u"13900000003", u"", 0, false}, ShowState::normal);
+  std::vector<int> lefts;
+  for (auto& [key, entry] : view->conversations().all())
+    lefts.push_back(windows.rect(entry.window->window()).x);
+  EXPECT_EQ(lefts, (std::vector<int>{810, 835, 860}));
+}
+
+TEST_F(MainViewTest, NewMessagesOpenMinimisedOrToastOrNothing) {
+  start();
+  sign_in(true, true);
+  signal_message(TeCore::Svc::MESSAGE_NEW, incoming(u"+8613900000001"));
+  ASSERT_EQ(view->conversations().size(), 1u);
+  auto& entry = view->conversations().all().begin()->second;
+  EXPECT_EQ(windows.show_state(entry.window->window()), ShowState::minimized);
+  EXPECT_EQ(windows.flash_count(entry.window->window()), 1);
+  EXPECT_EQ(entry.target.number, u"+8613900000001");  // the reply goes to the whole number
+  EXPECT_EQ(entry.target.key, u"13900000001");
+  EXPECT_EQ(entry.target.name, u"王五");
+  EXPECT_TRUE(entry.window->view()->scroll_on_activate());
+  signal_message(TeCore::Svc::MESSAGE_NEW, incoming(u"13900000001"));  // its window is open
+  signal_message(TeCore::Svc::MESSAGE_NEW, incoming(u"13900000002", 0x20));
+  EXPECT_EQ(view->conversations().size(), 1u);
+  EXPECT_EQ(view->toast().shown_count(), 1);
+  EXPECT_EQ(view->toast().last_message().number, u"13900000002");
+}
+
+TEST_F(MainViewTest, ConversationsAreFoundByKeyOrThreadAndForgottenWhenClosed) {
+  start();
+  sign_in(true, true);
+  std::u16string number = u"+8613900000001";
+  bench.loop().send({frame, WM_OPEN_CONVERSATION, reinterpret_cast<std::uintptr_t>(&number), 0});
+  ASSERT_EQ(view->conversations().size(), 1u);
+  EXPECT_EQ(view->conversations().all().begin()->second.target.number, number);
+  // Another form of the number, or the thread id, finds the same window.
+  next_thread_id = 0;
+  view->open_thread_window({0, u"13900000001", u"13900000001", u"", 0, false}, ShowState::normal);
+  EXPECT_EQ(view->conversations().size(), 1u);
+  view->close_thread_windows();
+  bench.pump();
+  EXPECT_TRUE(view->conversations().empty());
+}
+
+TEST_F(MainViewTest, ForwardIntoAnOpenComposeWindowKeepsTheDraft) {
+  start();
+  sign_in(true, true);
+  view->show_compose(-1, 0);
+  auto& compose_page = *windows.page(view->compose().window());
+  engine::controls::set_value(engine::css::select_first(compose_page.root(), "#msg-txt"),
+                              std::string("draft"));
+  event_recorder panel;
+  auto panel_element = engine::css::select_first(compose_page.root(), "#message-input-panel");
+  compose_page.attach_handler(panel_element, &panel, engine::events::kBehaviorGroup);
+  std::u16string forwarded = u"see http://a.example/x";
+  page().send_event(page().root(), EV_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&forwarded));
+  EXPECT_EQ(panel.seen, (std::vector<std::string>{"279 draft\nsee http://a.example/x"}));
+  compose_page.detach_handler(panel_element, &panel);
+}
+
+TEST_F(MainViewTest, OpenersPlaceTheirWindows) {
+  windows.set_work_area({0, 0, 1920, 1040});
+  start();
+  view->show_settings();
+  EXPECT_EQ(windows.rect(view->settings().window()).x, 785);
+  EXPECT_EQ(windows.rect(view->settings().window()).y, 232);
+  view->show_register_page();
+  EXPECT_EQ(windows.rect(view->register_window().dialog().window()),
+            (engine::layout::Rect{760, 270, 400, 500}));
+  EXPECT_EQ(windows.min_track_size(view->register_window().dialog().window()),
+            (engine::layout::Size{400, 500}));
+  view->show_compose(-1, 0);
+  EXPECT_EQ(windows.rect(view->compose().window()).x, 760);
+  EXPECT_EQ(windows.rect(view->compose().window()).y, 395);
+}
+
+TEST_F(MainViewTest, OneUpdateDownloadAtATimeAndAFailedStartKeepsRunning) {
+  int made = 0;
+  auto seams_with_update = seams();
+  engine::host::WindowParams params;
+  params.rect = {1520, 190, 350, 700};
+  frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
+    return view && view->handle(m) ? 1 : 0;
+  });
+  boost::shared_ptr<TeCore::Svc::update_service> service;
+  seams_with_update.make_update_service = [&] {
+    ++made;
+    service = boost::make_shared<TeCore::Svc::update_service>();
+    return service;
+  };
+  view = std::make_unique<MainView>(windows, frame, bench.registry(), seams_with_update);
+  view->create();
+  bench.pump();
+  TeCore::Zrp::ZRPUpradeInfo offer;
+  offer.host = "not a host";  // refused at once: nothing is fetched
+  offer.port = 80;
+  offer.path = "/update.exe";
+  bench.signals().signal_session_changed(TeCore::Svc::UPGRADE_AVAILABLE, offer);
+  bench.signals().signal_session_changed(TeCore::Svc::UPGRADE_AVAILABLE, offer);
+  bench.pump();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(text("#progress>.content"), "正在下载新的版本，请等待...");
+  service->cancel();
+  service.reset();
+
+  int lifecycle = 0;
+  auto seen = bench.signals().lifecycle_changed.connect([&](int, boost::any) { ++lifecycle; });
+  TeCore::Platform::set_package_launcher([](const std::filesystem::path&) { return false; });
+  view->on_update_downloaded(u"/tmp/package");
+  TeCore::Platform::set_package_launcher({});
+  EXPECT_EQ(lifecycle, 0);
+  EXPECT_TRUE(shown("#error"));
+  EXPECT_EQ(text("#error>.content"), "下载更新出错,请检查网络连接.");
+}
+
+}  // namespace
+}  // namespace TeGui::testing
