@@ -96,7 +96,9 @@ void PageLayout::on_notice(const dom::Element& element, unsigned what, int impac
     // Colours of text live in the inline flow of the block holding it.
     for (dom::Node* n = node; n; n = n->parent) {
       if (role_of(*n) == BoxRole::inline_box || role_of(*n) == BoxRole::text) continue;
-      if (auto* data = n->find_data<LayoutData>())
+      // Flows made stale by a change of the content still point at the old
+      // nodes; the next layout rebuilds them with their colours.
+      if (auto* data = n->find_data<LayoutData>(); data && data->flows_fresh)
         for (auto& flow : data->flows) flow->refresh_paint_attributes();
       break;
     }
