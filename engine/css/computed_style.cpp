@@ -58,6 +58,8 @@ Impact ComputedStyle::impact_since(const ComputedStyle& before) const {
     if (slots_[i] == before.slots_[i]) continue;
     impact = std::max(impact, property_info(static_cast<Property>(i)).impact);
   }
+  // Generated text is laid out like the element's own.
+  if (get("content") != before.get("content")) impact = Impact::relayout;
   return impact;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layout/box_style.h"
+#include "layout/generated_content.h"
 #include "layout/layout_data.h"
 #include "layout/text_style.h"
 
@@ -66,6 +67,7 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
       int start = static_cast<int>(text_.size());
       add_edge(margin.left + border.left + padding.left);
       for (auto& child : node.children) collect(*child, after_space);
+      append_generated(node, after_space);
       add_edge(padding.right + border.right + margin.right);
       Edges outside{border.top + padding.top, margin.right, border.bottom + padding.bottom, margin.left};
       spans_.push_back({&node, start, static_cast<int>(text_.size()), false, outside});
@@ -106,6 +108,16 @@ void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
   }
   if (static_cast<int>(text_.size()) > start)
     spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
+}
+
+// Text from the `content` property stands as the element's own text run.
+void InlineFlow::append_generated(dom::Node& element, bool& after_space) {
+  std::string text = generated_text(element);
+  if (text.empty()) return;
+  int start = static_cast<int>(text_.size());
+  text_ += text;
+  after_space = is_space(text.back());
+  spans_.push_back({&element, start, static_cast<int>(text_.size()), true});
 }
 
 void InlineFlow::apply_attributes(bool with_shapes) {

@@ -33,6 +33,7 @@ class InlineFlow {
   int widest_line() const { return widest_; }
   int line_count() const;
   bool empty() const { return text_.empty(); }
+  const std::string& text() const { return text_; }
 
   struct Atomic {
     dom::Node* node;
@@ -67,6 +68,7 @@ class InlineFlow {
   };
   void collect(dom::Node& node, bool& after_space);
   void append_text(dom::Node& text_node, bool& after_space);
+  void append_generated(dom::Node& element, bool& after_space);
   void add_edge(int width);
   void apply_attributes(bool with_shapes);
   void measure();
