@@ -123,7 +123,8 @@ TEST_F(DemoAccountTest, TheScrollBarShowsItsThumbWhereTheListIs) {
   const std::vector<int> at_top = thumb_rows();
   ASSERT_FALSE(at_top.empty()) << "no thumb painted";
   const std::string second = shown_numbers().at(1);
-  bench.page().wheel(bench.find("#message-list [role=container] > div"), -1);
+  // Over a row's text, as the pointer usually is.
+  bench.page().wheel(engine::css::select_first(row(3), ".message-txt"), -1);
   settle();
   EXPECT_EQ(shown_numbers().front(), second);
   const std::vector<int> lower = thumb_rows();
