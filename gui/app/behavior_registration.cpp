@@ -9,6 +9,8 @@
 #include "engine/events/event_types.h"
 #include "signin/login_ctrl.h"
 #include "signin/register_ctrl.h"
+#include "status/mobile_status.h"
+#include "status/notifier.h"
 
 namespace TeGui {
 namespace {
@@ -22,26 +24,12 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"addr-edit-ctrl", 277},
-    {"addr-editbox", 262},
-    {"contact-ctrl", 319},
-    {"contact-group-ctrl", 319},
-    {"contact-search-ctrl", 319},
-    {"contact-quick-entry", 256},
-    {"contact-edit-control", 256},
-    {"field-select", 256},
-    {"form-ex", 258},
-    {"message-ctrl", 319},
-    {"message-input", 274},
-    {"mobile-status", 256},
-    {"notifier", 1023},
-    {"quick-search", 258},
-    {"search-input-ctrl", 274},
-    {"search-ctrl", 278},
-    {"search-input", 260},
-    {"settings-ctrl", 256},
-    {"thread-ctrl", 274},
-    {"thread-message", 1},
+    {"addr-edit-ctrl", 277},       {"addr-editbox", 262},        {"contact-ctrl", 319},
+    {"contact-group-ctrl", 319},   {"contact-search-ctrl", 319}, {"contact-quick-entry", 256},
+    {"contact-edit-control", 256}, {"field-select", 256},        {"form-ex", 258},
+    {"message-ctrl", 319},         {"message-input", 274},       {"quick-search", 258},
+    {"search-input-ctrl", 274},    {"search-ctrl", 278},         {"search-input", 260},
+    {"settings-ctrl", 256},        {"thread-ctrl", 274},         {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -66,6 +54,8 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<access_text>>("access-text", registry));
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<notifier>>("notifier", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }
