@@ -7,6 +7,7 @@
 #include "common/small_behaviors.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
+#include "settings/settings_ctrl.h"
 #include "signin/login_ctrl.h"
 #include "signin/register_ctrl.h"
 #include "status/mobile_status.h"
@@ -29,7 +30,7 @@ constexpr pending_behavior kPendingStatic[] = {
     {"contact-edit-control", 256}, {"field-select", 256},        {"form-ex", 258},
     {"message-ctrl", 319},         {"message-input", 274},       {"quick-search", 258},
     {"search-input-ctrl", 274},    {"search-ctrl", 278},         {"search-input", 260},
-    {"settings-ctrl", 256},        {"thread-ctrl", 274},         {"thread-message", 1},
+    {"thread-ctrl", 274},          {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -56,6 +57,7 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<collapsible>(registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<notifier>>("notifier", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }
