@@ -10,6 +10,7 @@
 #include "app/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "keep_png.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -144,6 +145,8 @@ TEST_F(Countdown, CountsDownFromTheArmedDelayThenShowsConnecting) {
   go_offline();
   ASSERT_EQ(std::to_string(bench.sessions().get_delay()), retry());
   EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 2 秒后重连. 立即登陆");
+  ASSERT_TRUE(engine::testing::pin_test_fonts());
+  keep_png(bench.page().view(), "notifier-countdown", 350, 300);
   bench.advance(1000);
   EXPECT_EQ(retry(), "1");
   bench.advance(1000);

@@ -10,6 +10,7 @@
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
+#include "keep_png.h"
 #include "settings/settings_ctrl.h"
 #include "settings/settings_view.h"
 #include "testing/gui_bench.h"
@@ -65,6 +66,7 @@ class SettingsPage : public ::testing::Test {
 };
 
 TEST_F(SettingsPage, OpensFilledFromTheSettings) {
+  ASSERT_TRUE(engine::testing::pin_test_fonts());  // before the first layout
   TeCore::setting& settings = bench.core().settings();
   settings.setProxy(u"proxy.example", u"3128", u"alice", u"pa\"ss");
   settings.set_delta(50);
@@ -82,6 +84,7 @@ TEST_F(SettingsPage, OpensFilledFromTheSettings) {
   EXPECT_EQ(value("#f-proxy-pass"), "pa\"ss");
   EXPECT_EQ(value("#f-page-delta"), "50");
   EXPECT_FALSE(find("#proxy-fields").has_attribute("disabled"));
+  keep_png(bench.page(window), "settings", 500, 420);
 }
 
 TEST_F(SettingsPage, SavesToTheFileAndCloses) {

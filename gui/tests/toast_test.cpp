@@ -6,6 +6,7 @@
 
 #include "app/window_messages.h"
 #include "engine/css/selection.h"
+#include "keep_png.h"
 #include "status/toast_view.h"
 #include "testing/gui_bench.h"
 
@@ -82,6 +83,14 @@ TEST_F(Toast, HidesAfterTenSecondsAndANewSpamRestartsThem) {
   EXPECT_EQ(find("#toast-body span").text(), "13900000000");
   bench.advance(4000);
   EXPECT_FALSE(shown());
+}
+
+TEST_F(Toast, PaintsTheSenderInItsPanel) {
+  ASSERT_TRUE(engine::testing::pin_test_fonts());
+  spam(u"+8613812345678");
+  bench.advance(400);
+  const engine::layout::Rect rect = bench.windows().rect(toast.window());
+  keep_png(bench.page(toast.window()), "toast", rect.width, rect.height);
 }
 
 TEST_F(Toast, HostileSenderIsShownAsText) {
