@@ -68,13 +68,14 @@ void write_rows(JsonText& json, const std::vector<Row>& rows, std::size_t from, 
 
 template <class Row, class Writer>
 std::u16string paged(const std::vector<Row>& rows, const Params& params, Writer writer) {
-  const int page = std::max(0, int_param(params, "page"));
+  // Pages count from 1, as the client's paging bar does; page 0 is the first.
+  const int page = std::max(1, int_param(params, "page"));
   int delta = int_param(params, "delta");
   if (delta <= 0) delta = kDefaultDelta;
   JsonText json;
   json.raw(u"{\"total\":").number(static_cast<std::int64_t>(rows.size())).raw(u",\"cur_page\":").number(page);
   json.raw(u",\"delta\":").number(delta).raw(u",\"data\":");
-  write_rows(json, rows, static_cast<std::size_t>(page) * delta, static_cast<std::size_t>(delta), writer);
+  write_rows(json, rows, static_cast<std::size_t>(page - 1) * delta, static_cast<std::size_t>(delta), writer);
   json.raw(u"}");
   return json.str();
 }

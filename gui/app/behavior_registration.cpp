@@ -7,6 +7,7 @@
 #include "common/small_behaviors.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
+#include "messages/message_ctrl.h"
 #include "settings/settings_ctrl.h"
 #include "signin/login_ctrl.h"
 #include "signin/register_ctrl.h"
@@ -28,9 +29,9 @@ constexpr pending_behavior kPendingStatic[] = {
     {"addr-edit-ctrl", 277},       {"addr-editbox", 262},        {"contact-ctrl", 319},
     {"contact-group-ctrl", 319},   {"contact-search-ctrl", 319}, {"contact-quick-entry", 256},
     {"contact-edit-control", 256}, {"field-select", 256},        {"form-ex", 258},
-    {"message-ctrl", 319},         {"message-input", 274},       {"quick-search", 258},
-    {"search-input-ctrl", 274},    {"search-ctrl", 278},         {"search-input", 260},
-    {"thread-ctrl", 274},          {"thread-message", 1},
+    {"message-input", 274},        {"quick-search", 258},        {"search-input-ctrl", 274},
+    {"search-ctrl", 278},          {"search-input", 260},        {"thread-ctrl", 274},
+    {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -55,6 +56,7 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<access_text>>("access-text", registry));
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
+  set->add(std::make_unique<message_ctrl>(registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<notifier>>("notifier", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));

@@ -21,3 +21,9 @@ bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name) {
 }
 
 }  // namespace TeGui
+
+namespace TeGui {
+
+bool ask_question(const question& asked) { return box() ? box()(asked) : false; }
+
+}  // namespace TeGui

@@ -24,3 +24,10 @@ void set_question_box(question_box box);
 bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name);
 
 }  // namespace TeGui
+
+namespace TeGui {
+
+// Any Yes/No warning: true for Yes, false when no box can be shown.
+bool ask_question(const question& asked);
+
+}  // namespace TeGui

@@ -33,11 +33,15 @@ std::optional<std::intptr_t> send_view::handle(const engine::loop::Message& mess
     if (!panel.is_valid() || message.wparam == 0) return 0;
     // A forward into an open compose window keeps the user's draft: the
     // forwarded text goes below it.
-    std::u16string text = *reinterpret_cast<const std::u16string*>(message.wparam);
+    const auto* forwarded = reinterpret_cast<const std::u16string*>(message.wparam);
     engine::dom::Element text_box = engine::css::select_first(page.root(), "#msg-txt");
     std::u16string draft = text_box.is_valid() ? TeCore::utf8_to_utf16(engine::controls::value_text(text_box))
                                                : std::u16string();
-    if (!draft.empty()) text = draft + u"\n" + text;
+    if (draft.empty()) {
+      page.send_event(panel, EV_SET_COMPOSE_TEXT, message.wparam);
+      return 0;
+    }
+    std::u16string text = draft + u"\n" + *forwarded;
     page.send_event(panel, EV_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text));
     return 0;
   }

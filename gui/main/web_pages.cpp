@@ -1,23 +1,11 @@
 #include "main/web_pages.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "app/string_table.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {
 namespace {
-
-std::string web_port() {
-  const char* value = std::getenv("KILVO_WEB_PORT");
-  std::string_view port = value ? value : "";
-  bool valid = !port.empty() && port.size() <= 5 &&
-               port.find_first_not_of("0123456789") == std::string_view::npos && std::atoi(value) > 0 &&
-               std::atoi(value) < 65536;
-  return valid ? std::string(port) : "8000";
-}
 
 // "http://host:port/path" -> "/path".
 std::string path_of(const std::string& url) {
@@ -29,8 +17,9 @@ std::string path_of(const std::string& url) {
 }  // namespace
 
 std::string web_page_url(int string_id) {
+  const TeCore::service_settings settings = TeCore::current_service_settings();
   std::string path = path_of(TeCore::utf16_to_utf8(load_string(string_id)));
-  return "http://" + TeCore::current_service_settings().host + ":" + web_port() + path;
+  return "http://" + settings.host + ":" + settings.web_port + path;
 }
 
 }  // namespace TeGui

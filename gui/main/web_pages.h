@@ -1,7 +1,7 @@
 #pragma once
 // The service's web pages (registration, password reset) on the web port:
 // the path of the string-table address, on the host of KILVO_SERVICE_HOST
-// and the port of KILVO_WEB_PORT (8000 when unset or not a port number).
+// and the port of KILVO_WEB_PORT (the service settings).
 
 #include <string>
 

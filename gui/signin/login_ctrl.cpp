@@ -105,6 +105,7 @@ bool LoginCtrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
     case EV_PAGE_READY:
       fill_recent_users();
       fill_saved_login();
+      focus_first_empty();
       return true;
     default:
       return false;
@@ -137,6 +138,17 @@ void LoginCtrl::fill_saved_login() {
   check_remembered(saved.enable);
   set_text_value(find("text-phone"), TeCore::utf16_to_utf8(saved.user.account));
   set_text_value(find("text-password"), kRememberedPassword);
+}
+
+// The keyboard starts where typing is needed: the account box, or the
+// password box when the account is filled in already.
+void LoginCtrl::focus_first_empty() {
+  auto* page = engine::page::page_of(element_);
+  Element account = find("text-phone");
+  if (!page || !account.is_valid()) return;
+  Element password = find("text-password");
+  bool account_known = !engine::controls::value_text(account).empty();
+  page->set_focus(account_known && password.is_valid() ? password : account);
 }
 
 void LoginCtrl::check_remembered(bool enable) {

@@ -29,6 +29,7 @@ class LoginCtrl : public engine::events::ElementHandler {
   engine::dom::Element find(const char* id) const;
   void fill_recent_users();
   void fill_saved_login();
+  void focus_first_empty();
   void on_account_changed(const engine::dom::Element& target);
   bool on_button_click(const engine::dom::Element& target);
   void login();

@@ -79,10 +79,10 @@ differs_from() {  # <before> <after>: more than a few pixels changed
   [[ ${changed%% *} =~ ^[0-9]+$ ]] && ((${changed%% *} > 20))
 }
 typed_shot=$artifacts/tegui-typed.png checked_shot=$artifacts/tegui-checked.png
-xdotool mousemove --window "$frame" 174 244 click 1 sleep 0.2 type --delay 30 'secret'
+xdotool mousemove --window "$frame" 174 226 click 1 sleep 0.2 type --delay 30 'secret'
 shows_typing() { import -window "$frame" "$typed_shot" 2>/dev/null && differs_from "$shot" "$typed_shot"; }
 eventually shows_typing || fail "typing into the password box changed nothing on screen"
-xdotool mousemove --window "$frame" 38 275 click 1
+xdotool mousemove --window "$frame" 35 261 click 1
 shows_check() { import -window "$frame" "$checked_shot" 2>/dev/null && differs_from "$typed_shot" "$checked_shot"; }
 eventually shows_check || fail "clicking the check box changed nothing on screen"
 echo "screenshots: $typed_shot $checked_shot"

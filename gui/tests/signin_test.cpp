@@ -246,3 +246,35 @@ TEST_F(SignInPage, AControllerWhosePageIsReplacedDuringASignalIsNotCalled) {
 
 }  // namespace
 }  // namespace TeGui::testing
+
+namespace TeGui::testing {
+namespace {
+
+// The keyboard road: account, Tab, password, Enter.
+TEST_F(SignInPage, TabMovesFromTheAccountBoxToThePassword) {
+  start();
+  // Nothing is focused by the test: the page puts the keyboard in the account box.
+  for (char c : std::string("demo")) {
+    page().key(engine::events::kKeyDown, static_cast<unsigned char>(c));
+    page().key(engine::events::kKeyChar, static_cast<unsigned char>(c));
+    page().key(engine::events::kKeyUp, static_cast<unsigned char>(c));
+  }
+  bench.pump();
+  // As the desktop delivers it: key-down, the character, key-up.
+  page().key(engine::events::kKeyDown, 9);
+  page().key(engine::events::kKeyChar, 9);
+  page().key(engine::events::kKeyUp, 9);
+  bench.pump();
+  EXPECT_EQ(page().focus(), find("#text-password")) << page().focus().outer_html();
+  for (char c : std::string("demo123")) {
+    page().key(engine::events::kKeyDown, static_cast<unsigned char>(c));
+    page().key(engine::events::kKeyChar, static_cast<unsigned char>(c));
+    page().key(engine::events::kKeyUp, static_cast<unsigned char>(c));
+  }
+  bench.pump();
+  EXPECT_EQ(engine::controls::value_text(find("#text-phone")), "demo");
+  EXPECT_EQ(engine::controls::value_text(find("#text-password")), "demo123");
+}
+
+}  // namespace
+}  // namespace TeGui::testing

@@ -97,6 +97,7 @@ TEST_F(TaskQueue, ATaskForAReplacedPageDoesNothingAndIsFreed) {
 
 TEST_F(TaskQueue, AWorkersResultReachesItsElementThroughATask) {
   bench_.core().open_session();
+  bench_.pump();  // the sign-in page shows its own progress text first
   const std::size_t stored = bench_.core()
                                  .model()
                                  .account(bench_.core().model().account_names().front())

@@ -1,0 +1,88 @@
+#pragma once
+// The windowed list every long list derives from. Whatever the number of
+// items, the page holds only as many row elements as fit in the visible
+// height plus one; the list fills them from the first shown item, moves that
+// index on scrolling, drives the "[type=vscrollbar]" widget, keeps a current
+// item for the arrow keys and marks the list `empty`. The derived behavior
+// owns the items: it gives their number and renders one into a row.
+//
+// The list element holds "[role=container]" (its children are the rows; the
+// first "[role]" child is the template row) and "[type=vscrollbar]"; the
+// container's parent gives the visible height. Derived behaviors post event
+// 304 when new items are in place.
+
+#include <memory>
+#include <string>
+
+#include "engine/dom/element.h"
+#include "engine/events/behavior.h"
+
+namespace TeGui {
+
+class virtual_list : public engine::events::Behavior {
+ public:
+  virtual_list(std::string name, unsigned subscription, engine::events::BehaviorRegistry& registry);
+
+  void attached(const engine::dom::Element& self) override;
+  bool on_mouse(const engine::dom::Element& self, engine::events::MouseEvent& event) override;
+  bool on_key(const engine::dom::Element& self, engine::events::KeyEvent& event) override;
+  bool on_scroll(const engine::dom::Element& self, engine::events::ScrollEvent& event) override;
+  bool on_size(const engine::dom::Element& self) override;
+  bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
+
+  // Clears the busy state, sets or removes `empty`, then redraws.
+  void show(const engine::dom::Element& list, bool remeasure);
+  // Renders rows + 1 row elements from the first shown item and updates the
+  // scroll bar; with `remeasure` the row elements are counted again first.
+  void redraw(const engine::dom::Element& list, bool remeasure);
+  // Moves the current item by `step` (-1 up, 1 down) and keeps it in sight.
+  void move_current(int step, const engine::dom::Element& list);
+
+  bool loaded() const { return loaded_; }
+  int first_shown() const { return first_shown_; }
+  int rows() const { return rows_; }
+  int current() const { return current_; }
+  const engine::dom::Element& container() const { return container_; }
+  const engine::dom::Element& scroll_bar() const { return scroll_bar_; }
+
+ protected:
+  // Fills `row` for item `index` and gives it a `role` other than "none".
+  virtual void render_item(const engine::dom::Element& list, engine::dom::Element row, int index,
+                           int count) = 0;
+  virtual unsigned item_count() const = 0;
+  virtual void attach_hook(const engine::dom::Element& /*list*/) {}
+  virtual bool scroll_hook(const engine::dom::Element& /*list*/, engine::events::ScrollEvent& /*event*/) {
+    return false;
+  }
+  virtual bool mouse_hook(const engine::dom::Element& /*list*/, engine::events::MouseEvent& /*event*/) {
+    return false;
+  }
+  virtual bool event_hook(const engine::dom::Element& /*list*/, engine::events::BehaviorEvent& /*event*/) {
+    return false;
+  }
+  virtual void key_hook(const engine::dom::Element& /*list*/, engine::events::KeyEvent& /*event*/) {}
+  virtual void current_changed() {}
+
+  // The current item, for derived lists that pick one; clamped to the items.
+  void set_current(int index);
+
+ private:
+  int count() const { return static_cast<int>(item_count()); }
+  void measure_rows();
+  void ensure_rows();
+  void update_scrollbar();
+  void ensure_visible(int index);
+  void scroll_to(const engine::dom::Element& list, int command, int position);
+  void remeasure_later(const engine::dom::Element& list);
+
+  bool loaded_ = false;
+  int first_shown_ = 0;
+  int rows_ = 0;
+  int current_ = -1;
+  bool pending_ = false;
+  engine::dom::Element scroll_bar_;
+  engine::dom::Element container_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
+};
+
+}  // namespace TeGui

@@ -1,0 +1,256 @@
+// The row selection and the actions on the checked rows of message_ctrl.
+#include <boost/make_shared.hpp>
+
+#include "app/app_events.h"
+#include "app/confirm_delete.h"
+#include "app/element_settings.h"
+#include "common/thread_target.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/events/event_types.h"
+#include "engine/page/page_view.h"
+#include "messages/message_ctrl.h"
+#include "tecore/model/number_key.h"
+#include "tecore/util/format.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+using TeCore::Svc::VIEW_DELETED;
+using TeCore::Svc::VIEW_SPAM;
+using TeCore::Svc::VIEW_THREADS;
+
+namespace {
+
+constexpr const char16_t* kDeleteCaption = u"确定消息删除";
+constexpr const char16_t* kNothingChecked = u"没有选择消息。";
+constexpr unsigned kShiftAlone = 2;
+
+Element button(const Element& list, int id) {
+  return engine::css::select_first(list, "button[btnid=" + std::to_string(id) + "]");
+}
+
+void set_enabled(Element element, bool enabled) {
+  if (enabled) {
+    element.set_state(0, engine::dom::kStateDisabled);
+  } else {
+    element.set_state(engine::dom::kStateDisabled);
+  }
+}
+
+// The work of an action that succeeded: whatever the payload, `then`.
+std::function<std::function<void(message_ctrl&, const Element&)>(boost::any)> on_success(
+    std::function<void(message_ctrl&)> then) {
+  return [then](boost::any) {
+    return std::function<void(message_ctrl&, const Element&)>(
+        [then](message_ctrl& list, const Element&) { then(list); });
+  };
+}
+
+}  // namespace
+
+int message_ctrl::row_index(const Element& inside) const {
+  Element row = engine::css::closest(inside, "[role=option]");
+  if (!row || row.parent() != container()) return -1;
+  const int index = row.index() + first_shown();
+  return index < items_.count() ? index : -1;
+}
+
+void message_ctrl::press_check(const Element& target, unsigned keys) {
+  const int index = row_index(target);
+  if (index >= 0) {
+    selection_.press(index, keys == kShiftAlone, items_.count());
+    redraw(element_, false);
+  }
+  update_buttons();
+}
+
+void message_ctrl::select_all(bool all) {
+  if (all) {
+    selection_.select_all(items_.count());
+  } else {
+    selection_.clear();
+  }
+  redraw(element_, false);
+}
+
+void message_ctrl::update_buttons() {
+  const std::size_t checked = selection_.checked(items_.count()).size();
+  set_enabled(button(element_, 106), checked > 0);
+  set_enabled(button(element_, 108), checked > 0);
+  set_enabled(button(element_, 110), checked > 0);
+  set_enabled(button(element_, 107), checked == 1);
+}
+
+void message_ctrl::save_selection() {
+  selection_.save([this](int index) { return items_.id(index); }, items_.count());
+}
+
+void message_ctrl::reapply_selection() {
+  selection_.reapply([this](int index) { return items_.id(index); }, items_.count());
+}
+
+message_ctrl::checked_rows message_ctrl::collect_checked() const {
+  checked_rows rows;
+  for (int index : selection_.checked(items_.count())) {
+    rows.ids.push_back(items_.id(index));
+    rows.messages += items_.message_count(index);
+    ++rows.rows;
+  }
+  return rows;
+}
+
+void message_ctrl::open_item(int index) {
+  if (index < 0 || index >= items_.count()) return;
+  const TeCore::Mdl::Message& message = items_.message(index);
+  thread_target target;
+  if (items_.threads_mode()) {
+    const TeCore::Mdl::MessageThread& thread = items_.threads()[static_cast<std::size_t>(index)];
+    target.thread_id = thread.id;
+    target.name = thread.name.empty() ? thread.number : thread.name;
+  } else {
+    target.thread_id = message.thread_id;
+    target.name = message.name.empty() ? message.number : message.name;
+  }
+  target.number = message.number;
+  target.key = TeCore::Mdl::number_key(message.number);
+  target.message_id = message.id;
+  if (auto* view = engine::page::page_of(element_))
+    view->send_event(element_, EV_OPEN_THREAD, reinterpret_cast<std::uintptr_t>(&target), element_);
+}
+
+bool message_ctrl::mouse_hook(const Element& list, MouseEvent& event) {
+  if (event.cmd != kMouseDown || event.sinking() || event.handled || event.button_state != kMainButton)
+    return false;
+  if (folder_ == VIEW_DELETED || folder_ == TeCore::Svc::VIEW_OUTBOX) return false;
+  if (!engine::css::closest(event.target, "[role=list]")) return false;
+  // The sender's link and the check mark have their own actions.
+  if (engine::css::closest(event.target, ".from-title[link]")) return false;
+  (void)list;
+  open_item(row_index(event.target));
+  return true;
+}
+
+void message_ctrl::add_sender(const Element& link) {
+  const int index = row_index(link);
+  if (index < 0) return;
+  std::u16string number = items_.message(index).number;
+  if (number.empty() || !quick_entry_) return;
+  if (auto* view = engine::page::page_of(quick_entry_))
+    view->send_event(quick_entry_, EV_QUICK_ENTRY, reinterpret_cast<std::uintptr_t>(&number), element_);
+}
+
+bool message_ctrl::ask(const std::u16string& text, const std::u16string& caption) const {
+  return ask_question({0, text, caption});
+}
+
+void message_ctrl::notify_nothing_checked() {
+  std::u16string text = kNothingChecked;
+  if (auto* view = engine::page::page_of(notifier_))
+    view->send_event(notifier_, EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&text), element_);
+}
+
+void message_ctrl::delete_checked() {
+  const checked_rows rows = collect_checked();
+  if (rows.rows == 0) return notify_nothing_checked();
+  std::u16string text;
+  if (rows.messages > rows.rows) {
+    text =
+        TeCore::format(std::u16string_view(u"将%d个对话的%d条消息移到回收站?"), {rows.rows, rows.messages});
+  } else if (folder_ == VIEW_DELETED) {
+    text = TeCore::format(std::u16string_view(u"彻底删除%d个短信息?"), {rows.rows});
+  } else {
+    text = TeCore::format(std::u16string_view(u"将%d个短信息移到回收站?"), {rows.rows});
+  }
+  if (ask(text, kDeleteCaption)) delete_ids(rows.ids);
+}
+
+void message_ctrl::delete_one(int index) {
+  std::u16string text;
+  if (items_.threads_mode()) {
+    text =
+        TeCore::format(std::u16string_view(u"将此对话的%d条消息移到回收站?"), {items_.message_count(index)});
+  } else if (folder_ == VIEW_DELETED) {
+    text = u"彻底删除这条短信息?";
+  } else {
+    text = u"将这条短信息移到回收站?";
+  }
+  if (ask(text, kDeleteCaption)) delete_ids({items_.id(index)});
+}
+
+void message_ctrl::delete_ids(std::vector<int> ids) {
+  if (ids.empty()) return;
+  auto service = make_service(
+      on_success([](message_ctrl& list) { list.on_deleted(); }),
+      [](message_ctrl& list, const Element&) { list.notify(EV_NOTIFY, NOTIFY_DELETING_FAILED); });
+  if (searching_) {
+    service->removeMessagesAsync(ids).detach();
+  } else if (folder_ == VIEW_THREADS) {
+    service->delThreadsAsync(ids).detach();
+  } else if (folder_ == VIEW_DELETED || folder_ == VIEW_SPAM) {
+    service->deleteMessagesAsync(ids).detach();
+  } else {
+    service->removeMessagesAsync(ids).detach();
+  }
+}
+
+void message_ctrl::on_deleted() {
+  selection_.clear();
+  update_buttons();
+  reload();
+}
+
+void message_ctrl::restore_from_trash() {
+  if (searching_ || folder_ != VIEW_DELETED) return;
+  const checked_rows rows = collect_checked();
+  if (rows.rows == 0) return notify_nothing_checked();
+  auto service = make_service(on_success([](message_ctrl& list) { list.load_page(0); }), {});
+  service->restoreMessagesAsync(rows.ids).detach();
+}
+
+void message_ctrl::empty_trash() {
+  const std::u16string text = TeCore::format(std::u16string_view(u"确定永久删除 %s?"), {u"这些消息吗?"});
+  if (!ask(text, u"删除")) return;
+  auto service = make_service(on_success([](message_ctrl& list) { list.load_page(0); }), {});
+  service->clear_trash_async().detach();
+}
+
+void message_ctrl::mark_spam(bool spam) {
+  const checked_rows rows = collect_checked();
+  if (rows.rows == 0) return notify_nothing_checked();
+  auto service = make_service(on_success([](message_ctrl& list) {
+                                list.selection_.clear();
+                                list.reload();
+                              }),
+                              {});
+  const std::vector<unsigned> ids(rows.ids.begin(), rows.ids.end());
+  if (items_.threads_mode()) {
+    service->markAsSpamByThreadAsync(ids, spam).detach();
+  } else {
+    service->markAsSpamAsync(ids, spam).detach();
+  }
+}
+
+void message_ctrl::forward(const Element& clicked) {
+  std::u16string text;
+  const std::vector<int> checked = selection_.checked(items_.count());
+  if (!checked.empty()) text = items_.message(checked.front()).body;
+  if (auto* view = engine::page::page_of(clicked))
+    view->send_event(clicked, EV_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), clicked);
+}
+
+bool message_ctrl::on_menu_item(BehaviorEvent& event) {
+  const int id = get_int_setting(event.target, "-id", -1);
+  if (id != 7 && id != 8) return false;
+  const int index = row_index(event.source);
+  if (index < 0) return true;
+  if (id == 7) {
+    open_item(index);
+  } else {
+    delete_one(index);
+  }
+  return true;
+}
+
+}  // namespace TeGui

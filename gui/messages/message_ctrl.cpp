@@ -1,0 +1,428 @@
+#include "messages/message_ctrl.h"
+
+#include <atomic>
+#include <boost/make_shared.hpp>
+
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/element_settings.h"
+#include "app/gui_task_queue.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/page/page_view.h"
+#include "messages/message_nav.h"
+#include "messages/message_row.h"
+#include "tecore/session/actions.h"
+#include "tecore/settings/globals.h"
+#include "tecore/zrp/reply_records.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+using TeCore::Svc::MessageService;
+
+namespace {
+
+constexpr unsigned kRefreshTimer = 2;
+constexpr unsigned kRefreshPeriodMs = 60000;
+constexpr unsigned kMessageCtrlEvents = 319;
+constexpr int kNoticeSpam = 0x20;
+// The settings page shows a missing page size as 10.
+constexpr unsigned kDefaultPageSize = 10;
+
+// Work for the list, run on the GUI thread while both the list object and
+// its element exist.
+class list_task : public tvr_monitored_task {
+ public:
+  using work = std::function<void(message_ctrl&, const Element&)>;
+  list_task(monitor_token list, std::weak_ptr<message_ctrl*> owner, work job)
+      : tvr_monitored_task(list), owner_(std::move(owner)), job_(std::move(job)) {}
+
+ protected:
+  void run_on_element(const Element& element) override {
+    if (auto owner = owner_.lock()) job_(**owner, element);
+  }
+
+ private:
+  std::weak_ptr<message_ctrl*> owner_;
+  work job_;
+};
+
+template <typename T>
+std::function<std::function<void(message_ctrl&, const Element&)>(boost::any)> payload_to(
+    std::function<void(message_ctrl&, T)> apply) {
+  return [apply](boost::any value) {
+    T payload{};
+    if (auto* given = boost::any_cast<T>(&value)) payload = std::move(*given);
+    return std::function<void(message_ctrl&, const Element&)>(
+        [apply, payload](message_ctrl& list, const Element&) { apply(list, payload); });
+  };
+}
+
+std::atomic<int>& under_way() {
+  static std::atomic<int> requests{0};
+  return requests;
+}
+
+}  // namespace
+
+int message_ctrl::requests_under_way() { return under_way().load(); }
+
+message_ctrl::message_ctrl(BehaviorRegistry& registry)
+    : virtual_list("message-ctrl", kMessageCtrlEvents, registry),
+      self_(std::make_shared<message_ctrl*>(this)) {}
+
+message_ctrl::~message_ctrl() = default;
+
+void message_ctrl::attach_hook(const Element& list) {
+  element_ = list;
+  nav_ = engine::css::select_first(list, ".nav");
+  search_box_ = engine::css::select_first(list, "#message-search-ctrl");
+  notifier_ = engine::css::select_first(list.root(), "#notifier");
+  quick_entry_ = engine::css::select_first(list.root(), "#dlg-contact-quick-entry");
+  list_token_ = monitor_table::instance().watch(list);
+  folder_ = TeCore::Svc::VIEW_THREADS;
+  searching_ = false;
+  search_text_.clear();
+  if (auto* view = engine::page::page_of(list)) view->post_event(list, EV_PAGE_READY, 0, list);
+}
+
+void message_ctrl::detached(const Element& /*self*/) {
+  thread_connection_.disconnect();
+  message_connection_.disconnect();
+  contact_connection_.disconnect();
+  selection_.clear();
+  ++stamp_;  // results still under way belong to the page that went
+}
+
+void message_ctrl::init() {
+  load_page(0);
+  auto slot = [this](int action, boost::any value) { on_signal(action, value); };
+  if (!core().signals) return;
+  thread_connection_ = core().signals->thread_changed.connect(slot);
+  message_connection_ = core().signals->message_changed.connect(slot);
+  contact_connection_ = core().signals->contact_changed.connect(slot);
+}
+
+void message_ctrl::post_work(gui_work work) const {
+  post_gui_task(new list_task(list_token_, self_, std::move(work)));
+}
+
+message_ctrl::service_ptr message_ctrl::make_service(std::function<gui_work(boost::any)> success,
+                                                     gui_work failure) {
+  auto service = core().signals ? boost::make_shared<MessageService>(*core().signals)
+                                : boost::make_shared<MessageService>();
+  const monitor_token token = list_token_;
+  const std::weak_ptr<message_ctrl*> owner = self_;
+  // The callbacks run on the service's worker: they only hand their copy over.
+  ++under_way();
+  service->on_success = [token, owner, success](boost::any value) {
+    if (success) post_gui_task(new list_task(token, owner, success(std::move(value))));
+    --under_way();
+  };
+  service->on_failure = [token, owner, failure](boost::any) {
+    if (failure) post_gui_task(new list_task(token, owner, failure));
+    --under_way();
+  };
+  return service;
+}
+
+message_ctrl::service_ptr message_ctrl::make_load_service(std::function<gui_work(boost::any)> success) {
+  const unsigned stamp = stamp_;
+  return make_service(std::move(success), [stamp](message_ctrl& list, const Element&) {
+    if (stamp == list.stamp_) list.notify(EV_NOTIFY, NOTIFY_LOADING_FAILED);
+  });
+}
+
+void message_ctrl::load_page(int page) {
+  notify(EV_NOTIFY, NOTIFY_LOADING);
+  unsigned delta = TeCore::_setting.get_delta();
+  if (delta == 0) delta = kDefaultPageSize;
+  const unsigned stamp = ++stamp_;
+  const auto first = static_cast<unsigned>(page);
+  if (folder_ == TeCore::Svc::VIEW_THREADS) {
+    auto service = make_load_service(
+        payload_to<TeCore::Svc::page_thread>([stamp](message_ctrl& list, TeCore::Svc::page_thread reply) {
+          list.apply_threads(stamp, std::move(reply));
+        }));
+    service->getThreadsAsync(first, delta).detach();
+  } else {
+    auto service = make_load_service(
+        payload_to<TeCore::Svc::page_message>([stamp](message_ctrl& list, TeCore::Svc::page_message reply) {
+          list.apply_messages(stamp, std::move(reply));
+        }));
+    service->loadMessagesAsync(static_cast<TeCore::Svc::VIEW_TYPES>(folder_), first, delta).detach();
+  }
+  if (auto* view = engine::page::page_of(element_))
+    view->set_timer(element_, kRefreshTimer, kRefreshPeriodMs);
+}
+
+void message_ctrl::search() {
+  if (search_text_.empty()) {
+    searching_ = false;
+    load_page(0);
+    return;
+  }
+  notify(EV_NOTIFY, NOTIFY_LOADING);
+  const unsigned stamp = ++stamp_;
+  auto service = make_load_service(payload_to<std::vector<TeCore::Mdl::Message>>(
+      [stamp](message_ctrl& list, std::vector<TeCore::Mdl::Message> results) {
+        list.apply_results(stamp, std::move(results));
+      }));
+  std::vector<TeCore::Mdl::Message> unused;
+  service->searchMessagesAsync(search_text_, unused, 0).detach();
+}
+
+void message_ctrl::clear_search() {
+  // The box clears itself on 284 and may report the empty text again: only
+  // the end of a search loads.
+  const bool was_searching = searching_;
+  searching_ = false;
+  search_text_.clear();
+  if (auto* view = engine::page::page_of(search_box_))
+    view->post_event(search_box_, EV_CLEAR_SEARCH, 0, element_);
+  if (was_searching) load_page(0);
+}
+
+void message_ctrl::reload() {
+  if (searching_) {
+    search();
+  } else {
+    load_page(0);
+  }
+}
+
+void message_ctrl::change_folder(int folder) {
+  if (folder == folder_) {
+    save_selection();
+  } else {
+    folder_ = folder;
+    selection_.clear();
+  }
+  if (searching_) {
+    clear_search();
+  } else {
+    load_page(0);
+  }
+}
+
+void message_ctrl::go_to_page(int link_id) {
+  const int page = get_int_setting(nav_, "-page", 0);
+  int next = 0;
+  if (link_id == 60) next = page - 1;
+  if (link_id == 61) next = page + 1;
+  if (link_id == 63) next = 1;
+  if (link_id == 64) next = get_int_setting(nav_, "-last-page", 0);
+  if (next <= 0) return;
+  selection_.clear();
+  load_page(next);
+}
+
+void message_ctrl::apply_threads(unsigned stamp, TeCore::Svc::page_thread page) {
+  if (stamp != stamp_) return;
+  const int received = static_cast<int>(page.data.size());
+  items_.set_threads(std::move(page.data));
+  items_.show_threads(true);
+  reapply_selection();
+  update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
+  finish_load(element_);
+}
+
+void message_ctrl::apply_messages(unsigned stamp, TeCore::Svc::page_message page) {
+  if (stamp != stamp_) return;
+  const int received = static_cast<int>(page.data.size());
+  items_.set_messages(std::move(page.data));
+  items_.show_threads(false);
+  reapply_selection();
+  update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
+  finish_load(element_);
+}
+
+void message_ctrl::apply_results(unsigned stamp, std::vector<TeCore::Mdl::Message> results) {
+  if (stamp != stamp_) return;
+  const int received = static_cast<int>(results.size());
+  items_.set_messages(std::move(results));
+  items_.show_threads(false);
+  reapply_selection();
+  set_results_task(received, {}).apply(nav_);
+  finish_load(element_);
+}
+
+void message_ctrl::finish_load(const Element& list) {
+  // Buttons follow every load, so that nothing acts on rows that went.
+  update_buttons();
+  if (auto* view = engine::page::page_of(list)) view->post_event(list, EV_LIST_DATA_READY, 0, list);
+  notify(EV_NOTIFY_HIDE);
+}
+
+void message_ctrl::notify(unsigned code, std::uintptr_t reason) {
+  if (auto* view = engine::page::page_of(notifier_)) view->post_event(notifier_, code, reason, element_);
+}
+
+void message_ctrl::on_signal(int action, const boost::any& value) {
+  using namespace TeCore::Svc;
+  switch (action) {
+    case CONTACT_SYNC_STATUS:
+    case MESSAGE_SYNC_STATUS: {
+      const auto* contacts = boost::any_cast<TeCore::Zrp::ZRPContactSyncStatus>(&value);
+      const auto* messages = boost::any_cast<TeCore::Zrp::ZRPMsgSyncStatus>(&value);
+      const int remaining = contacts ? contacts->remaining : messages ? messages->remaining : -1;
+      if (remaining != 0) return;
+      save_selection();
+      reload();
+      return;
+    }
+    case MESSAGE_NEW:
+    case MESSAGE_STATUS: {
+      const auto* message = boost::any_cast<TeCore::Mdl::Message>(&value);
+      if (!message || message->status != TeCore::Mdl::Message::STATUS_DELIVERED) return;
+      if ((message->notice_value & kNoticeSpam) && folder_ != VIEW_SPAM) {
+        notify(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+        return;
+      }
+      save_selection();
+      reload();
+      return;
+    }
+    case MESSAGES_REMOVED:
+      // As the other signals: a search stays a search.
+      save_selection();
+      reload();
+      return;
+    case MESSAGE_NOTICE:
+      if (const auto* notice = boost::any_cast<int>(&value))
+        notify(EV_NOTIFY_OTHER_MESSAGE, static_cast<std::uintptr_t>(*notice));
+      return;
+    default:
+      return;
+  }
+}
+
+bool message_ctrl::on_timer(const Element& self, unsigned id) {
+  if (id != kRefreshTimer) return false;
+  redraw(self, false);
+  return true;
+}
+
+void message_ctrl::render_item(const Element& /*list*/, Element row, int index, int /*count*/) {
+  render_message_row(row, items_.message(index), items_.name(index));
+  if (selection_.is_checked(index)) {
+    row.set_state(engine::dom::kStateChecked);
+  } else {
+    row.set_state(0, engine::dom::kStateChecked);
+  }
+}
+
+bool message_ctrl::event_hook(const Element& list, BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  switch (event.cmd) {
+    case EV_PAGE_READY:
+      if (event.target != list) return false;
+      init();
+      return true;
+    case EV_RESULT_PICKED: {
+      const auto* text = event.reason_as<const std::u16string>();
+      search_text_ = text ? *text : std::u16string();
+      if (search_text_.empty()) {
+        // An emptied box ends a search; without one there is nothing to load.
+        if (searching_) search();
+        return true;
+      }
+      searching_ = true;
+      search();
+      return true;
+    }
+    case EV_NAV_CHANGED:
+      show_buttons_for_folder();
+      return true;
+    case kButtonClick:
+      return on_click(list, event);
+    case kHyperlinkClick:
+      return on_link(event);
+    case kMenuItemClick:
+      return on_menu_item(event);
+    default:
+      return false;
+  }
+}
+
+bool message_ctrl::on_click(const Element& /*list*/, BehaviorEvent& event) {
+  switch (get_int_setting(event.target, "-btnid", 0)) {
+    case 14:
+      press_check(event.target, static_cast<unsigned>(event.reason));
+      return true;
+    case 6:
+      clear_search();
+      return true;
+    case 16:
+      change_folder(get_int_setting(event.target, "-value", 1));
+      return false;
+    case 18:
+      search_text_ = u"find:spam";
+      searching_ = true;
+      search();
+      return false;
+    case 106:
+      delete_checked();
+      return true;
+    case 108:
+      restore_from_trash();
+      return true;
+    case 109:
+      empty_trash();
+      return true;
+    case 19:
+    case 20:
+      mark_spam(get_int_setting(event.target, "-btnid", 0) == 19);
+      return true;
+    case 107:
+      forward(event.target);
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool message_ctrl::on_link(BehaviorEvent& event) {
+  const int link_id = get_int_setting(event.target, "-linkid", 0);
+  switch (link_id) {
+    case 1:
+    case 2:
+      select_all(link_id == 1);
+      update_buttons();
+      return true;
+    case 7:
+      if (!event.target.has_attribute("link")) return false;
+      add_sender(event.target);
+      return true;
+    case 60:
+    case 61:
+    case 63:
+    case 64:
+      go_to_page(link_id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void message_ctrl::show_buttons_for_folder() {
+  auto button = [this](int id) {
+    return engine::css::select_first(element_, "button[btnid=" + std::to_string(id) + "]");
+  };
+  const bool trash = folder_ == TeCore::Svc::VIEW_DELETED;
+  button(108).set_style_attribute("visibility", trash ? "visible" : "collapse");
+  button(109).set_style_attribute("visibility", trash ? "visible" : "collapse");
+  button(106).set_style_attribute("visibility", "visible");
+  // "Not spam" has no action behind it on this page: it stays hidden.
+  button(110).set_style_attribute("visibility", "collapse");
+  if (!trash) return;
+  if (items_.count() > 0) {
+    button(109).set_state(0, engine::dom::kStateDisabled);
+  } else {
+    button(109).set_state(engine::dom::kStateDisabled);
+  }
+}
+
+}  // namespace TeGui

@@ -1,0 +1,127 @@
+#pragma once
+// "message-ctrl": the messages panel of the main page. It shows one page of
+// conversations, of a mailbox (inbox, sent, trash) or of search results in
+// the windowed list, pages through MessageService, follows the message and
+// synchronisation signals by reloading, and carries the row selection and
+// the actions on the checked rows (message_actions.cpp).
+//
+// Every request gets a stamp; a result whose stamp is no longer the newest
+// is dropped, so a slow reply of an earlier folder never shows its rows in
+// the folder chosen since.
+
+#include <boost/any.hpp>
+#include <boost/signals2/connection.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/element_monitor.h"
+#include "lists/virtual_list.h"
+#include "messages/message_items.h"
+#include "messages/message_selection.h"
+#include "tecore/model/page.h"
+#include "tecore/services/message_service.h"
+
+namespace TeGui {
+
+class message_ctrl : public virtual_list {
+ public:
+  explicit message_ctrl(engine::events::BehaviorRegistry& registry);
+  ~message_ctrl() override;
+
+  void detached(const engine::dom::Element& self) override;
+  bool on_timer(const engine::dom::Element& self, unsigned id) override;
+
+  // Requests whose reply has not been handed to the GUI thread yet, of
+  // every list (tests wait for them).
+  static int requests_under_way();
+
+  int folder() const { return folder_; }
+  bool searching() const { return searching_; }
+  const message_items& items() const { return items_; }
+  const message_selection& selection() const { return selection_; }
+
+ protected:
+  void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
+  unsigned item_count() const override { return static_cast<unsigned>(items_.count()); }
+  void attach_hook(const engine::dom::Element& list) override;
+  bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
+  bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
+
+ private:
+  using service_ptr = boost::shared_ptr<TeCore::Svc::MessageService>;
+  using gui_work = std::function<void(message_ctrl&, const engine::dom::Element&)>;
+
+  // Loading (message_ctrl.cpp).
+  void init();
+  void load_page(int page);
+  void search();
+  void clear_search();
+  void reload();
+  void change_folder(int folder);
+  void go_to_page(int link_id);
+  void on_signal(int action, const boost::any& value);
+  bool on_click(const engine::dom::Element& list, engine::events::BehaviorEvent& event);
+  bool on_link(engine::events::BehaviorEvent& event);
+  void show_buttons_for_folder();
+  void apply_threads(unsigned stamp, TeCore::Svc::page_thread page);
+  void apply_messages(unsigned stamp, TeCore::Svc::page_message page);
+  void apply_results(unsigned stamp, std::vector<TeCore::Mdl::Message> results);
+  void finish_load(const engine::dom::Element& list);
+  void notify(unsigned code, std::uintptr_t reason = 0);
+
+  // Worker side: a new service whose callbacks hand `success` and
+  // `failure` (may be empty) to the GUI thread.
+  service_ptr make_service(std::function<gui_work(boost::any)> success, gui_work failure);
+  void post_work(gui_work work) const;
+  service_ptr make_load_service(std::function<gui_work(boost::any)> success);
+
+  // Selection and actions (message_actions.cpp).
+  void press_check(const engine::dom::Element& target, unsigned keys);
+  void select_all(bool all);
+  void update_buttons();
+  void save_selection();
+  void reapply_selection();
+  struct checked_rows {
+    std::vector<int> ids;
+    int messages = 0;
+    int rows = 0;
+  };
+  checked_rows collect_checked() const;
+  void open_item(int index);
+  int row_index(const engine::dom::Element& inside) const;
+  void add_sender(const engine::dom::Element& link);
+  void delete_checked();
+  void delete_one(int index);
+  void delete_ids(std::vector<int> ids);
+  void restore_from_trash();
+  void empty_trash();
+  void mark_spam(bool spam);
+  void forward(const engine::dom::Element& button);
+  bool on_menu_item(engine::events::BehaviorEvent& event);
+  void on_deleted();
+  bool ask(const std::u16string& text, const std::u16string& caption) const;
+  void notify_nothing_checked();
+
+  engine::dom::Element element_;
+  engine::dom::Element nav_;
+  engine::dom::Element search_box_;
+  engine::dom::Element notifier_;
+  engine::dom::Element quick_entry_;
+  monitor_token list_token_;
+  int folder_ = TeCore::Svc::VIEW_THREADS;
+  bool searching_ = false;
+  std::u16string search_text_;
+  message_items items_;
+  message_selection selection_;
+  unsigned stamp_ = 0;  // the newest request's
+  boost::signals2::scoped_connection thread_connection_;
+  boost::signals2::scoped_connection message_connection_;
+  boost::signals2::scoped_connection contact_connection_;
+  // Tasks queued for this object hold it weakly: they run only while it lives.
+  std::shared_ptr<message_ctrl*> self_;
+};
+
+}  // namespace TeGui

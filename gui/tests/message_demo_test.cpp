@@ -1,0 +1,100 @@
+// The message list over the demo account, as a new user first sees it; the
+// page is kept as images for a look.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "devservice/model/model_file.h"
+#include "engine/paint/render.h"
+#include "message_list_fixture.h"
+
+namespace message_list_test {
+namespace {
+
+class DemoAccountTest : public MessageListTest {
+ protected:
+  void SetUp() override {
+    MessageListTest::SetUp();
+    model::load_model_file(service.model(), KILVO_DEMO_JSON);
+    service.model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
+  }
+  model::MessageStore demo_store() { return service.model().account(u"demo")->messages; }
+  void keep_image(const std::string& name) {
+    std::filesystem::create_directories(KILVO_ARTIFACTS);
+    const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+    ASSERT_FALSE(png.empty());
+    std::ofstream(std::string(KILVO_ARTIFACTS) + "/" + name, std::ios::binary) << png;
+    bench.page().view().layout().set_viewport({420, 1600});
+    bench.pump();
+  }
+  std::vector<std::string> shown_numbers() const {
+    std::vector<std::string> numbers;
+    for (const Element& row : rows())
+      numbers.push_back(engine::css::select_first(row, ".from-title").attribute("title"));
+    return numbers;
+  }
+};
+
+TEST_F(DemoAccountTest, ConversationsComeNewestFirstAndMailboxesPage) {
+  open_page();
+  auto conversations = demo_store().conversation_rows();
+  std::stable_sort(conversations.begin(), conversations.end(),
+                   [](const auto& a, const auto& b) { return a.last.time > b.last.time; });
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < 20 && i < conversations.size(); ++i)
+    expected.push_back(TeCore::utf16_to_utf8(conversations[i].last.number));
+  EXPECT_EQ(shown_numbers(), expected);
+  EXPECT_EQ(bench.text(".nav .total"), std::to_string(conversations.size()));
+  keep_image("page-1001-conversations.png");
+
+  for (auto [folder, box] : {std::pair{2, model::Mailbox::inbox}, std::pair{3, model::Mailbox::sent}}) {
+    click_folder(folder);
+    const auto mailbox = demo_store().mailbox(box);
+    EXPECT_EQ(bench.text(".nav .total"), std::to_string(mailbox.size())) << folder;
+    bench.click(".nav .next");
+    settle();
+    EXPECT_EQ(bench.text(".nav .range"), "21-40") << folder;
+    ASSERT_EQ(rows().size(), 20u);
+    EXPECT_EQ(TeCore::utf8_to_utf16(engine::css::select_first(row(0), ".message-txt").text()).substr(0, 4),
+              mailbox[20].body.substr(0, 4))
+        << folder;
+  }
+}
+
+TEST_F(DemoAccountTest, SearchDeleteAndEmptyTheTrash) {
+  open_page();
+  const auto inbox = demo_store().mailbox(model::Mailbox::inbox);
+  const std::u16string known = inbox[5].body;
+  std::u16string text = known;
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&text));
+  settle();
+  bool found = false;
+  for (const Element& row : rows())
+    found |= TeCore::utf8_to_utf16(engine::css::select_first(row, ".message-txt").text()) == known;
+  EXPECT_TRUE(found);
+  bench.click("#message-search-ctrl img[btnid=\"6\"]");
+  settle();
+
+  click_folder(2);
+  const std::size_t trashed = demo_store().mailbox(model::Mailbox::trash).size();
+  check(0);
+  check(1);
+  answers.push_back(true);
+  bench.click("button[btnid=\"106\"]");
+  settle();
+  EXPECT_EQ(demo_store().mailbox(model::Mailbox::trash).size(), trashed + 2);
+
+  click_folder(5);
+  EXPECT_EQ(bench.text(".nav .total"), std::to_string(trashed + 2));
+  check(0);
+  keep_image("page-1001-trash.png");
+  answers.push_back(true);
+  bench.click("button[btnid=\"109\"]");
+  settle();
+  EXPECT_EQ(demo_store().mailbox(model::Mailbox::trash).size(), 0u);
+  EXPECT_TRUE(list().has_attribute("empty"));
+}
+
+}  // namespace
+}  // namespace message_list_test

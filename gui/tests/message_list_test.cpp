@@ -1,0 +1,220 @@
+// The message list of page 1001 against the simulator's store: paging,
+// rows, signals, search and the stamps that keep late replies out.
+#include "devservice/reply.h"
+#include "message_list_fixture.h"
+#include "tecore/session/actions.h"
+#include "tecore/zrp/reply_records.h"
+
+namespace message_list_test {
+namespace {
+
+using TeCore::Mdl::Message;
+
+std::string nav_text(const TeGui::testing::GuiBench& bench) {
+  return bench.text(".nav .range") + " " + bench.text(".nav .total");
+}
+
+bool link_shown(const TeGui::testing::GuiBench& bench, const char* link) {
+  return !bench.find(std::string(".nav ") + link).has_state(engine::dom::kStateDisabled);
+}
+
+TEST_F(MessageListTest, FortyFiveConversationsPageByTwenty) {
+  fill_conversations(45);
+  open_page();
+  ASSERT_EQ(rows().size(), 20u);
+  EXPECT_EQ(shown_names().front(), "13910000044");  // the newest first
+  EXPECT_EQ(nav_text(bench), "1-20 45");
+  EXPECT_FALSE(link_shown(bench, ".first"));
+  EXPECT_FALSE(link_shown(bench, ".prev"));
+  EXPECT_TRUE(link_shown(bench, ".next"));
+  EXPECT_FALSE(link_shown(bench, ".last"));  // 1 is not below 3 - 2
+
+  bench.click(".nav .next");
+  settle();
+  bench.click(".nav .next");
+  settle();
+  EXPECT_EQ(nav_text(bench), "41-45 45");
+  ASSERT_EQ(rows().size(), 5u);
+  EXPECT_EQ(shown_names().back(), "13910000000");
+  EXPECT_FALSE(link_shown(bench, ".next"));
+  EXPECT_TRUE(link_shown(bench, ".first"));
+
+  bench.click(".nav .first");
+  settle();
+  EXPECT_EQ(nav_text(bench), "1-20 45");
+}
+
+TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
+  store([](model::MessageStore& messages) {
+    messages.put(
+        stored(u"13800000009", u"<b>hi</b> & see http://x.example/a?b=1&c=2 or file:///etc/passwd", 0, 2000));
+    messages.put(stored(u"13800000002", u"ok", 1, 1000));
+  });
+  service.model().change(u"alice", [](model::Account& account) {
+    account.address_book.put_contact(
+        {2, u"Li", u"Lei", u"Li <Lei>", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
+  });
+  open_page();
+  ASSERT_EQ(rows().size(), 2u);
+  Element stranger = engine::css::select_first(row(0), ".from-title");
+  EXPECT_EQ(stranger.text(), "13800000009");
+  EXPECT_TRUE(stranger.has_attribute("link"));
+  EXPECT_EQ(stranger.attribute("title"), "13800000009");
+  Element known = engine::css::select_first(row(1), ".from-title");
+  EXPECT_EQ(known.text(), "Li <Lei>");  // text, not markup
+  EXPECT_FALSE(known.has_attribute("link"));
+  EXPECT_EQ(known.attribute("title"), "13800000002");
+  EXPECT_EQ(row(1).attribute("msg-dir"), "1");
+
+  Element body = engine::css::select_first(row(0), ".message-txt");
+  EXPECT_EQ(engine::css::select_all(body, "b").size(), 0u);
+  const auto links = engine::css::select_all(body, "a");
+  ASSERT_EQ(links.size(), 1u);  // file: stays text
+  EXPECT_EQ(links[0].attribute("href"), "http://x.example/a?b=1&c=2");
+  EXPECT_TRUE(links[0].has_attribute("external"));
+  EXPECT_NE(body.inner_html().find("href=\"http://x.example/a?b=1&amp;c=2\""), std::string::npos);
+  EXPECT_NE(body.text().find("<b>hi</b> & see"), std::string::npos);
+}
+
+TEST_F(MessageListTest, EmptyFolderShowsTheEmptyTextAndHidesTheNav) {
+  open_page();
+  EXPECT_TRUE(list().has_attribute("empty"));
+  EXPECT_EQ(bench.page().style(bench.find(".empty-msg"), "visibility"), "visible");
+  EXPECT_TRUE(bench.find(".nav").has_state(engine::dom::kStateDisabled));
+  EXPECT_EQ(rows().size(), 0u);
+}
+
+TEST_F(MessageListTest, SpamElsewhereRaisesTheSpamLineWithoutReloading) {
+  fill_conversations(3);
+  open_page();
+  const std::size_t loads = requests_to("/loadThreads.php");
+  Message spam;
+  spam.status = Message::STATUS_DELIVERED;
+  spam.notice_value = 0x20;
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_NEW, spam);
+  settle();
+  EXPECT_EQ(requests_to("/loadThreads.php"), loads);
+  const auto lines = recorder.of(TeGui::EV_NOTIFY);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().reason, TeGui::NOTIFY_SPAM_RECEIVED);
+
+  Message plain = spam;
+  plain.notice_value = 0;
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_NEW, plain);
+  settle();
+  EXPECT_EQ(requests_to("/loadThreads.php"), loads + 1);
+}
+
+TEST_F(MessageListTest, OnlyTheFinalSyncReportReloadsAndKeepsTheChecks) {
+  fill_conversations(5);
+  open_page();
+  check(1);
+  check(3);
+  const std::size_t loads = requests_to("/loadThreads.php");
+  TeCore::Zrp::ZRPMsgSyncStatus report;
+  report.remaining = 7;
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_SYNC_STATUS, report);
+  settle();
+  EXPECT_EQ(requests_to("/loadThreads.php"), loads);
+
+  // A new conversation arrives meanwhile: the checks follow their rows.
+  store([](model::MessageStore& messages) { messages.put(stored(u"13700000000", u"new", 0, 3000000)); });
+  report.remaining = 0;
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_SYNC_STATUS, report);
+  settle();
+  EXPECT_EQ(requests_to("/loadThreads.php"), loads + 1);
+  ASSERT_EQ(rows().size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(row(i).has_state(engine::dom::kStateChecked), i == 2 || i == 4) << i;
+}
+
+TEST_F(MessageListTest, SearchShowsAllResultsAndClearingLoadsOnce) {
+  fill_conversations(30);
+  open_page();
+  std::u16string text = u"body 1";
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&text));
+  settle();
+  const std::size_t found = rows().size();
+  EXPECT_EQ(found, 11u);  // "body 1" and "body 10" to "body 19"
+  EXPECT_EQ(nav_text(bench), "1-11 11");
+  EXPECT_FALSE(link_shown(bench, ".next"));
+
+  // The box reports its emptied text, the clear button is clicked, and the
+  // box reports the empty text again when told to clear.
+  const std::size_t loads = requests_to("/loadThreads.php");
+  std::u16string empty;
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&empty));
+  bench.click("#message-search-ctrl img[btnid=\"6\"]");
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&empty));
+  settle();
+  EXPECT_EQ(requests_to("/loadThreads.php"), loads + 1);
+  EXPECT_EQ(nav_text(bench), "1-20 30");
+}
+
+TEST_F(MessageListTest, RemovedMessagesRepeatTheSearch) {
+  fill_conversations(5);
+  open_page();
+  std::u16string text = u"body";
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&text));
+  settle();
+  const std::size_t loads = requests_to("/loadThreads.php");
+  const std::size_t searches = requests_to("/searchMessages.php");
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGES_REMOVED, std::vector<int>{1});
+  settle();
+  EXPECT_EQ(requests_to("/loadThreads.php"), loads);
+  EXPECT_EQ(requests_to("/searchMessages.php"), searches + 1);
+  EXPECT_EQ(rows().size(), 5u);
+}
+
+TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
+  fill_conversations(3);
+  store([](model::MessageStore& messages) {
+    auto trashed = stored(u"13600000000", u"in the trash", 0, 500);
+    trashed.trash = true;
+    messages.put(trashed);
+  });
+  open_page();
+  // The inbox reply is held back until the trash has answered.
+  auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+  auto held = kilvo::dev::Reply::utf16(
+      uR"({"total":1,"cur_page":1,"delta":20,"data":[[77,9,0,"","late inbox","13500000000",0,1,1000,1000,1]]})");
+  held.gate = gate;
+  service.push_path_reply("/messageBox.php", held);
+  bench.click("button[btnid=\"16\"][value=\"2\"]");
+  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
+  click_folder(5);  // settles while the inbox reply waits
+  ASSERT_EQ(rows().size(), 1u);
+  gate->open();
+  settle();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(engine::css::select_first(row(0), ".message-txt").text(), "in the trash");
+  EXPECT_EQ(nav_text(bench), "1-1 1");
+}
+
+TEST_F(MessageListTest, FreshInstallPageSizeZeroCountsAsTen) {
+  TeCore::_setting.set_delta(0);
+  fill_conversations(12);
+  open_page();
+  EXPECT_EQ(rows().size(), 10u);
+  EXPECT_EQ(nav_text(bench), "1-10 12");
+}
+
+TEST_F(MessageListTest, ElementCountStaysRowsPlusOne) {
+  fill_conversations(60);
+  TeCore::_setting.set_delta(50);
+  open_page();
+  Element container = bench.find("#message-list [role=container]");
+  const std::size_t elements = container.child_count();
+  EXPECT_GT(elements, 1u);
+  EXPECT_LT(elements, 50u);
+  bench.click("button[btnid=\"16\"][value=\"2\"]");
+  settle();
+  EXPECT_EQ(container.child_count(), elements);
+}
+
+}  // namespace
+}  // namespace message_list_test

@@ -1,0 +1,147 @@
+// The windowed list on a small page of its own: rows of 20 pixels in a
+// visible height of 120 (six whole rows), with a list of plain numbers.
+#include "lists/virtual_list.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_events.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
+#include "engine/testing/test_page.h"
+
+namespace {
+
+using engine::dom::Element;
+using namespace engine::events;
+
+class number_list : public TeGui::virtual_list {
+ public:
+  explicit number_list(BehaviorRegistry& registry) : virtual_list("number-list", kAllGroups, registry) {}
+  int items = 0;
+  int current_changes = 0;
+  using virtual_list::set_current;
+
+ protected:
+  void render_item(const Element& /*list*/, Element row, int index, int /*count*/) override {
+    row.set_text(std::to_string(index));
+    row.set_attribute("role", "option");
+  }
+  unsigned item_count() const override { return static_cast<unsigned>(items); }
+  void current_changed() override { ++current_changes; }
+};
+
+constexpr const char* kPage = R"(<html><head><style>
+#list { behavior: number-list; flow: horizontal; height: 120px; }
+#list [role=list] { width: *; height: *; overflow: hidden; }
+#list [role=container] > div { height: 20px; }
+#list [role=none] { visibility: hidden; }
+#list widget { width: 10px; height: *; }
+</style></head><body>
+<div #list><div role=list><div role=container><div role=none></div></div></div><widget type=vscrollbar></widget></div>
+</body></html>)";
+
+class VirtualListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::testing::pin_test_fonts();
+    page.view().layout().set_viewport({300, 400});
+    ASSERT_TRUE(page.load(kPage));
+    page.pump();
+  }
+  void load(int count) {
+    list.items = count;
+    page.view().post_event(page.find("#list"), TeGui::EV_LIST_DATA_READY);
+    page.pump();
+  }
+  Element container() const { return page.find("[role=container]"); }
+  std::vector<std::string> shown() const {
+    std::vector<std::string> texts;
+    for (const Element& row : page.find_all("[role=option]")) texts.push_back(row.text());
+    return texts;
+  }
+  std::string bar_visibility() { return page.style(page.find("widget"), "visibility"); }
+  bool key(unsigned code) {
+    page.view().set_focus(page.find("#list"));
+    return page.view().key(kKeyDown, code);
+  }
+
+  BehaviorRegistry registry;
+  number_list list{registry};
+  engine::testing::TestPage page{registry};
+};
+
+TEST_F(VirtualListTest, RowElementsStayRowsPlusOneWhateverTheCount) {
+  struct Case {
+    int items;
+    std::size_t options;
+    bool empty;
+    const char* bar;
+  };
+  for (const Case& c :
+       {Case{0, 0, true, "collapse"}, Case{3, 3, false, "collapse"}, Case{7, 7, false, "collapse"},
+        Case{8, 7, false, "visible"}, Case{5000, 7, false, "visible"}}) {
+    load(c.items);
+    EXPECT_EQ(list.rows(), 6) << c.items;
+    EXPECT_EQ(container().child_count(), 7u) << c.items;
+    EXPECT_EQ(shown().size(), c.options) << c.items;
+    EXPECT_EQ(page.find("#list").has_attribute("empty"), c.empty) << c.items;
+    EXPECT_EQ(bar_visibility(), c.bar) << c.items;
+    EXPECT_FALSE(page.find("#list").has_state(engine::dom::kStateBusy));
+  }
+}
+
+TEST_F(VirtualListTest, WheelEndAndResizeMoveTheWindow) {
+  load(1000);
+  page.wheel(page.find("[role=container] > div"), -1);
+  EXPECT_EQ(list.first_shown(), 1);
+  EXPECT_EQ(shown().front(), "1");
+  page.view().scroll(page.find("widget"), kScrollEnd);
+  page.pump();
+  EXPECT_EQ(list.first_shown(), 995);  // one empty row after the last item
+  EXPECT_EQ(shown().back(), "999");
+  EXPECT_EQ(shown().size(), 5u);
+  page.find("#list").set_style_attribute("height", "160px");
+  page.pump();
+  EXPECT_EQ(list.rows(), 8);
+  EXPECT_EQ(container().child_count(), 9u);
+  EXPECT_EQ(list.first_shown(), 992);  // the last item in the last whole row
+  EXPECT_EQ(shown().back(), "999");
+  page.find("#list").set_style_attribute("height", "60px");
+  page.pump();
+  EXPECT_EQ(container().child_count(), 9u);  // surplus rows stay, unused
+  EXPECT_EQ(shown().size(), 4u);
+}
+
+TEST_F(VirtualListTest, ArrowKeysMoveTheCurrentItemAndOtherKeysPass) {
+  load(10);
+  EXPECT_FALSE(key(kVkDown));  // no current item: the page has the key
+  list.set_current(0);
+  EXPECT_FALSE(key(kVkTab));
+  EXPECT_FALSE(key(kVkEnter));
+  EXPECT_TRUE(key(kVkUp));  // at the first item: nothing moves
+  EXPECT_EQ(list.current_changes, 0);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(key(kVkDown));
+  EXPECT_EQ(list.current(), 7);
+  EXPECT_EQ(list.first_shown(), 2);  // the current item is the last whole row
+  EXPECT_EQ(list.current_changes, 7);
+
+  load(3);  // fewer items: the current one moves from the last of them
+  EXPECT_TRUE(key(kVkUp));
+  EXPECT_EQ(list.current(), 1);
+}
+
+TEST_F(VirtualListTest, ItemsThatArriveWhileHiddenShowWhenShown) {
+  Element holder = page.find("#list");
+  holder.set_style_attribute("visibility", "collapse");
+  page.pump();
+  load(4);
+  EXPECT_TRUE(holder.has_state(engine::dom::kStateBusy));
+  EXPECT_TRUE(shown().empty());
+  holder.set_style_attribute("visibility", "visible");
+  page.pump();
+  EXPECT_EQ(shown().size(), 4u);
+}
+
+}  // namespace
