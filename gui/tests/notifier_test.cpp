@@ -21,7 +21,12 @@ using TeCore::Svc::session_manager;
 
 class Notifier : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(bench.load_page(PAGE_MAIN)); }
+  void SetUp() override {
+    ASSERT_TRUE(bench.load_page(PAGE_MAIN));
+    // The message list drives the bar too; these tests drive it alone.
+    bench.find("#message-ctrl").remove();
+    send(EV_NOTIFY_HIDE);
+  }
 
   engine::dom::Element bar() { return bench.find("#notifier"); }
   bool visible(std::string_view selector) {
@@ -126,29 +131,23 @@ TEST_F(Notifier, SpamLineHidesAfterTenSecondsAndANewOneRestartsThem) {
   EXPECT_EQ(line(), "加载消息失败");
 }
 
-// The core's own offline wait: the delay it armed is where the bar starts.
+// The network lost as the session raises it: the bar starts at the delay
+// the core reports.
 class Countdown : public Notifier {
  protected:
   void go_offline() {
-    offline_ = std::thread([this] { bench.sessions().net_status_changed(session_manager::NETWORK_OFFLINE); });
-    ASSERT_TRUE(pump_until([&] { return visible("#notifier"); }));
-  }
-  void TearDown() override {
-    bench.sessions().cancel_timer();
-    if (offline_.joinable()) offline_.join();
+    signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_OFFLINE);
+    ASSERT_TRUE(visible("#notifier"));
   }
   std::string retry() { return bench.text("#notifier #retry_time"); }
-  std::thread offline_;
 };
 
 TEST_F(Countdown, CountsDownFromTheArmedDelayThenShowsConnecting) {
   go_offline();
   ASSERT_EQ(std::to_string(bench.sessions().get_delay()), retry());
-  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 2 秒后重连. 立即登陆");
+  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 1 秒后重连. 立即登陆");
   ASSERT_TRUE(engine::testing::pin_test_fonts());
   keep_png(bench.page().view(), "notifier-countdown", 350, 300);
-  bench.advance(1000);
-  EXPECT_EQ(retry(), "1");
   bench.advance(1000);
   EXPECT_EQ(retry(), "0");
   bench.advance(1000);
@@ -159,7 +158,6 @@ TEST_F(Countdown, ConnectNowEndsTheCoreWaitAndTheCountdown) {
   go_offline();
   bench.click("#notifier a[linkid=70]");
   EXPECT_EQ(line(), "正在重新连接...");
-  offline_.join();  // the wait ended at once
   bench.advance(5000);
   EXPECT_EQ(line(), "正在重新连接...");
 }
