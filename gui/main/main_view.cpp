@@ -108,7 +108,7 @@ void MainView::start_automatic_sign_in() {
   if (!enable || user.account.empty() || user.password.empty()) return;
   auto service = core().make_login_service();
   // Kept in the slot, so that the page's cancel reaches it.
-  if (!sign_in_slot::instance().start(service, sign_in_origin::automatic)) return;
+  if (!sign_in_slot::instance().start(service, sign_in_origin::automatic, root_)) return;
   service->loginAsync(user, false);
 }
 
