@@ -143,15 +143,15 @@ TEST_F(SignInRoad, AnOfflinePhoneKeepsTheSignInPageUntilTheWaitEnds) {
   road.phone(u"demo").go_offline();
   start();
   sign_in("demo123");
-  ASSERT_TRUE(settle([this] {
-    return bench.sessions().login_state() == session_manager::LOGGED_IN &&
-           bench.sessions().mobile_bind_state() != session_manager::BIND_OFFLINE;
-  }));
-  bench.pump();
+  // Signed in, the phone is asked for: its state answers that its client
+  // does not run, and the page waits the longer of its two waits.
+  ASSERT_TRUE(settle([this] { return text("#progress>.content") == "为了安全，请在手机端登录Kilvo..."; }));
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_IN);
+  bench.advance(59999);
   EXPECT_EQ(page_id(), PAGE_SIGN_IN);
-  EXPECT_EQ(text("#progress>.content"), "连接手机中...");
-  // The longer of the two waits, on the GUI's virtual clock.
-  bench.advance(60000);
+  EXPECT_FALSE(shown("#error"));
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_IN);
+  bench.advance(1);
   ASSERT_TRUE(settle([this] { return shown("#error"); }));
   EXPECT_EQ(text("#error>.content"), "连接手机超时");
   EXPECT_EQ(page_id(), PAGE_SIGN_IN);
