@@ -17,16 +17,21 @@ using TeCore::Mdl::Contact;
 namespace {
 
 constexpr int kNamelessText = 32;
+// The label of each field kind the card shows, by ZRPContactFieldType.
+constexpr const char* kFieldLabels[] = {"职位", "手机", "电话", "传真", "电邮", "地址", "备注"};
 
 void fill_fields(Element fields, const Contact& contact) {
   std::size_t used = 0;
   for (const auto& field : contact.fields) {
     const auto type = field.getContactFieldType();
-    if (type == TeCore::Zrp::FIELD_OTHER) continue;
+    // "Other" fields are not shown, nor kinds this card has no label for.
+    if (type < TeCore::Zrp::FIELD_COMPANY || type > TeCore::Zrp::FIELD_NOTE) continue;
     if (used >= fields.child_count()) fields.append(fields.child(0).clone());
     Element row = fields.child(used++);
     if (Element text = engine::css::select_first(row, ".field"))
       text.set_text(TeCore::utf16_to_utf8(field.GetContent()));
+    if (Element label = engine::css::select_first(row, ".label"))
+      label.set_text(kFieldLabels[static_cast<int>(type)]);
     row.set_attribute("ctype", std::to_string(static_cast<int>(type)));
     row.set_attribute("fid", std::to_string(field.id));
     row.set_state(0, engine::dom::kStateCollapsed);
