@@ -21,7 +21,7 @@ packages=(
   # test peers
   tinyproxy
   # page engine and desktop program: GTK 3 host, Pango/cairo painting, a CJK font
-  libgtk-3-dev libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-noto-cjk
+  libgtk-3-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-noto-cjk
   # screenshot tests: a virtual X server and image tools
   xvfb xauth imagemagick
   # a light window manager for the Xvfb tests (placement, focus, work area)

@@ -4,11 +4,18 @@ contacts in six groups, 300 conversations and 5,000 messages over two years.
 
     python3 devservice/data/make_demo.py > devservice/data/demo.json
 
+With --big it writes the account that benchmarks load instead: 5,000
+contacts in 60 groups, 4,100 conversations and 53,000 messages (about 9 MB,
+made where it is needed and never checked in):
+
+    python3 devservice/data/make_demo.py --big > build-release/big_demo.json
+
 Names, numbers, addresses and companies are made up. Address and company
 texts are written with "\\u" escapes, the way the service's own data holds
 them; everything else is written as UTF-8.
 """
 
+import argparse
 import json
 import random
 
@@ -99,21 +106,32 @@ END_TIME = 1796083200  # 2026-12-01, the newest message
 TWO_YEARS = 2 * 365 * 24 * 3600
 
 
-def conversations(rng, contacts):
-    numbers = [entry["fields"][0]["value"] for entry in rng.sample(contacts, 190)]
+# The two sizes: contacts, groups, conversations with contacts, conversations, messages.
+SIZES = {"demo": (200, 6, 190, 300, 5000), "big": (5000, 60, 3000, 4100, 53000)}
+
+
+def conversations(rng, contacts, with_contacts, count):
+    numbers = [entry["fields"][0]["value"] for entry in rng.sample(contacts, with_contacts)]
     numbers += SERVICE_NUMBERS
-    numbers += [mobile(rng) for _ in range(300 - len(numbers))]
+    numbers += [mobile(rng) for _ in range(count - len(numbers))]
     return numbers
 
 
-def messages(rng, numbers):
+def group_names(count):
+    # The six names, then numbered ones: "客户 7".
+    return GROUPS + [GROUPS[i % len(GROUPS)] + " " + str(i + 1) for i in range(len(GROUPS), count)]
+
+
+def messages(rng, numbers, with_contacts, count, cover_all):
     rows = []
-    for message_id in range(1, 5001):
+    for message_id in range(1, count + 1):
         # A few conversations carry most of the traffic, as on a real phone.
         number = numbers[min(int(rng.paretovariate(1.2)) - 1, len(numbers) - 1)] if rng.random() < 0.5 \
             else rng.choice(numbers)
+        if cover_all and message_id <= len(numbers):
+            number = numbers[message_id - 1]  # every conversation gets its first message
         service = number in SERVICE_NUMBERS
-        spam = not service and number not in numbers[:190] and rng.random() < 0.3
+        spam = not service and number not in numbers[:with_contacts] and rng.random() < 0.3
         direction = 0 if service or spam or rng.random() < 0.55 else 1
         text = fill(rng, rng.choice(SPAM if spam else SERVICE if service else CHAT))
         row = {"id": message_id, "number": number, "body": text, "direction": direction,
@@ -130,11 +148,15 @@ def messages(rng, numbers):
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Writes the devservice's demo account as JSON.")
+    parser.add_argument("--big", action="store_true", help="the benchmarks' big mailbox and address book")
+    size = "big" if parser.parse_args().big else "demo"
+    contact_count, group_count, with_contacts, conversation_count, message_count = SIZES[size]
     rng = random.Random(20240601)
-    contacts = [contact(rng, contact_id) for contact_id in range(1, 201)]
+    contacts = [contact(rng, contact_id) for contact_id in range(1, contact_count + 1)]
     groups = []
-    for group_id, name in enumerate(GROUPS, start=1):
-        members = sorted(rng.sample(range(1, 201), rng.randrange(5, 30)))
+    for group_id, name in enumerate(group_names(group_count), start=1):
+        members = sorted(rng.sample(range(1, contact_count + 1), rng.randrange(5, 30 * (contact_count // 200))))
         groups.append({"id": group_id, "name": name, "members": members})
     account_head = {"account": "demo", "password": "demo123", "user_id": 10001, "name": "演示用户"}
     out = ['{"accounts": [{']
@@ -146,7 +168,8 @@ def main():
     out.append(",\n".join("    " + json.dumps(group, ensure_ascii=False) for group in groups))
     out.append("  ],")
     out.append('  "messages": [')
-    rows = messages(rng, conversations(rng, contacts))
+    numbers = conversations(rng, contacts, with_contacts, conversation_count)
+    rows = messages(rng, numbers, with_contacts, message_count, size == "big")
     out.append(",\n".join("    " + json.dumps(row, ensure_ascii=False) for row in rows))
     out.append("  ]")
     out.append("}]}")

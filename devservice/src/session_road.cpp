@@ -82,6 +82,21 @@ std::optional<Reply> user_page(const RecordedRequest& request, model::Model& mod
   return Reply::utf16(json.str());
 }
 
+// What the road needs of a session's account, read in place: a copy of the
+// account would copy its whole mailbox on every poll.
+struct SessionAccount {
+  std::u16string name;
+  bool phone_active = true;
+};
+
+std::optional<SessionAccount> session_account(model::Model& model, const std::string& session) {
+  std::optional<SessionAccount> found;
+  model.change_for_session(session, [&](model::Account& account) {
+    found = SessionAccount{account.name, account.phone_active};
+  });
+  return found;
+}
+
 }  // namespace
 
 struct SessionRoad::PhoneSlot {
@@ -145,7 +160,7 @@ std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
 }
 
 std::optional<Reply> SessionRoad::bind(const std::string& session, const asio::any_io_executor& executor) {
-  const auto account = model_->account_for_session(session);
+  const auto account = session_account(*model_, session);
   if (!account) return frame_reply(kBindReply, BodyWriter().number(1, 1).bytes());
   // A bound session hears at once that the phone is there.
   PhoneSlot& phone = slot(account->name);
@@ -195,7 +210,7 @@ std::optional<Reply> SessionRoad::sign_out(const std::string& session) {
 }
 
 std::optional<Reply> SessionRoad::phone_state(const std::string& session) {
-  const auto account = model_->account_for_session(session);
+  const auto account = session_account(*model_, session);
   if (!account) return frame_reply(kResponse, BodyWriter().number(1, 1).bytes());
   // 0: the phone's client runs (its online notice follows); 1: it does not.
   const std::uint32_t state = phone(account->name).online() ? 0 : 1;
@@ -213,7 +228,7 @@ asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& 
   const std::uint32_t keep = reader.number(2);
   if (reader.failed() || !reader.at_end() || window != 10240 || spare != 0 || keep != 300)
     co_return Reply::status_only(400);
-  const auto account = model_->account_for_session(session);
+  const auto account = session_account(*model_, session);
   if (!account) co_return frame_reply(kSessionClosed, "");
   PushMailbox& mailbox = slot(account->name).mailbox;
   mailbox.acknowledge(ack);

@@ -44,7 +44,7 @@ Reply html(std::string page) {
 // A visit registers a new account whose phone has not bound yet: the next
 // free number from 13900000001 on, with a made-up six-digit password.
 std::pair<std::string, std::string> register_account(model::Model& model) {
-  static std::mt19937 random(std::random_device{}());
+  thread_local std::mt19937 random(std::random_device{}());
   std::string password = std::to_string(std::uniform_int_distribution<int>(100000, 999999)(random));
   for (long long number = 13900000001;; ++number) {
     const std::string name = std::to_string(number);

@@ -145,6 +145,30 @@ TEST(DevServiceQueryString, DecodesPercentEscapesAndKeepsTheFirstOfARepeatedKey)
 namespace kilvo::dev {
 namespace {
 
+TEST(DevServiceModel, MessagesJoinTheConversationOfTheirNumbersLastElevenUnits) {
+  model::MessageStore store;
+  model::StoredMessage message;
+  message.number = u"+8613800000001";
+  const auto first = store.put(message);
+  message.number = u"13800000001";
+  const auto second = store.put(message);
+  message.number = u"10086";
+  const auto third = store.put(message);
+  EXPECT_EQ(store.message(first)->thread_id, store.message(second)->thread_id);
+  EXPECT_NE(store.message(first)->thread_id, store.message(third)->thread_id);
+  EXPECT_EQ(store.conversation_of(u"0013800000001")->id, store.message(first)->thread_id);
+  EXPECT_EQ(store.conversation_of(u"10010"), nullptr);
+  // A conversation given by id with a lower id than the one holding the key
+  // takes the key, as the lowest id always has.
+  model::MessageStore filed;
+  message.number = u"10086";
+  message.thread_id = 9;
+  filed.put(message);
+  message.thread_id = 4;
+  filed.put(message);
+  EXPECT_EQ(filed.conversation_of(u"10086")->id, 4);
+}
+
 TEST(DevServiceModel, TheDemoFileLoads) {
   model::Model model;
   model::load_model_file(model, KILVO_DEVSERVICE_DEMO_DATA);

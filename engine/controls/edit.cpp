@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "controls/control_util.h"
+#include "controls/edit_commands.h"
 #include "engine/controls/controls.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
@@ -13,7 +14,7 @@
 namespace engine::controls {
 namespace {
 
-constexpr unsigned kEditEvents = events::kKeyGroup | events::kMethodGroup;
+constexpr unsigned kEditEvents = events::kKeyGroup | events::kMethodGroup | events::kBehaviorGroup;
 
 bool read_only(const dom::Element& self) { return self.has_state(dom::kStateReadOnly) || is_disabled(self); }
 
@@ -153,6 +154,16 @@ bool EditBehavior::typed(const dom::Element& self, EditState& edit, const events
   changing_by_user(self);
   edit.model.insert(code_points_to_utf8(typed_char));
   changed_by_user(self);
+  return true;
+}
+
+// The context menu's cut, copy, paste and select all act as the Ctrl keys do.
+bool EditBehavior::on_event(const dom::Element& self, events::BehaviorEvent& event) {
+  if (!is_own_menu_click(self, event)) return false;
+  unsigned key = edit_menu_key(event.target);
+  EditState* edit = key ? state(self) : nullptr;
+  if (!edit) return false;
+  if (control_key(self, *edit, key, false)) repaint(self);
   return true;
 }
 

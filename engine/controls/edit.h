@@ -29,6 +29,7 @@ class EditBehavior : public events::Behavior {
   EditBehavior(events::BehaviorRegistry& registry, const char* name, bool multiline);
   void attached(const dom::Element& self) override;
   bool on_key(const dom::Element& self, events::KeyEvent& event) override;
+  bool on_event(const dom::Element& self, events::BehaviorEvent& event) override;
   bool on_method_call(const dom::Element& self, events::MethodCall& call) override;
 
  private:

@@ -22,7 +22,7 @@ struct DocumentLink {
 // The engine layers that keep data beside a node. Each layer owns its own
 // record (style bookkeeping, handlers, boxes, control state) and the DOM
 // never looks inside.
-enum class Layer : std::size_t { style, events, layout, controls, count };
+enum class Layer : std::size_t { style, events, layout, controls, paint, count };
 
 class NodeData {
  public:

@@ -41,11 +41,23 @@ WindowId WindowHost::create(const WindowParams& params, loop::WindowProc proc) {
   record.params.rect.height = std::max(params.rect.height, params.min_track.height);
   record.page =
       std::make_unique<page::PageView>(loop_, resources_, params.registry ? *params.registry : registry_);
+  // Popups that do not fit in the page go where the screen lets them.
+  record.page->set_desktop_source([this, id] {
+    layout::Rect r = rect(id), work = work_area(id);
+    layout::Point origin = client_origin(id);
+    return page::PageView::Desktop{{origin.x, origin.y, r.width, r.height},
+                                   {work.x, work.y, work.width, work.height}};
+  });
   order_.push_back(id);
   platform_create(id, record);
   loop_.send({id, kCreateMessage, 0, 0});
   if (exists(id)) client_resized(id, {record.params.rect.width, record.params.rect.height});
   return id;
+}
+
+layout::Point WindowHost::client_origin(WindowId window) const {
+  layout::Rect r = rect(window);
+  return {r.x, r.y};
 }
 
 void WindowHost::destroy(WindowId window) {

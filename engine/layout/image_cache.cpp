@@ -1,45 +1,28 @@
 #include "layout/image_cache.h"
 
-#include <cstring>
+#include "layout/image_decode.h"
 
 namespace engine::layout {
-namespace {
-
-struct Reader {
-  const std::string* bytes;
-  std::size_t at = 0;
-};
-
-cairo_status_t read_bytes(void* closure, unsigned char* data, unsigned int length) {
-  auto* reader = static_cast<Reader*>(closure);
-  if (reader->bytes->size() - reader->at < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(data, reader->bytes->data() + reader->at, length);
-  reader->at += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-cairo_surface_t* decode(const std::string* bytes) {
-  if (!bytes) return nullptr;
-  Reader reader{bytes};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(read_bytes, &reader);
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
-  cairo_surface_destroy(surface);
-  return nullptr;
-}
-
-}  // namespace
 
 ImageCache::~ImageCache() {
-  for (auto& [url, surface] : images_) {
-    if (surface) cairo_surface_destroy(surface);
+  for (auto& [url, image] : images_) {
+    for (cairo_surface_t* frame : image.frames) cairo_surface_destroy(frame);
   }
 }
 
-cairo_surface_t* ImageCache::find(std::string_view url) {
+const Image* ImageCache::image(std::string_view url) {
   if (url.empty()) return nullptr;
   auto it = images_.find(url);
-  if (it == images_.end()) it = images_.emplace(std::string(url), decode(resources_.resolve(url))).first;
-  return it->second;
+  if (it == images_.end()) {
+    const std::string* bytes = resources_.resolve(url);
+    it = images_.emplace(std::string(url), bytes ? decode_image(*bytes) : Image{}).first;
+  }
+  return it->second.frames.empty() ? nullptr : &it->second;
+}
+
+cairo_surface_t* ImageCache::find(std::string_view url) {
+  const Image* found = image(url);
+  return found ? found->frames.front() : nullptr;
 }
 
 std::optional<Size> ImageCache::size(std::string_view url) {

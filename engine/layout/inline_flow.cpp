@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layout/box_style.h"
+#include "layout/generated_content.h"
 #include "layout/layout_data.h"
 #include "layout/text_style.h"
 
@@ -27,14 +28,61 @@ void for_each_line(PangoLayout* layout, Fn&& fn) {
   pango_layout_iter_free(iter);
 }
 
+// The flows that hold a Pango layout, most recently used first (one list per thread).
+constexpr std::size_t kShapedFlows = 128;
+struct ShapedList {
+  const InlineFlow* newest = nullptr;
+  const InlineFlow* oldest = nullptr;
+  std::size_t count = 0;
+};
+thread_local ShapedList shaped;
+
 }  // namespace
 
 InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vector<dom::Node*>& items)
-    : block_(block), layout_(pango_layout_new(context)) {
+    : block_(block), context_(context) {
   bool after_space = true;  // white space at the start of a flow is dropped
   for (dom::Node* item : items) collect(*item, after_space);
   if (collapses_space(style_of_node(block_)))
     while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+  live();
+}
+
+PangoLayout* InlineFlow::live() const {
+  if (shaped.newest != this) {
+    unlink();
+    newer_ = nullptr;
+    older_ = shaped.newest;
+    if (older_) older_->newer_ = this;
+    shaped.newest = this;
+    if (!shaped.oldest) shaped.oldest = this;
+    ++shaped.count;
+  }
+  if (!layout_) {
+    layout_ = pango_layout_new(context_);
+    configure();
+  }
+  while (shaped.count > kShapedFlows) shaped.oldest->release();
+  return layout_;
+}
+
+void InlineFlow::unlink() const {
+  if (!newer_ && !older_ && shaped.newest != this) return;  // not in the list
+  (newer_ ? newer_->older_ : shaped.newest) = older_;
+  (older_ ? older_->newer_ : shaped.oldest) = newer_;
+  newer_ = older_ = nullptr;
+  --shaped.count;
+}
+
+void InlineFlow::release() const {
+  unlink();
+  if (layout_) g_object_unref(layout_);
+  layout_ = nullptr;
+}
+
+// Everything the lines depend on, from the text and the block's style and
+// from how the last layout broke them.
+void InlineFlow::configure() const {
   pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
   const auto& style = style_of_node(block_);
   PangoFontDescription* font = font_of(style);
@@ -47,9 +95,15 @@ InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vecto
   pango_layout_set_justify(layout_, align == "justify");
   css::Length indent = style.length(css::Property::text_indent);
   if (indent.is_px()) pango_layout_set_indent(layout_, static_cast<int>(indent.value * PANGO_SCALE));
+  if (shaped_) const_cast<InlineFlow*>(this)->apply_attributes(true);
+  if (applied_) {
+    pango_layout_set_wrap(layout_, wrap_);
+    pango_layout_set_ellipsize(layout_, ellipsize_ ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout_, *applied_ >= 0 ? *applied_ * PANGO_SCALE : -1);
+  }
 }
 
-InlineFlow::~InlineFlow() { g_object_unref(layout_); }
+InlineFlow::~InlineFlow() { release(); }
 
 void InlineFlow::collect(dom::Node& node, bool& after_space) {
   switch (role_of(node)) {
@@ -66,6 +120,7 @@ void InlineFlow::collect(dom::Node& node, bool& after_space) {
       int start = static_cast<int>(text_.size());
       add_edge(margin.left + border.left + padding.left);
       for (auto& child : node.children) collect(*child, after_space);
+      append_generated(node, after_space);
       add_edge(padding.right + border.right + margin.right);
       Edges outside{border.top + padding.top, margin.right, border.bottom + padding.bottom, margin.left};
       spans_.push_back({&node, start, static_cast<int>(text_.size()), false, outside});
@@ -106,6 +161,16 @@ void InlineFlow::append_text(dom::Node& text_node, bool& after_space) {
   }
   if (static_cast<int>(text_.size()) > start)
     spans_.push_back({parent, start, static_cast<int>(text_.size()), true});
+}
+
+// Text from the `content` property stands as the element's own text run.
+void InlineFlow::append_generated(dom::Node& element, bool& after_space) {
+  std::string text = generated_text(element);
+  if (text.empty()) return;
+  int start = static_cast<int>(text_.size());
+  text_ += text;
+  after_space = is_space(text.back());
+  spans_.push_back({&element, start, static_cast<int>(text_.size()), true});
 }
 
 void InlineFlow::apply_attributes(bool with_shapes) {
@@ -166,6 +231,7 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
     sizes_changed = sizes_changed || ascent != atomic.ascent;
     atomic.ascent = ascent;
   }
+  live();  // after the sizes: measuring inline blocks may have made other flows
   if (sizes_changed) {
     apply_attributes(true);
     natural_.reset();
@@ -181,9 +247,10 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   if (applied_ != pango_width) {
     // A word longer than its line breaks between characters rather than stick
     // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
-    pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout_,
-                               ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    wrap_ = width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR;
+    ellipsize_ = ellipsis && pango_width >= 0;
+    pango_layout_set_wrap(layout_, wrap_);
+    pango_layout_set_ellipsize(layout_, ellipsize_ ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout_, pango_width >= 0 ? pango_width * PANGO_SCALE : -1);
     measure();
     applied_ = pango_width;
@@ -233,6 +300,7 @@ int InlineFlow::ascent_of(const Atomic& atomic, int text_ascent, int text_descen
 
 int InlineFlow::natural_width() {
   if (!natural_) {
+    ellipsize_ = false;
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout_, -1);
     measure();
@@ -271,10 +339,11 @@ void InlineFlow::measure() {
   });
 }
 
-int InlineFlow::line_count() const { return text_.empty() ? 0 : pango_layout_get_line_count(layout_); }
+int InlineFlow::line_count() const { return text_.empty() ? 0 : pango_layout_get_line_count(live()); }
 
 std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
   std::vector<Rect> out;
+  live();
   for (const Span& span : spans_) {
     if (span.element != &element || span.text) continue;
     std::size_t first = out.size();
@@ -308,7 +377,7 @@ std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
 
 dom::Node* InlineFlow::element_at(Point point) const {
   int index = 0, trailing = 0;
-  if (!pango_layout_xy_to_index(layout_, (point.x - x_offset_) * PANGO_SCALE, point.y * PANGO_SCALE, &index,
+  if (!pango_layout_xy_to_index(live(), (point.x - x_offset_) * PANGO_SCALE, point.y * PANGO_SCALE, &index,
                                 &trailing))
     return nullptr;
   // The innermost span holding the index: spans close inner before outer.
@@ -318,6 +387,9 @@ dom::Node* InlineFlow::element_at(Point point) const {
   return nullptr;
 }
 
-void InlineFlow::refresh_paint_attributes() { apply_attributes(true); }
+// A flow without its Pango layout applies the attributes when it shapes again.
+void InlineFlow::refresh_paint_attributes() {
+  if (layout_) apply_attributes(true);
+}
 
 }  // namespace engine::layout

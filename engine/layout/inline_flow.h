@@ -33,6 +33,7 @@ class InlineFlow {
   int widest_line() const { return widest_; }
   int line_count() const;
   bool empty() const { return text_.empty(); }
+  const std::string& text() const { return text_; }
 
   struct Atomic {
     dom::Node* node;
@@ -49,7 +50,7 @@ class InlineFlow {
 
   // Colours and decoration are paint-only; they are re-read when style changed.
   void refresh_paint_attributes();
-  PangoLayout* pango() const { return layout_; }
+  PangoLayout* pango() const { return live(); }
   int x_offset() const { return x_offset_; }
 
  private:
@@ -67,6 +68,7 @@ class InlineFlow {
   };
   void collect(dom::Node& node, bool& after_space);
   void append_text(dom::Node& text_node, bool& after_space);
+  void append_generated(dom::Node& element, bool& after_space);
   void add_edge(int width);
   void apply_attributes(bool with_shapes);
   void measure();
@@ -74,8 +76,21 @@ class InlineFlow {
   void place_atomics();
   int ascent_of(const Atomic& atomic, int text_ascent, int text_descent) const;
 
+  // A page keeps the shaped text of the flows it used last, not of every
+  // row of a long list: the others drop their Pango layout and shape again
+  // when asked (with the same text, attributes and width, so the same lines).
+  PangoLayout* live() const;
+  void configure() const;
+  void release() const;
+  void unlink() const;
+
   dom::Node& block_;
-  PangoLayout* layout_;
+  PangoContext* context_;
+  mutable PangoLayout* layout_ = nullptr;
+  mutable const InlineFlow* newer_ = nullptr;  // in the list of shaped flows
+  mutable const InlineFlow* older_ = nullptr;
+  PangoWrapMode wrap_ = PANGO_WRAP_WORD_CHAR;
+  bool ellipsize_ = false;
   std::string text_;
   std::vector<Span> spans_;
   std::vector<Atomic> atomics_;

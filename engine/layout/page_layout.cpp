@@ -28,7 +28,7 @@ int depth_of(const dom::Node& node) {
 // the built-in controls from the font (a plain box a line high).
 std::optional<Size> natural_size(ImageCache& images, const dom::Node& node) {
   if (!node.is_element()) return std::nullopt;
-  if (node.tag == "img") {
+  if (shows_source_image(node)) {
     const dom::Attribute* src = node.find_attribute("src");
     return src ? images.size(src->value).value_or(Size{}) : Size{};
   }
@@ -86,7 +86,7 @@ void PageLayout::on_notice(const dom::Element& element, unsigned what, int impac
   bool moves = impact == static_cast<int>(css::Impact::relayout) ||
                (what & (dom::kTextChanged | dom::kChildrenChanged));
   // A new image source changes an image's natural size without any rule noticing.
-  if ((what & dom::kAttributeChanged) && node->tag == "img") moves = true;
+  if ((what & dom::kAttributeChanged) && shows_source_image(*node)) moves = true;
   if (moves) {
     mark(*node);
     schedule();

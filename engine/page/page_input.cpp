@@ -82,6 +82,7 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
                      unsigned modifiers, int x, int y) {
   if (!target) return false;
   DispatchScope scope(*this);
+  track_tooltip(command, target, x, y);
   // A press outside the popups hides them; it goes on to a field the user
   // meant to reach (so the next keys land there), and acts on nothing else.
   if (command == events::kMouseDown && dismiss_popups_for(target) && !focusable_chain(target)) {
@@ -129,6 +130,7 @@ bool PageView::wheel(const dom::Element& target, int delta, unsigned modifiers) 
   event.button_state = static_cast<unsigned>(delta);
   event.alt_state = modifiers;
   DispatchScope scope(*this);
+  hide_tooltip(true);
   if (route(event, events::kMouseGroup, false, &events::EventHandler::on_mouse)) return true;
   return wheel_scroll(target, delta);
 }
@@ -142,6 +144,7 @@ bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers
   event.key_code = code;
   event.alt_state = modifiers;
   DispatchScope scope(*this);
+  if (command == events::kKeyDown) hide_tooltip(true);
   bool handled = route(event, events::kKeyGroup, false, &events::EventHandler::on_key);
   if (command != events::kKeyDown) return handled;
   // Owners of popups hear Esc first; when none took it, the topmost popup goes.
@@ -179,6 +182,7 @@ bool PageView::scroll(const dom::Element& target, events::ScrollCommand command,
   event.target = target;
   event.position = position;
   event.vertical = vertical;
+  hide_tooltip(true);
   return route(event, events::kScrollGroup, true, &events::EventHandler::on_scroll);
 }
 

@@ -89,7 +89,26 @@ std::optional<Rect> PageView::place_shown_popup(const dom::Element& popup, Rect 
   auto it = std::find_if(popups_.begin(), popups_.end(), [&](const auto& p) { return p.popup == popup; });
   if (it == popups_.end()) return std::nullopt;
   it->rect = place_popup(it->anchor, size, screen_, it->placement);
+  it->window.reset();
+  if (!desktop_) return it->rect;
+  Desktop desk = desktop_();
+  if (desk.work_area.width <= 0 || desk.work_area.height <= 0) return it->rect;
+  Rect anchor = it->anchor;
+  anchor.x += desk.client.x;
+  anchor.y += desk.client.y;
+  Rect on_screen = place_popup(anchor, size, desk.work_area, it->placement);
+  Rect in_view{on_screen.x - desk.client.x, on_screen.y - desk.client.y, on_screen.width, on_screen.height};
+  bool fits = in_view.x >= screen_.x && in_view.y >= screen_.y && in_view.right() <= screen_.right() &&
+              in_view.bottom() <= screen_.bottom();
+  if (fits) return it->rect;
+  it->window = on_screen;
+  it->rect = in_view;
   return it->rect;
+}
+
+std::optional<Rect> PageView::popup_window_rect(const dom::Element& popup) const {
+  auto it = std::find_if(popups_.begin(), popups_.end(), [&](const auto& p) { return p.popup == popup; });
+  return it == popups_.end() ? std::nullopt : it->window;
 }
 
 Rect PageView::popup_anchor(const dom::Element& popup) const {

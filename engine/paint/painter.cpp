@@ -2,17 +2,22 @@
 
 #include <pango/pangocairo.h>
 
+#include "engine/controls/controls.h"
 #include "engine/page/page_view.h"
 #include "engine/paint/render.h"
 #include "layout/box_style.h"
+#include "layout/child_index.h"
 #include "layout/image_cache.h"
 #include "layout/inline_flow.h"
 #include "layout/paint_order.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
+#include "paint/animations.h"
 #include "paint/box_decoration.h"
 #include "paint/control_looks.h"
+#include "paint/image_paint.h"
 #include "paint/shapes.h"
+#include "paint/text_extras.h"
 
 namespace engine::paint {
 namespace {
@@ -52,6 +57,8 @@ void Painter::paint() {
   }
   for (dom::Node* popup : layout::popup_boxes(layout_.view().shown_popups()))
     paint_box(*popup, layout::origin_of(*popup));
+  if (const auto* tip = layout_.view().tooltip())
+    paint_tooltip(cr_, layout::pango_context(layout_.fonts()), *tip, layout_.viewport());
   cairo_restore(cr_);
   layout_.set_painted();
 }
@@ -59,10 +66,10 @@ void Painter::paint() {
 void Painter::paint_box(dom::Node& node, Point origin) {
   const auto& data = *layout::layout_of(node);
   const auto& style = layout::style_of_node(node);
-  double opacity = style.is_set(P::opacity) ? style.number(P::opacity) : 1.0;
+  double opacity = painted_opacity(layout_.view(), node, style);
   if (opacity <= 0) return;
   if (opacity < 1) cairo_push_group(cr_);
-  paint_own(node, data, origin);
+  bool drawn = paint_own(node, data, origin);
   bool clips = layout::is_scroll_container(style);
   Rect client = data.padding_rect().translated(origin.x, origin.y);
   if (clips) {
@@ -71,11 +78,13 @@ void Painter::paint_box(dom::Node& node, Point origin) {
     cairo_clip(cr_);
   }
   Point inner{origin.x - data.scroll.x, origin.y - data.scroll.y};
-  for (auto& child : node.children) {
+  // Inline boxes live in the box's flows: a box without any (a list of rows) has none to look for.
+  for (std::size_t i = 0; !data.flows.empty() && i < node.children.size(); ++i) {
+    auto& child = node.children[i];
     if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)
       paint_inline_backgrounds(*child, inner);
   }
-  if (style.visibility() == "visible") paint_flows(data, inner);
+  if (style.visibility() == "visible" && !drawn) paint_flows(node, data, inner);
   paint_children(node, data, origin);
   if (clips) {
     cairo_restore(cr_);
@@ -89,39 +98,42 @@ void Painter::paint_box(dom::Node& node, Point origin) {
   }
 }
 
-void Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point origin) {
+// The element's draw handlers may draw its content instead: then only its
+// background and borders are the painter's. True when a handler drew.
+bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point origin) {
   const auto& style = layout::style_of_node(node);
-  if (style.visibility() != "visible") return;
+  if (style.visibility() != "visible") return false;
   Rect border{origin.x, origin.y, data.rect.width, data.rect.height};
   paint_background(cr_, style, border, layout_.images());
   paint_borders(cr_, style, border, data.border);
   Rect content = data.content_rect().translated(origin.x, origin.y);
-  if (node.tag == "img") {
-    const dom::Attribute* src = node.find_attribute("src");
-    cairo_surface_t* image = src ? layout_.images().find(src->value) : nullptr;
-    if (image && !content.empty()) {
-      cairo_save(cr_);
-      cairo_translate(cr_, content.x, content.y);
-      cairo_scale(cr_, static_cast<double>(content.width) / cairo_image_surface_get_width(image),
-                  static_cast<double>(content.height) / cairo_image_surface_get_height(image));
-      cairo_set_source_surface(cr_, image, 0, 0);
-      cairo_paint(cr_);
-      cairo_restore(cr_);
-    }
-  }
-  paint_control(cr_, layout::pango_context(layout_.fonts()), node, content);
+  events::DrawEvent draw{events::kDrawContent, cr_, content.x, content.y, content.width, content.height};
+  cairo_save(cr_);
+  bool drawn = layout_.view().draw(dom::Element(node.shared_from_this()), draw);
+  cairo_restore(cr_);
+  if (drawn) return true;
+  if (layout::shows_source_image(node)) paint_source_image(cr_, layout_, node, content);
+  PangoContext* context = layout::pango_context(layout_.fonts());
+  paint_control(cr_, context, node, content);
+  paint_hint(cr_, context, node, content);
+  paint_busy_bar(cr_, layout_.view(), node, content);
   paint_focus_ring(cr_, node, border);
   if (node.tag == "li") {
     int baseline = content.y + style.font_size_px();
     if (!data.flows.empty() && !data.flows.front()->empty() && !data.flow_offsets.empty())
       baseline = origin.y + data.flow_offsets.front() +
                  pango_layout_get_baseline(data.flows.front()->pango()) / PANGO_SCALE;
-    paint_list_marker(cr_, layout::pango_context(layout_.fonts()), node, content, baseline);
+    paint_list_marker(cr_, context, node, content, baseline);
   }
+  return false;
 }
 
 void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {
-  for (auto& child : node.children) {
+  Rect visible = visible_area();
+  int top = visible.y - origin.y + data.scroll.y;
+  auto [first, last] = layout::children_between(node, data, top, top + visible.height);
+  for (std::size_t i = first; i < last; ++i) {
+    auto& child = node.children[i];
     const auto* child_data = layout::layout_of(*child);
     if (!child->is_element() || !child_data || !child_data->has_box || layout::is_out_of_flow(*child))
       continue;
@@ -137,7 +149,7 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
     Rect bounds{child_origin.x, child_origin.y, child_data->rect.width, child_data->rect.height};
     Rect overflow{child_origin.x + child_data->border.left, child_origin.y + child_data->border.top,
                   child_data->extent.width, child_data->extent.height};
-    if (!bounds.united(overflow).intersected(visible_area()).empty()) paint_box(*child, child_origin);
+    if (!bounds.united(overflow).intersected(visible).empty()) paint_box(*child, child_origin);
   }
 }
 
@@ -148,12 +160,17 @@ Rect Painter::visible_area() const {
               static_cast<int>(y2 - y1) + 1};
 }
 
-void Painter::paint_flows(const layout::LayoutData& data, Point origin) {
+void Painter::paint_flows(const dom::Node& node, const layout::LayoutData& data, Point origin) {
+  auto selection =
+      controls::htmlarea_selection(dom::Element(std::const_pointer_cast<dom::Node>(node.shared_from_this())));
   for (std::size_t i = 0; i < data.flows.size(); ++i) {
     const auto& flow = *data.flows[i];
     if (flow.empty()) continue;
-    cairo_move_to(cr_, origin.x + data.border.left + data.padding.left + flow.x_offset(),
-                  origin.y + (i < data.flow_offsets.size() ? data.flow_offsets[i] : 0));
+    double x = origin.x + data.border.left + data.padding.left + flow.x_offset();
+    double y = origin.y + (i < data.flow_offsets.size() ? data.flow_offsets[i] : 0);
+    if (selection)
+      paint_selected_range(cr_, flow.pango(), x, y, selected_bytes(*selection, i, flow.text().size()));
+    cairo_move_to(cr_, x, y);
     cairo_set_source_rgb(cr_, 0, 0, 0);
     pango_cairo_show_layout(cr_, flow.pango());
   }

@@ -16,9 +16,9 @@ class Painter {
 
  private:
   void paint_box(dom::Node& node, layout::Point origin);
-  void paint_own(dom::Node& node, const layout::LayoutData& data, layout::Point origin);
+  bool paint_own(dom::Node& node, const layout::LayoutData& data, layout::Point origin);
   void paint_children(dom::Node& node, const layout::LayoutData& data, layout::Point origin);
-  void paint_flows(const layout::LayoutData& data, layout::Point origin);
+  void paint_flows(const dom::Node& node, const layout::LayoutData& data, layout::Point origin);
   void paint_inline_backgrounds(dom::Node& inline_node, layout::Point block_origin);
   layout::Rect visible_area() const;
 

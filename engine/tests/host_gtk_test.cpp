@@ -228,15 +228,23 @@ class GtkHostTest : public ::testing::Test {
 TEST_F(GtkHostTest, TheWindowShowsWhatTheEnginePaints) {
   std::string page = fixture("paint/form.html");
   WindowId w = open_page(page, {40, 40, 420, 320});
+  // The rectangle is the outer frame: the window manager's frame included.
+  GdkRectangle frame{};
+  EXPECT_TRUE(pump_until([&] {
+    gdk_window_get_frame_extents(gtk_widget_get_window(host_.gtk_window(w)), &frame);
+    return frame.width == 420 && frame.height == 320;
+  })) << frame.width
+      << "x" << frame.height;
+  settle();
   std::string shot = capture_png(host_.drawing_area(w));
   ASSERT_FALSE(shot.empty());
 
+  Pixels a = decode(shot);
   testing::TestPage reference;
   reference.load(page);
-  std::string expected = paint::render_to_png(reference.view(), 420, 320);
-  Pixels a = decode(shot), b = decode(expected);
-  ASSERT_EQ(a.width, 420);
-  ASSERT_EQ(a.height, 320);
+  Pixels b = decode(paint::render_to_png(reference.view(), a.width, a.height));
+  EXPECT_GT(a.width, 400);
+  EXPECT_GT(a.height, 280);
   EXPECT_LT(differing_share(a, b, 24), 0.005);
 }
 
@@ -465,6 +473,106 @@ TEST_F(GtkHostTest, AToastSitsAtTheBottomRightOfTheWorkArea) {
   EXPECT_FALSE(gtk_window_get_decorated(gw));
   EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(gw));
   EXPECT_NE(host_.active_window(), toast);
+}
+
+// A window mapped minimised must not take the focus from the one the user is in.
+TEST_F(GtkHostTest, AWindowMappedMinimisedLeavesTheFocusWhereItWas) {
+  WindowId front = open_page("<body>front</body>", {40, 40, 240, 160});
+  GtkWindow* front_window = GTK_WINDOW(host_.gtk_window(front));
+  gtk_window_present(front_window);
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(front_window); }));
+  int focus_lost = 0;
+  gulong watch =
+      g_signal_connect_swapped(front_window, "focus-out-event", G_CALLBACK(+[](int* lost) -> gboolean {
+                                 ++*lost;
+                                 return FALSE;
+                               }),
+                               &focus_lost);
+  WindowParams params;
+  params.title = "later";
+  params.rect = {80, 80, 240, 160};
+  WindowId later = host_.create(params);
+  host_.page(later)->load_html("<body>later</body>");
+  host_.show(later, ShowState::minimized);
+  GtkWidget* later_widget = host_.gtk_window(later);
+  EXPECT_TRUE(pump_until([&] {
+    GdkWindow* w = gtk_widget_get_window(later_widget);
+    return w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
+  }));
+  settle();
+  g_signal_handler_disconnect(front_window, watch);
+  EXPECT_EQ(focus_lost, 0) << "not even for a moment";
+  EXPECT_TRUE(gtk_window_is_active(front_window));
+  EXPECT_FALSE(gtk_window_is_active(GTK_WINDOW(later_widget)));
+  EXPECT_EQ(host_.active_window(), front);
+}
+
+// A context menu opened near the window's right edge does not fit in the
+// window: it shows whole in a popup window beside it, inside the work area,
+// and choosing an item there reaches the page.
+TEST_F(GtkHostTest, AMenuNearTheRightEdgeShowsWholeInAPopupWindow) {
+  layout::Rect work = host_.work_area(0);
+  layout::Rect frame{work.right() - 420, work.y + 100, 300, 160};
+  WindowId w = open_page(R"(<html><head><style>
+#spot { context-menu: selector(#menu); margin-left: 260px; width: 30px; height: 30px; background: #ddd }
+menu.context { width: 180px; background: #3060c0; color: white; padding: 4px }
+</style></head><body><div #spot></div>
+<menu .context #menu><li #first>第一项</li><li #second>第二项</li><li #third>第三项</li></menu></body></html>)",
+                         frame);
+  struct Items : events::EventHandler {
+    Items() : EventHandler(events::kBehaviorGroup) {}
+    bool on_event(const dom::Element&, events::BehaviorEvent& e) override {
+      if (!e.sinking() && e.cmd == events::kMenuItemClick) chosen = e.target.attribute("id");
+      return false;
+    }
+    std::string chosen;
+  } items;
+  auto* view = host_.page(w);
+  view->attach_handler(view->root(), &items, events::kBehaviorGroup);
+  layout::Rect spot = box_of(w, "spot");
+  GdkWindow* window = gtk_widget_get_window(host_.drawing_area(w));
+  int x = spot.x + spot.width - 2, y = spot.y + 10;
+  ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 3, GdkModifierType(0), GDK_BUTTON_PRESS));
+  ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 3, GdkModifierType(0), GDK_BUTTON_RELEASE));
+  ASSERT_TRUE(pump_until([&] {
+    auto popups = host_.popup_windows(w);
+    return popups.size() == 1 && gtk_widget_get_mapped(popups[0]);
+  }));
+  settle();
+  GtkWidget* popup = host_.popup_windows(w)[0];
+  int px = 0, py = 0;
+  gdk_window_get_origin(gtk_widget_get_window(popup), &px, &py);
+  int width = gtk_widget_get_allocated_width(popup);
+  int client_x = 0, client_y = 0;
+  gdk_window_get_origin(window, &client_x, &client_y);
+  EXPECT_GT(px + width, client_x + frame.width) << "it reaches past the window's right edge";
+  EXPECT_LE(px + width, work.right()) << "and stays inside the work area";
+  EXPECT_EQ(width, 188);
+
+  // What the popup window shows is the menu, whole: its colour from edge to edge.
+  GtkWidget* area = gtk_bin_get_child(GTK_BIN(popup));
+  ASSERT_TRUE(pump_until([&] { return !capture_png(area).empty(); }));
+  Pixels shot = decode(capture_png(area));
+  ASSERT_EQ(shot.width, width);
+  for (int at : {1, width / 2, width - 2})
+    EXPECT_EQ(shot.argb[static_cast<std::size_t>(at)] & 0xffffff, 0x3060c0u) << at;
+  if (const char* dir = std::getenv("ENGINE_SCREENSHOT_DIR")) {
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* all =
+        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    gdk_pixbuf_save(all, (std::string(dir) + "/menu_near_right_edge.png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(all);
+  }
+
+  GdkWindow* popup_window = gtk_widget_get_window(area);
+  int item_y = 4 + 8;  // inside the first line of the menu
+  ASSERT_TRUE(
+      gdk_test_simulate_button(popup_window, 20, item_y + 20, 1, GdkModifierType(0), GDK_BUTTON_PRESS));
+  ASSERT_TRUE(
+      gdk_test_simulate_button(popup_window, 20, item_y + 20, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
+  EXPECT_TRUE(pump_until([&] { return !items.chosen.empty() && host_.popup_windows(w).empty(); }));
+  EXPECT_EQ(items.chosen, "second");
+  view->detach_handler(view->root(), &items);
 }
 
 // A dialog runs GTK's nested loop: the engine's queue keeps running inside

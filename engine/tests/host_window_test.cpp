@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/selection.h"
 #include "engine/host/headless_window_host.h"
 #include "engine/layout/page_layout.h"
 #include "engine/loop/headless_loop.h"
@@ -172,6 +173,54 @@ TEST_F(HostFixture, ShowStatesActivationAndFlashing) {
   EXPECT_EQ(host_.active_window(), talk);
   EXPECT_EQ(take_log(), (std::vector<std::string>{"talk:show 1", "main:activate 0", "main:activate 1",
                                                   "main:activate 0", "talk:activate 1"}));
+}
+
+TEST_F(HostFixture, AWindowOpenedMinimisedOrWithoutActivationLeavesTheFocus) {
+  WindowId main = open("main");
+  host_.show(main, ShowState::normal);
+  for (ShowState state : {ShowState::minimized, ShowState::shown_no_activate}) {
+    WindowId other = open("other", main);
+    take_log();
+    host_.show(other, state);
+    EXPECT_EQ(host_.active_window(), main);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"other:show 1"}));
+    host_.destroy(other);
+  }
+}
+
+// A popup that does not fit where it is asked to go inside its small window
+// stands outside it, placed on the screen and kept inside the work area.
+TEST_F(HostFixture, PopupsThatDoNotFitInTheWindowArePlacedOnTheScreen) {
+  host_.set_work_area({0, 0, 1280, 760});
+  WindowId w = open("card");
+  host_.move(w, {600, 200, 300, 200});
+  page::PageView& view = *host_.page(w);
+  view.load_html(R"(<body><div #owner style="margin-left:250px;width:40px;height:20px"></div>
+<popup #card style="width:200px;height:120px"></popup><popup #near style="width:60px;height:30px"></popup></body>)");
+  auto find = [&](const char* id) { return css::select_first(view.root(), id); };
+  auto shown_at = [&](const char* id) {
+    view.layout().update();
+    return view.popup_window_rect(find(id));
+  };
+
+  view.show_popup_at(find("#card"), -250, 10);
+  ASSERT_TRUE(shown_at("#card"));
+  EXPECT_EQ(*shown_at("#card"), (page::Rect{350, 210, 200, 120})) << "beside the window, on the screen";
+  EXPECT_EQ(view.popup_rect(find("#card")), (page::Rect{-250, 10, 200, 120})) << "the same place in the page";
+
+  view.show_popup(find("#card"), find("#owner"), page::kBelowLeft);
+  EXPECT_EQ(*shown_at("#card"), (page::Rect{850, 220, 200, 120})) << "past the window's right edge";
+  host_.move(w, {1100, 200, 300, 200});
+  view.show_popup(find("#card"), find("#owner"), page::kBelowLeft);
+  EXPECT_EQ(*shown_at("#card"), (page::Rect{1080, 220, 200, 120})) << "kept inside the work area";
+  host_.move(w, {1100, 660, 300, 200});
+  view.show_popup(find("#card"), find("#owner"), page::kBelowLeft);
+  EXPECT_EQ(*shown_at("#card"), (page::Rect{1080, 540, 200, 120})) << "above it when no room is left below";
+
+  view.show_popup(find("#near"), find("#owner"), page::kBelowLeft);
+  EXPECT_FALSE(shown_at("#near")) << "a popup that fits stays in the page";
+  page::Rect near = view.popup_rect(find("#near"));
+  EXPECT_TRUE(near.x >= 0 && near.right() <= 300 && near.y == 20) << near.x << "," << near.y;
 }
 
 TEST_F(HostFixture, ModalDepthHoldsPostsToOtherWindowsUntilTheLastModalEnds) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "engine/dom/states.h"
 #include "engine/paint/render.h"
 #include "layout_support.h"

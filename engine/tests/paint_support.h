@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,6 +35,16 @@ struct Image {
   bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
   int width() const { return cairo_image_surface_get_width(surface); }
   int height() const { return cairo_image_surface_get_height(surface); }
+  // 0xAARRGGBB; 0 outside the image.
+  std::uint32_t pixel(int x, int y) const {
+    if (!ok() || x < 0 || y < 0 || x >= width() || y >= height()) return 0;
+    cairo_surface_flush(surface);
+    std::uint32_t value;
+    std::memcpy(&value,
+                cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4,
+                4);
+    return value;
+  }
 };
 
 // Pixels whose channels differ by more than a little (anti-aliasing, a

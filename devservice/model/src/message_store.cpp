@@ -52,17 +52,21 @@ const Conversation* MessageStore::conversation(std::int32_t id) const {
 }
 
 const Conversation* MessageStore::conversation_of(const std::u16string& number) const {
-  const std::u16string key = number_key(number);
-  for (const auto& [id, conversation] : conversations_) {
-    if (number_key(conversation.number) == key) return &conversation;
-  }
-  return nullptr;
+  const auto found = by_key_.find(number_key(number));
+  return found == by_key_.end() ? nullptr : conversation(found->second);
+}
+
+void MessageStore::add_conversation(std::int32_t id, const std::u16string& number) {
+  conversations_[id] = Conversation{id, number};
+  // The lowest id holds a key, as a walk in id order would find it.
+  const auto [entry, added] = by_key_.try_emplace(number_key(number), id);
+  if (!added && id < entry->second) entry->second = id;
 }
 
 std::int32_t MessageStore::conversation_for(const std::u16string& number) {
   if (const Conversation* found = conversation_of(number)) return found->id;
   const std::int32_t id = ++last_conversation_id_;
-  conversations_[id] = Conversation{id, number};
+  add_conversation(id, number);
   return id;
 }
 
@@ -71,7 +75,7 @@ std::int32_t MessageStore::put(StoredMessage message) {
   last_message_id_ = std::max(last_message_id_, message.id);
   if (message.thread_id == 0) message.thread_id = conversation_for(message.number);
   if (!conversations_.count(message.thread_id)) {
-    conversations_[message.thread_id] = Conversation{message.thread_id, message.number};
+    add_conversation(message.thread_id, message.number);
     last_conversation_id_ = std::max(last_conversation_id_, message.thread_id);
   }
   const std::int32_t id = message.id;

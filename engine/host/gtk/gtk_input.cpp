@@ -22,6 +22,14 @@ dom::Element element_at(page::PageView& view, double x, double y) {
   return view.layout().hit_test({static_cast<int>(x), static_cast<int>(y)});
 }
 
+// A point of the view relative to the border box of the element the event
+// goes to (the one holding the capture, if any), as mouse events carry it.
+layout::Point relative_to(page::PageView& view, const dom::Element& target, double x, double y) {
+  dom::Element aimed = view.capture() ? view.capture() : target;
+  layout::Rect box = view.layout().box(aimed).value_or(layout::Rect{});
+  return {static_cast<int>(x) - box.x, static_cast<int>(y) - box.y};
+}
+
 unsigned button_of(unsigned button) {
   switch (button) {
     case 1:
@@ -96,19 +104,16 @@ gboolean on_button(GtkWidget* area, GdkEventButton* event, gpointer data) {
   dom::Element target = element_at(*view, event->x, event->y);
   unsigned buttons = button_of(event->button);
   unsigned modifiers = modifiers_of(event->state);
-  // Controls and context menus read the point relative to the element pressed.
-  auto box = view->layout().box(target);
-  int x = static_cast<int>(event->x) - (box ? box->x : 0);
-  int y = static_cast<int>(event->y) - (box ? box->y : 0);
+  layout::Point at = relative_to(*view, target, event->x, event->y);
   switch (event->type) {
     case GDK_BUTTON_PRESS:
-      view->mouse(events::kMouseDown, target, buttons, modifiers, x, y);
+      view->mouse(events::kMouseDown, target, buttons, modifiers, at.x, at.y);
       break;
     case GDK_2BUTTON_PRESS:
-      view->mouse(events::kMouseDoubleClick, target, buttons, modifiers, x, y);
+      view->mouse(events::kMouseDoubleClick, target, buttons, modifiers, at.x, at.y);
       break;
     case GDK_BUTTON_RELEASE:
-      view->mouse(events::kMouseUp, target, buttons, modifiers, x, y);
+      view->mouse(events::kMouseUp, target, buttons, modifiers, at.x, at.y);
       break;
     default:
       return FALSE;
@@ -121,9 +126,19 @@ gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   page::PageView* view = view_of(n);
   if (!view) return FALSE;
   dom::Element target = element_at(*view, event->x, event->y);
-  view->mouse(events::kMouseMove, target, 0, modifiers_of(event->state));
+  layout::Point at = relative_to(*view, target, event->x, event->y);
+  view->mouse(events::kMouseMove, target, 0, modifiers_of(event->state), at.x, at.y);
   update_cursor(n, target);
   return TRUE;
+}
+
+// The pointer left the window: it rests on nothing of the page (a tooltip goes).
+gboolean on_leave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto& n = *static_cast<Native*>(data);
+  page::PageView* view = view_of(n);
+  if (!view || !view->root() || event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  view->mouse(events::kMouseMove, view->root(), 0, 0, -1, -1);
+  return FALSE;
 }
 
 gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
@@ -250,12 +265,13 @@ void NativeEvents::resized(Native& n, layout::Size size) {
 void NativeEvents::connect(Native& n) {
   gtk_widget_add_events(n.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
-                                    GDK_FOCUS_CHANGE_MASK);
+                                    GDK_FOCUS_CHANGE_MASK | GDK_LEAVE_NOTIFY_MASK);
   g_signal_connect(n.area, "draw", G_CALLBACK(on_draw), &n);
   g_signal_connect(n.area, "size-allocate", G_CALLBACK(on_size_allocate), &n);
   g_signal_connect(n.area, "button-press-event", G_CALLBACK(on_button), &n);
   g_signal_connect(n.area, "button-release-event", G_CALLBACK(on_button), &n);
   g_signal_connect(n.area, "motion-notify-event", G_CALLBACK(on_motion), &n);
+  g_signal_connect(n.area, "leave-notify-event", G_CALLBACK(on_leave), &n);
   g_signal_connect(n.area, "scroll-event", G_CALLBACK(on_scroll), &n);
   g_signal_connect(n.area, "key-press-event", G_CALLBACK(on_key_press), &n);
   g_signal_connect(n.area, "key-release-event", G_CALLBACK(on_key_release), &n);

@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/host/gtk/gtk_window_host.h"
+#include "host/gtk/gtk_popup_windows.h"
 
 namespace engine::host {
 
@@ -21,6 +23,7 @@ struct GtkWindowHost::Native {
   layout::Rect outer;  // the rectangle asked for: the frame's, not the client's
   int change_listener = 0;
   std::size_t paints = 0;
+  std::unique_ptr<GtkPopupWindows> popups;  // the page's popups that stand outside the window
 };
 
 // Connects the drawing area's and the window's signals (gtk_input.cpp).

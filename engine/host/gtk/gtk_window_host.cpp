@@ -53,6 +53,20 @@ std::size_t GtkWindowHost::paint_count(WindowId window) const {
   return n ? n->paints : 0;
 }
 
+std::vector<GtkWidget*> GtkWindowHost::popup_windows(WindowId window) const {
+  const Native* n = native(window);
+  return n ? n->popups->windows() : std::vector<GtkWidget*>{};
+}
+
+layout::Point GtkWindowHost::client_origin(WindowId window) const {
+  const Native* n = native(window);
+  GdkWindow* area = n ? gtk_widget_get_window(n->area) : nullptr;
+  if (!area) return WindowHost::client_origin(window);
+  layout::Point origin;
+  gdk_window_get_origin(area, &origin.x, &origin.y);
+  return origin;
+}
+
 std::string GtkWindowHost::cursor(WindowId window) const {
   const Native* n = native(window);
   return n ? n->cursor_name : std::string();
@@ -147,8 +161,18 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   NativeEvents::connect(*native);
   auto* page = record.page.get();
   GtkWidget* area = native->area;
-  native->change_listener = page->add_change_listener([area](const page::ChangeNotice& notice) {
-    if (notice.impact != css::Impact::none) gtk_widget_queue_draw(area);
+  native->popups = std::make_unique<GtkPopupWindows>(
+      native->window,
+      [](void* n) {
+        auto* self = static_cast<Native*>(n);
+        return self->host->page(self->id);
+      },
+      native.get());
+  GtkPopupWindows* popups = native->popups.get();
+  native->change_listener = page->add_change_listener([area, popups](const page::ChangeNotice& notice) {
+    if (notice.impact == css::Impact::none) return;
+    gtk_widget_queue_draw(area);
+    popups->schedule();
   });
   natives_[window] = std::move(native);
 }
@@ -159,6 +183,7 @@ void GtkWindowHost::platform_destroy(WindowId window) {
   std::unique_ptr<Native> native = std::move(it->second);
   natives_.erase(it);
   if (auto* view = page(window)) view->remove_change_listener(native->change_listener);
+  native->popups.reset();
   gtk_im_context_set_client_window(native->im, nullptr);
   g_object_unref(native->im);
   gtk_widget_destroy(native->window);
@@ -173,8 +198,12 @@ void GtkWindowHost::platform_show(WindowId window, ShowState state, bool activat
       gtk_widget_hide(n->window);
       return;
     case ShowState::minimized:
-      gtk_widget_show_all(n->window);
+      // Iconified before it maps, and mapped without asking for the focus, so
+      // the window the user is in keeps it.
       gtk_window_iconify(gw);
+      gtk_window_set_focus_on_map(gw, FALSE);
+      gtk_widget_show_all(n->window);
+      gtk_window_set_focus_on_map(gw, TRUE);
       return;
     case ShowState::shown_no_activate:
       gtk_window_set_focus_on_map(gw, FALSE);

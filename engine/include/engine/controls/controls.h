@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "engine/dom/element.h"
 #include "engine/events/behavior.h"
 #include "engine/events/event_types.h"
+#include "engine/layout/page_layout.h"
 
 namespace engine::controls {
 
@@ -76,6 +78,11 @@ const TextModel* text_model(const dom::Element& element);
 // (the starting values when the control has no state yet).
 std::pair<std::int64_t, std::int64_t> progress_of(const dom::Element& element);
 ScrollBarValues scroll_bar_of(const dom::Element& element);
+
+// What an htmlarea has selected, start first, in positions of
+// `PageLayout::flow_texts`; nothing when it has no selection.
+std::optional<std::pair<layout::PageLayout::TextPoint, layout::PageLayout::TextPoint>> htmlarea_selection(
+    const dom::Element& element);
 
 // What a text editor needs of the system clipboard; the window host
 // installs the real one. Until then an in-process clipboard is used.

@@ -124,10 +124,15 @@ struct BehaviorEvent : EventBase {
   }
 };
 
-// Painting hands the host's drawing context over; layout and paint fill it in.
+// Painting offers an element's content to its draw handlers: `context` is
+// the cairo context (view coordinates) and x, y, width, height the content
+// box. A handler that reports it drew replaces the default content (text,
+// image or control look); background, borders and children still paint.
+enum DrawLayer : unsigned { kDrawContent = 1 };
 struct DrawEvent {
-  unsigned layer = 0;
+  unsigned layer = kDrawContent;
   void* context = nullptr;
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct DataEvent {

@@ -108,6 +108,9 @@ class WindowHost {
   layout::Size min_track_size(WindowId window) const;
   // The work area of the monitor the window is on (the primary one for 0).
   virtual layout::Rect work_area(WindowId window) const = 0;
+  // Where the window's client area starts on the screen; the frame's
+  // position until the platform knows better.
+  virtual layout::Point client_origin(WindowId window) const;
 
   // The window's page: laid out at the client size, painted and fed input
   // by the platform. Null for a gone window.

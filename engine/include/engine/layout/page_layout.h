@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/dom/element.h"
@@ -70,6 +71,16 @@ class PageLayout {
   // multi-line editor, as wrapped at its width; none on its first (last)
   // line or for an element that is not a laid-out editor.
   std::optional<std::size_t> editor_line_move(const dom::Element& editor, std::size_t position, bool down);
+  // The inline content of an element as laid out, for selecting text: one
+  // text per flow (a run of its inline content; an inline block stands as
+  // U+FFFC), and the flow and byte index nearest to a point of the view.
+  struct TextPoint {
+    int flow = 0;
+    int index = 0;
+    auto operator<=>(const TextPoint&) const = default;
+  };
+  std::vector<std::string> flow_texts(const dom::Element& element);
+  std::optional<TextPoint> text_point(const dom::Element& element, Point point);
 
   // Boxes laid out since construction, and in the last pass.
   std::size_t boxes_laid_out() const { return total_laid_out_; }

@@ -140,11 +140,39 @@ class PageView : public dom::DocumentObserver {
   // is not a shown popup.
   std::optional<Rect> place_shown_popup(const dom::Element& popup, Rect size);
   Rect popup_anchor(const dom::Element& popup) const;
+  // Where the page's client area lies on the screen and the work area
+  // there, asked for at each placement (a window host gives it). With it, a
+  // popup that does not fit at its place inside the page goes where the
+  // work area lets it: its rectangle (view coordinates) then reaches beyond
+  // the page, and the host shows it in a popup window of its own at
+  // `popup_window_rect` (screen coordinates); null for one inside the page.
+  struct Desktop {
+    Rect client;  // the page's client area, screen coordinates
+    Rect work_area;
+  };
+  void set_desktop_source(std::function<Desktop()> source) { desktop_ = std::move(source); }
+  std::optional<Rect> popup_window_rect(const dom::Element& popup) const;
   // Layout tells boxes (in view coordinates) through this, and the host or
   // layout the room popups have; until then every box is empty.
   using BoxSource = std::function<Rect(const dom::Element&)>;
   void set_box_source(BoxSource boxes) { boxes_ = std::move(boxes); }
   void set_popup_room(Rect room) { screen_ = room; }
+
+  // Draw events: the element's own draw handlers in attach order until one
+  // reports it drew; the painter then leaves out the element's default content.
+  bool draw(const dom::Element& element, events::DrawEvent& event);
+
+  // Tooltips: resting the pointer on an element with a `title` (or inside
+  // one) shows that text after kTooltipDelayMs, at the pointer; leaving the
+  // element, a press, the wheel, a key or a scroll hides it, and it stays
+  // hidden until the pointer comes to another titled element.
+  static constexpr unsigned kTooltipDelayMs = 500;
+  struct Tooltip {
+    dom::Element element;
+    std::string text;
+    Rect at;  // the pointer, view coordinates
+  };
+  const Tooltip* tooltip() const;
 
   // Scrolling: positions kept per element (layout bounds them); the wheel
   // scrolls the nearest `overflow: auto` or `scroll` element when no handler
@@ -218,9 +246,10 @@ class PageView : public dom::DocumentObserver {
     dom::Element owner;
     Rect anchor{};  // the owner's box, or the point asked for
     int placement = kBelowLeft;
-    Rect rect{};          // where it went
-    bool menu = false;    // a context menu: a press on its owner hides it too
-    bool loaded = false;  // made from a resource for this showing; deleted when hidden
+    Rect rect{};                   // where it went
+    bool menu = false;             // a context menu: a press on its owner hides it too
+    bool loaded = false;           // made from a resource for this showing; deleted when hidden
+    std::optional<Rect> window{};  // on the screen, when it stands outside the page
   };
   void show_entry(ShownPopup entry);
   void mark_popup(const dom::Element& popup, bool shown);
@@ -230,6 +259,9 @@ class PageView : public dom::DocumentObserver {
   void open_context_menu(const dom::Element& target, int x, int y);
   bool choose_menu_item(const dom::Element& target);
   bool wheel_scroll(const dom::Element& target, int delta);
+  void track_tooltip(events::MouseCommand command, const dom::Element& target, int x, int y);
+  void hide_tooltip(bool until_left);
+  void tooltip_due();
   void sync_control_states(const dom::Element& element, const dom::Mutation& mutation);
   template <typename Event>
   bool route_from(const dom::Element& start, Event& event, unsigned group,
@@ -257,6 +289,7 @@ class PageView : public dom::DocumentObserver {
   bool drop_release_ = false;  // the press hid popups: its release acts on nothing
   std::vector<ShownPopup> popups_;
   BoxSource boxes_;
+  std::function<Desktop()> desktop_;
   Rect screen_{0, 0, 1 << 16, 1 << 16};
   // Keyed by node; the weak owner tells a live node from a new one at the same address.
   std::unordered_map<const dom::Node*, std::pair<std::weak_ptr<dom::Node>, ScrollPoint>> scroll_positions_;
@@ -267,6 +300,11 @@ class PageView : public dom::DocumentObserver {
   bool updating_ = false;
   bool update_again_ = false;
   bool update_posted_ = false;
+  struct TooltipTrack {
+    dom::Element candidate;  // the titled element under the pointer
+    Tooltip shown;           // element empty while none shows
+    bool suppressed = false;
+  } tooltip_;
   std::unique_ptr<layout::PageLayout> layout_;
   std::shared_ptr<PageView*> self_;  // posted work checks that the view still exists
 };

@@ -86,9 +86,13 @@ class MessageStore {
 
  private:
   std::int32_t conversation_for(const std::u16string& number);
+  void add_conversation(std::int32_t id, const std::u16string& number);
 
   std::map<std::int32_t, StoredMessage> messages_;
   std::map<std::int32_t, Conversation> conversations_;
+  // Number key -> the conversation that holds it, so that a large mailbox
+  // loads without a walk over every conversation for each message.
+  std::map<std::u16string, std::int32_t> by_key_;
   std::int32_t last_message_id_ = 0;
   std::int32_t last_conversation_id_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/host/gtk/gtk_loop.h"
 #include "engine/host/window_host.h"
@@ -25,6 +26,7 @@ class GtkWindowHost : public WindowHost {
   ~GtkWindowHost() override;
 
   layout::Rect work_area(WindowId window) const override;
+  layout::Point client_origin(WindowId window) const override;
   // The urgency hint; cleared when the window gets the focus.
   void flash(WindowId window) override;
 
@@ -35,6 +37,8 @@ class GtkWindowHost : public WindowHost {
   std::size_t paint_count(WindowId window) const;
   // The name of the cursor shown over the window's page ("default", "pointer", "text").
   std::string cursor(WindowId window) const;
+  // The popup windows showing the page's popups that do not fit in the window.
+  std::vector<GtkWidget*> popup_windows(WindowId window) const;
   // The text the input method is composing in the window, "" when none.
   std::string preedit(WindowId window) const;
 
