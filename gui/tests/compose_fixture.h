@@ -19,6 +19,7 @@
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
 #include "engine/testing/scripted_message_boxes.h"
+#include "engine/testing/test_page.h"
 #include "tecore/model/contact.h"
 #include "tecore/util/utf.h"
 #include "testing/gui_bench.h"
@@ -82,6 +83,7 @@ class panel_probe : public ev::EventHandler {
 class ComposeTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::testing::pin_test_fonts();
     window = compose.create(0, {});
     bench.page(window).layout().set_viewport({420, 320});
     bench.page(window).attach_handler(list(), &picker, ev::kBehaviorGroup);

@@ -1,7 +1,11 @@
 // The compose window on the GUI bench with the shipped page 1003: the part
 // counter, the send button, Ctrl+Enter, the chips of the recipients box.
 
+#include <filesystem>
+#include <fstream>
+
 #include "compose_fixture.h"
+#include "engine/paint/render.h"
 
 namespace compose_test {
 namespace {
@@ -182,6 +186,31 @@ TEST_F(ComposeTest, CancelClosesAndAForwardedTextIsCounted) {
   view().send_event(find("[btnid=\"102\"]"), ev::kButtonClick, 0, find("[btnid=\"102\"]"));
   bench.pump();
   EXPECT_FALSE(compose.exists());
+}
+
+}  // namespace
+}  // namespace compose_test
+
+namespace compose_test {
+namespace {
+
+// Paints the window with three chips and a long Chinese text, for a look.
+TEST_F(ComposeTest, PaintsChipsTextAndCounter) {
+  picker.current = pick_list::contact(7, u"王", u"小明", u"13900000007");
+  type(input(), "13800000001;13800000002 ");
+  type(input(), "wang");
+  view().send_event(list(), TeGui::EV_SEARCH_COUNT, 1, list());
+  press(input(), ev::kVkEnter);
+  ASSERT_EQ(chips().size(), 3u);
+  write(
+      u"周末的聚会改到星期天下午三点，地点还是老地方。请大家互相转告，收到请回复。"
+      u"如果有人不能来，请提前告诉我，我好安排座位和饭菜。另外记得带上上次借的书，谢谢！");
+  EXPECT_EQ(find("#msg-count").text(), "2");
+  view().layout().set_viewport({420, 320});
+  const std::string png = engine::paint::render_to_png(view(), 420, 320);
+  ASSERT_FALSE(png.empty());
+  std::filesystem::create_directories(KILVO_ARTIFACTS);
+  std::ofstream(std::string(KILVO_ARTIFACTS) + "/compose_window.png", std::ios::binary) << png;
 }
 
 }  // namespace
