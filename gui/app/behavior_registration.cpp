@@ -6,6 +6,7 @@
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
 #include "compose/addr_edit_ctrl.h"
+#include "compose/contact_quick_entry.h"
 #include "compose/message_input.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
@@ -25,22 +26,12 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"contact-ctrl", 319},
-    {"contact-group-ctrl", 319},
-    {"contact-search-ctrl", 319},
-    {"contact-quick-entry", 256},
-    {"contact-edit-control", 256},
-    {"field-select", 256},
-    {"form-ex", 258},
-    {"mobile-status", 256},
-    {"notifier", 1023},
-    {"quick-search", 258},
-    {"search-input-ctrl", 274},
-    {"search-ctrl", 278},
-    {"search-input", 260},
-    {"settings-ctrl", 256},
-    {"thread-ctrl", 274},
-    {"thread-message", 1},
+    {"contact-ctrl", 319},         {"contact-group-ctrl", 319}, {"contact-search-ctrl", 319},
+
+    {"contact-edit-control", 256}, {"field-select", 256},       {"form-ex", 258},
+    {"mobile-status", 256},        {"notifier", 1023},          {"quick-search", 258},
+    {"search-input-ctrl", 274},    {"search-ctrl", 278},        {"search-input", 260},
+    {"settings-ctrl", 256},        {"thread-ctrl", 274},        {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -69,6 +60,7 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<addr_edit_ctrl>>("addr-edit-ctrl", registry));
   set->add(std::make_unique<addr_editbox>(registry));
   set->add(std::make_unique<message_input>(registry));
+  set->add(std::make_unique<contact_quick_entry>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }
