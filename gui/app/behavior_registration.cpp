@@ -7,6 +7,9 @@
 #include "common/small_behaviors.h"
 #include "contacts/contact_group_ctrl.h"
 #include "contacts/search_input_ctrl.h"
+#include "compose/addr_edit_ctrl.h"
+#include "compose/contact_quick_entry.h"
+#include "compose/message_input.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
@@ -28,13 +31,9 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"addr-edit-ctrl", 277},      {"addr-editbox", 262},
-    {"contact-ctrl", 319},        {"contact-search-ctrl", 319},
-    {"contact-quick-entry", 256}, {"contact-edit-control", 256},
-    {"field-select", 256},        {"form-ex", 258},
-    {"message-input", 274},       {"quick-search", 258},
-    {"search-ctrl", 278},         {"search-input", 260},
-    {"thread-ctrl", 274},
+    {"contact-ctrl", 319},         {"contact-search-ctrl", 319}, {"contact-edit-control", 256},
+    {"field-select", 256},         {"form-ex", 258},             {"quick-search", 258},
+    {"search-ctrl", 278},          {"search-input", 260},        {"thread-ctrl", 274},
     {"thread-message", 1},
 };
 
@@ -67,6 +66,10 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<contact_group_ctrl>(registry));
   set->add(
       std::make_unique<engine::events::InstanceBehavior<search_input_ctrl>>("search-input-ctrl", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<addr_edit_ctrl>>("addr-edit-ctrl", registry));
+  set->add(std::make_unique<addr_editbox>(registry));
+  set->add(std::make_unique<message_input>(registry));
+  set->add(std::make_unique<contact_quick_entry>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }
