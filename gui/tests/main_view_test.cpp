@@ -1,9 +1,14 @@
 // The main view: page switching on the session signals, the phone wait,
 // the end of a session, synchronisation reports, compact mode, the
 // conversation windows, forwarding and the update offer.
+#include <chrono>
+#include <thread>
+
 #include "app/app_events.h"
+#include "app/gui_task_queue.h"
 #include "app/window_messages.h"
 #include "engine/layout/page_layout.h"
+#include "messages/message_ctrl.h"
 #include "signin_fixture.h"
 #include "tecore/platform/package_launcher.h"
 #include "tecore/zrp/reply_records.h"
@@ -46,6 +51,20 @@ class MainViewTest : public signin_fixture {
   void signal_contact(TeCore::Svc::ACTION action, boost::any value) {
     bench.signals().signalContactChanged(action, std::move(value));
     bench.pump();
+  }
+  // The message list loads on worker threads and hides its loading line
+  // when a page arrives; waits until no load is under way.
+  void settle_message_list() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      bench.pump();
+      if (message_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) {
+        bench.pump();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the message list never settled";
   }
   TeCore::Mdl::Message incoming(std::u16string number, int notice = 0) {
     TeCore::Mdl::Message message;
@@ -155,6 +174,7 @@ TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
 TEST_F(MainViewTest, SynchronisationReportsReachTheNotifier) {
   start();
   sign_in(true, true);
+  settle_message_list();  // the list's first load
   event_recorder notifier;
   page().attach_handler(find("#notifier"), &notifier, engine::events::kBehaviorGroup);
   auto contacts = [](int synced, int remaining) {
@@ -171,16 +191,21 @@ TEST_F(MainViewTest, SynchronisationReportsReachTheNotifier) {
   };
   for (auto [s, r] : {std::pair{0, 40}, {10, 30}, {30, 0}})
     signal_contact(TeCore::Svc::CONTACT_SYNC_STATUS, contacts(s, r));
+  settle_message_list();
   for (auto [s, r] : {std::pair{0, 25}, {5, 20}})
     signal_message(TeCore::Svc::MESSAGE_SYNC_STATUS, messages(s, r));
-  EXPECT_EQ(notifier.seen, (std::vector<std::string>{"308 6", "309 正在同步联系人 10/40", "311 0",
-                                                     "309 正在同步消息 1/25", "309 正在同步消息 6/25"}));
+  // The end of the contact sync also reloads the message list, which shows
+  // its loading line until the page arrives.
+  EXPECT_EQ(notifier.seen,
+            (std::vector<std::string>{"308 6", "309 正在同步联系人 10/40", "311 0", "308 0", "311 0",
+                                      "309 正在同步消息 1/25", "309 正在同步消息 6/25"}));
   page().detach_handler(find("#notifier"), &notifier);
 }
 
 TEST_F(MainViewTest, MessageReportsWithoutAStartShowTheirOwnTotal) {
   start();
   sign_in(true, true);
+  settle_message_list();  // the list's first load
   event_recorder notifier;
   page().attach_handler(find("#notifier"), &notifier, engine::events::kBehaviorGroup);
   TeCore::Zrp::ZRPMsgSyncStatus report;
