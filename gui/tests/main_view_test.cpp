@@ -153,6 +153,9 @@ TEST_F(MainViewTest, PhoneOnlineWhileTheClientStartWaitRunsShowsTheMainPage) {
 TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
   start();
   sign_in(true, true);
+  // A request that reaches the service reports the network online again, so
+  // the list's first load must be over before the network goes down.
+  settle_message_list();
   // Network down: the core keeps reconnecting, the main page stays.
   bench.sessions().net_status_changed(session_manager::NETWORK_OFFLINE);
   bench.sessions().handle_logout(false);
