@@ -1,14 +1,10 @@
 // The main view: page switching on the session signals, the phone wait,
 // the end of a session, synchronisation reports, compact mode, the
 // conversation windows, forwarding and the update offer.
-#include <chrono>
-#include <thread>
-
 #include "app/app_events.h"
-#include "app/gui_task_queue.h"
 #include "app/window_messages.h"
 #include "engine/layout/page_layout.h"
-#include "messages/message_ctrl.h"
+#include "message_list_settle.h"
 #include "signin_fixture.h"
 #include "tecore/platform/package_launcher.h"
 #include "tecore/zrp/reply_records.h"
@@ -52,20 +48,7 @@ class MainViewTest : public signin_fixture {
     bench.signals().signalContactChanged(action, std::move(value));
     bench.pump();
   }
-  // The message list loads on worker threads and hides its loading line
-  // when a page arrives; waits until no load is under way.
-  void settle_message_list() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      bench.pump();
-      if (message_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) {
-        bench.pump();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "the message list never settled";
-  }
+  void settle_message_list() { testing::settle_message_list(bench); }
   TeCore::Mdl::Message incoming(std::u16string number, int notice = 0) {
     TeCore::Mdl::Message message;
     message.number = std::move(number);
