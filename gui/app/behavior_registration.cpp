@@ -5,11 +5,16 @@
 #include "app/placeholder_behavior.h"
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
+#include "contacts/contact_group_ctrl.h"
+#include "contacts/search_input_ctrl.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
+#include "settings/settings_ctrl.h"
 #include "signin/login_ctrl.h"
 #include "signin/register_ctrl.h"
+#include "status/mobile_status.h"
+#include "status/notifier.h"
 
 namespace TeGui {
 namespace {
@@ -23,12 +28,13 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"addr-edit-ctrl", 277},       {"addr-editbox", 262},        {"contact-ctrl", 319},
-    {"contact-group-ctrl", 319},   {"contact-search-ctrl", 319}, {"contact-quick-entry", 256},
-    {"contact-edit-control", 256}, {"field-select", 256},        {"form-ex", 258},
-    {"message-input", 274},        {"mobile-status", 256},       {"notifier", 1023},
-    {"quick-search", 258},         {"search-input-ctrl", 274},   {"search-ctrl", 278},
-    {"search-input", 260},         {"settings-ctrl", 256},       {"thread-ctrl", 274},
+    {"addr-edit-ctrl", 277},      {"addr-editbox", 262},
+    {"contact-ctrl", 319},        {"contact-search-ctrl", 319},
+    {"contact-quick-entry", 256}, {"contact-edit-control", 256},
+    {"field-select", 256},        {"form-ex", 258},
+    {"message-input", 274},       {"quick-search", 258},
+    {"search-ctrl", 278},         {"search-input", 260},
+    {"thread-ctrl", 274},
     {"thread-message", 1},
 };
 
@@ -55,6 +61,12 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
   set->add(std::make_unique<message_ctrl>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<notifier>>("notifier", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));
+  set->add(std::make_unique<contact_group_ctrl>(registry));
+  set->add(
+      std::make_unique<engine::events::InstanceBehavior<search_input_ctrl>>("search-input-ctrl", registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }

@@ -68,7 +68,7 @@ void MainView::create() {
   message_signals_ = core().signals->message_changed.connect(slot);
   session_signals_ = core().signals->session_changed.connect(slot);
   contact_signals_ = core().signals->contact_changed.connect(slot);
-  toast_.create_window();
+  toast_.create_window(frame_);
   load(PAGE_SIGN_IN);
   start_automatic_sign_in();
   reset_compact_mode();
@@ -107,8 +107,9 @@ void MainView::start_automatic_sign_in() {
   core().settings->get_auto_login(user, enable);
   if (!enable || user.account.empty() || user.password.empty()) return;
   auto service = core().make_login_service();
-  // Kept in the slot, so that the page's cancel reaches it.
-  if (!sign_in_slot::instance().start(service, sign_in_origin::automatic)) return;
+  // Kept in the slot, so that the page's cancel reaches it; held for the
+  // program, not for a page.
+  if (!sign_in_slot::instance().start(service, sign_in_origin::automatic, engine::dom::Element())) return;
   service->loginAsync(user, false);
 }
 

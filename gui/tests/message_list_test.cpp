@@ -74,6 +74,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   EXPECT_TRUE(links[0].has_attribute("external"));
   EXPECT_NE(body.inner_html().find("href=\"http://x.example/a?b=1&amp;c=2\""), std::string::npos);
   EXPECT_NE(body.text().find("<b>hi</b> & see"), std::string::npos);
+  EXPECT_EQ(body.attribute("body"), "<b>hi</b> & see http://x.example/a?b=1&c=2 or file:///etc/passwd");
 }
 
 TEST_F(MessageListTest, EmptyFolderShowsTheEmptyTextAndHidesTheNav) {
@@ -196,7 +197,7 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
 }
 
 TEST_F(MessageListTest, FreshInstallPageSizeZeroCountsAsTen) {
-  TeCore::_setting.set_delta(0);
+  TeGui::core().settings->set_delta(0);
   fill_conversations(12);
   open_page();
   EXPECT_EQ(rows().size(), 10u);
@@ -205,7 +206,7 @@ TEST_F(MessageListTest, FreshInstallPageSizeZeroCountsAsTen) {
 
 TEST_F(MessageListTest, ElementCountStaysRowsPlusOne) {
   fill_conversations(60);
-  TeCore::_setting.set_delta(50);
+  TeGui::core().settings->set_delta(50);
   open_page();
   Element container = bench.find("#message-list [role=container]");
   const std::size_t elements = container.child_count();
