@@ -40,7 +40,9 @@ class ComposeSendTest : public MessageListTest {
     view().key(ev::kKeyUp, key, modifiers);
     bench.pump();
   }
-  // Writes to two numbers and sends with Ctrl+Enter, then waits for the outcome.
+  // Writes to two numbers and sends with Ctrl+Enter, then waits for the
+  // outcome. The service's answer is held until the window has been seen
+  // sending: on a fast run it would otherwise close the window first.
   void send_to_two(std::string_view text) {
     type("#to-box > widget[type=text]", "13800000001;13800000002");
     press("#to-box > widget[type=text]", ev::kVkEnter);
@@ -48,9 +50,13 @@ class ComposeSendTest : public MessageListTest {
     bench.advance(TeGui::message_input::kCountDelayMs);
     bench.pump();
     EXPECT_FALSE(find("[btnid=\"100\"]").has_state(engine::dom::kStateDisabled));
+    auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+    service.hold_model_replies(gate);
     press("#msg-txt", ev::kVkEnter, ev::kCtrlKey);
     EXPECT_EQ(engine::controls::value_text(find("#msg-txt")), "");  // taken while it goes out
     EXPECT_EQ(find("#send-status").text(), TeGui::kSendingText);
+    gate->open();
+    service.hold_model_replies(nullptr);
     await_outcome();
   }
   // Runs the loop until the send's outcome reached the window.
