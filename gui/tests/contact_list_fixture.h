@@ -81,12 +81,13 @@ class ContactListTest : public MessageListTest {
     made.value = std::move(value);
     return made;
   }
-  std::int32_t put_contact(std::u16string last, std::u16string first,
-                           std::vector<model::ContactField> fields) {
+  std::int32_t put_contact(std::u16string last, std::u16string first, std::vector<model::ContactField> fields,
+                           std::u16string pinyin = {}) {
     std::int32_t id = 0;
     service.model().change(u"demo", [&](model::Account& account) {
       model::Contact contact;
       contact.display_name = last + first;
+      contact.pinyin = std::move(pinyin);
       contact.last_name = std::move(last);
       contact.first_name = std::move(first);
       contact.fields = std::move(fields);
