@@ -5,10 +5,13 @@
 // into that address book and drive the lists with their events.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "contacts/contact_ctrl.h"
 #include "devservice/model/model_file.h"
+#include "engine/paint/render.h"
 #include "message_list_fixture.h"
 
 namespace message_list_test {
@@ -96,6 +99,13 @@ class ContactListTest : public MessageListTest {
     return id;
   }
   model::Account demo() { return *service.model().account(u"demo"); }
+
+  void keep_image(const std::string& name) {
+    std::filesystem::create_directories(KILVO_ARTIFACTS);
+    const std::string png = engine::paint::render_to_png(bench.page().view(), 600, 700);
+    ASSERT_FALSE(png.empty());
+    std::ofstream(std::string(KILVO_ARTIFACTS) + "/" + name, std::ios::binary) << png;
+  }
 
   std::vector<Element> list_rows(const char* list) const {
     return bench.page().find_all(std::string(list) + " [role=option]");

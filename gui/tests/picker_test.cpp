@@ -2,14 +2,10 @@
 // the popup of matches under its box, picking, Escape, clear, and where a
 // press keeps or closes the popup; over the demo address book.
 
-#include <filesystem>
-#include <fstream>
-
 #include "contact_list_fixture.h"
 #include "engine/controls/controls.h"
 #include "engine/css/style_engine.h"
 #include "engine/events/key_codes.h"
-#include "engine/paint/render.h"
 
 namespace message_list_test {
 namespace {
@@ -31,6 +27,7 @@ class PickerTest : public ContactListTest {
           u"ou yang " + std::u16string(1, static_cast<char16_t>(u'a' + ids.size())) + sound;
       ids.push_back(put_contact(u"欧阳", name, {field(8, {6}, number)}, pinyin));
     }
+    put_contact(u"<b>林", u"&amp;</p>", {field(8, {6}, u"13800000001")});
     load(1001);
     std::u16string number = u"13911112222";
     Element dialog = bench.find("#dlg-contact-quick-entry");
@@ -63,12 +60,6 @@ class PickerTest : public ContactListTest {
     bench.type("#quick-search-input", typed);
     bench.advance(kPause);
     bench.pump();
-  }
-  void keep_image(const std::string& name) {
-    std::filesystem::create_directories(KILVO_ARTIFACTS);
-    const std::string png = engine::paint::render_to_png(bench.page().view(), 600, 700);
-    ASSERT_FALSE(png.empty());
-    std::ofstream(std::string(KILVO_ARTIFACTS) + "/" + name, std::ios::binary) << png;
   }
 
   static constexpr int kPause = 260;
@@ -104,7 +95,6 @@ TEST_F(PickerTest, FocusOpensThePopupAndTypingShowsFourOfSevenMatches) {
 }
 
 TEST_F(PickerTest, NamesAreShownAsWritten) {
-  put_contact(u"<b>林", u"&amp;</p>", {field(8, {6}, u"13800000001")});
   type_search("13800000001");
   EXPECT_EQ(rows(), std::vector<std::string>{"<b>林&amp;</p>"});
   EXPECT_EQ(bench.page().find_all("#result-list b").size(), 0u);
