@@ -134,6 +134,17 @@ TEST_F(PickerTest, APressInsideThePickerKeepsThePopupAndOneElsewhereClosesIt) {
   press(input());
   EXPECT_TRUE(popup_shown());
   EXPECT_EQ(rows().size(), 4u);
+
+  // A press on a bare part of the dialog keeps the focus in the box; the
+  // popup goes all the same, and the next key opens it again.
+  press(bench.find("#panel-update"));
+  EXPECT_FALSE(popup_shown());
+  EXPECT_EQ(input(), bench.page().view().focus());
+  bench.type("#quick-search-input", "三");
+  bench.advance(kPause);
+  bench.pump();
+  EXPECT_TRUE(popup_shown());
+  EXPECT_EQ(rows(), std::vector<std::string>{"欧阳三"});
 }
 
 TEST_F(PickerTest, ClearEmptiesTheBoxAndClosesThePopup) {
