@@ -7,6 +7,7 @@
 #include "engine/page/page_view.h"
 #include "engine/paint/render.h"
 #include "host/gtk/gtk_native.h"
+#include "host/gtk/layout_probe.h"
 
 namespace engine::host {
 namespace {
@@ -89,6 +90,10 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
                      static_cast<int>(y2 - y1 + 1)});
   layout.set_painted();
   ++n.paints;
+  if (layout_probe_enabled()) {
+    const char* title = gtk_window_get_title(GTK_WINDOW(n.window));
+    write_layout_probe(*view, static_cast<unsigned>(n.id), title ? title : "");
+  }
   return TRUE;
 }
 
