@@ -159,6 +159,12 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     notches = dy < 0 ? 1 : dy > 0 ? -1 : 0;
   if (notches == 0) return FALSE;
   view->wheel(element_at(*view, event->x, event->y), notches, modifiers_of(event->state));
+  // What lies under the pointer may have moved: hover what is there now.
+  if ((view = view_of(n))) {
+    dom::Element under = element_at(*view, event->x, event->y);
+    layout::Point at = relative_to(*view, under, event->x, event->y);
+    view->mouse(events::kMouseMove, under, 0, modifiers_of(event->state), at.x, at.y);
+  }
   return TRUE;
 }
 
