@@ -17,6 +17,8 @@
 #include "app/core_links.h"
 #include "app/gui_task_queue.h"
 #include "devservice/model/model_file.h"
+#include "devservice/reply.h"
+#include "devservice/service.h"
 #include "engine/css/selection.h"
 #include "engine/events/event_types.h"
 #include "engine/layout/page_layout.h"
@@ -25,7 +27,9 @@
 #include "messages/message_ctrl.h"
 #include "tecore/services/message_service.h"
 #include "tecore/settings/globals.h"
-#include "tecore/transport/service_settings.h"
+#include "tecore/transport/http_client.h"
+#include "tecore/transport/reply_holder.h"
+#include "tecore/transport/request_endpoint.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/session_source.h"
 #include "testing/gui_bench.h"
@@ -123,6 +127,30 @@ void BM_PageOfFiftyFromClickToPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PageOfFiftyFromClickToPaint)->Unit(benchmark::kMillisecond);
+
+// From the page reply's bytes to the rows painted: the reply the simulator
+// made for the first page of 50 conversations is taken once and scripted
+// back, so that what is measured is its sending over loopback, the core
+// reading it and naming the threads, the list showing the rows and the
+// paint, not the simulator building the page from its store.
+void BM_PageOfFiftyReplyToPaint(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (missing(state, scene)) return;
+  TeGui::core().settings->set_delta(50);
+  kilvo::dev::Service& service = scene.bench.core().service();
+  TeCore::reply_holder reply;
+  TeCore::post_query_request(
+      {"127.0.0.1", std::to_string(service.query_port()), "/loadThreads.php?ssid=S1&page=0&delta=50"}, reply);
+  for (auto _ : state) {
+    service.push_path_reply("/loadThreads.php", kilvo::dev::Reply::octets(reply.body));
+    scene.bench.click("button[btnid=\"16\"][value=\"1\"]");
+    scene.settle();
+    scene.bench.page().view().layout().update();
+    scene.paint();
+  }
+  state.counters["reply_bytes"] = static_cast<double>(reply.body.size());
+}
+BENCHMARK(BM_PageOfFiftyReplyToPaint)->Unit(benchmark::kMillisecond);
 
 // The part of the above that is not the client's list: the simulator's page
 // and the core reading it, on the calling thread.
