@@ -105,6 +105,9 @@ step=$((next_y - row_y))
 xdotool mousemove --window "$frame" $(middle_of "$rows" 2) click 5
 eventually top_is "$second" ||
   fail "the wheel over a row did not move the list: the top row is $(text_of "$titles" 0)"
+# The row under the pointer is the one hovered, not the one that was there.
+eventually eval 'has_state "$rows" hover 2 && ! has_state "$rows" hover 1' ||
+  fail "the hover did not follow the rows under the pointer"
 pointer_away
 sleep 0.3
 shoot messages-scrolled
