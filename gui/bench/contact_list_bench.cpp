@@ -1,10 +1,10 @@
 // The contacts manager's list (page 1002) and the compose page's pick list
-// (page 1003) over an address book of 5,000 contacts on the service
-// simulator, the real core reading it. Measured: opening the manager's page
-// until its rows are painted (the core's copy of the address book already
-// read), one search of the manager's search box (the text that the box
-// hands over after its pause: match, rows, layout, paint), and one search
-// of the pick list under the recipients box.
+// (page 1003) over an address book of 5,000 contacts on the GUI bench's
+// service simulator, the real core reading it. Measured: opening the
+// manager's page until its rows are painted (the core's copy of the address
+// book already read), one search of the manager's search box (the text that
+// the box hands over after its pause: match, rows, layout, paint), and one
+// search of the pick list under the recipients box.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -20,7 +20,6 @@
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/session_source.h"
 #include "testing/gui_bench.h"
@@ -128,19 +127,13 @@ class Scene {
   }
 
   FixedSession session;
-  kilvo::dev::Service service;
   TeGui::testing::GuiBench bench;
 
  private:
   Scene() {
     engine::testing::pin_test_fonts();
     TeCore::Zrp::set_session_source(&session);
-    TeCore::service_settings settings;
-    settings.host = "127.0.0.1";
-    settings.query_port = std::to_string(service.query_port());
-    settings.zrp_port = std::to_string(service.zrp_port());
-    TeCore::set_service_settings(settings);
-    service.model().put_account(big_book());
+    bench.core().model().put_account(big_book());
     bench.page().view().layout().set_viewport({kWidth, kHeight});
     open_manager();  // the core reads the address book once
   }

@@ -20,8 +20,8 @@ class ContactListTest : public MessageListTest {
  protected:
   void SetUp() override {
     MessageListTest::SetUp();
-    model::load_model_file(service.model(), KILVO_DEMO_JSON);
-    service.model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
+    model::load_model_file(service().model(), KILVO_DEMO_JSON);
+    service().model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
   }
 
   // Loads the page without waiting for the list's start timer.
@@ -87,7 +87,7 @@ class ContactListTest : public MessageListTest {
   std::int32_t put_contact(std::u16string last, std::u16string first, std::vector<model::ContactField> fields,
                            std::u16string pinyin = {}) {
     std::int32_t id = 0;
-    service.model().change(u"demo", [&](model::Account& account) {
+    service().model().change(u"demo", [&](model::Account& account) {
       model::Contact contact;
       contact.display_name = last + first;
       contact.pinyin = std::move(pinyin);
@@ -98,7 +98,7 @@ class ContactListTest : public MessageListTest {
     });
     return id;
   }
-  model::Account demo() { return *service.model().account(u"demo"); }
+  model::Account demo() { return *service().model().account(u"demo"); }
 
   void keep_image(const std::string& name) {
     std::filesystem::create_directories(KILVO_ARTIFACTS);

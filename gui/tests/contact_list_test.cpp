@@ -128,8 +128,8 @@ TEST_F(ManagerListTest, ContactsTheCoreReportsAddedOrChangedAreCurrentAfterTheRe
 }
 
 TEST_F(ManagerListTest, AnEmptyAddressBookListsNothingAndAnnouncesNothing) {
-  service.model().change(u"demo",
-                         [](model::Account& account) { account.address_book = model::AddressBook(); });
+  service().model().change(u"demo",
+                           [](model::Account& account) { account.address_book = model::AddressBook(); });
   open(1002);
   EXPECT_TRUE(list().has_data());
   EXPECT_TRUE(list().items().empty());
