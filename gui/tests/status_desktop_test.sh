@@ -1,56 +1,78 @@
 #!/usr/bin/env bash
-# The notification bar, the phone's dashboard and the settings window on a
-# real X display against the service simulator: sign in with the demo
-# account, open the settings window from the dashboard's link, then stop
-# the simulator so that the bar counts down to the next sign-in attempt.
-# Screenshots are kept. Needs DISPLAY (with a window manager).
+# The notification bar, the spam toast and the settings window on a real X
+# display against the service simulator: sign in with the demo account by
+# keyboard, see the toast of the demo phone's first message (a spam one),
+# open the settings window from the dashboard's link and fill in a proxy
+# (closed without saving), then stop the simulator so that the bar counts
+# down to the next sign-in attempt. Where to click comes from the pages'
+# own layout (layout_probe). Screenshots are kept. Needs DISPLAY (with a
+# window manager).
 #
-#   status_desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder>
+#   status_desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder> <layout_probe>
 set -euo pipefail
-tegui=$1 devservice=$2 data=$3 artifacts=$4
+[[ -n ${DESKTOP_TEST_TRACE:-} ]] && exec 2>>"$DESKTOP_TEST_TRACE" && set -x
+tegui=$1 devservice=$2 data=$3 artifacts=$4 probe=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
+# The demo phone's first message, a spam one, comes once the main page is up.
+export KILVO_DEMO_FIRST_SPAM_MS=8000
 first_shot=status-signin
 source "$here/lib/desktop_sign_in_start.sh"
-sleep 1
+
+# Clicks the middle of `selector` as page `page` lays it out in `window`.
+click_element() {
+  local window=$1 page=$2 selector=$3 box
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  box=$("$probe" "$page" "$WIDTH" "$HEIGHT" "$selector" 2>/dev/null || true)
+  [[ -n $box && $box != missing ]] || fail "page $page lays out no $selector"
+  read -r x y w h <<<"$box"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 sleep 0.3
-# The boxes by pointer: the account box's suggestions keep Tab.
-eval "$(xdotool getwindowgeometry --shell "$frame")"
-xdotool mousemove --window "$frame" $((WIDTH / 2)) 166 click 1
-sleep 0.2
-xdotool key ctrl+a BackSpace
+# The keyboard starts in the account box.
 xdotool type --delay 30 demo
-sleep 0.3
-xdotool key Escape
-xdotool mousemove --window "$frame" $((WIDTH / 2)) 226 click 1
-sleep 0.2
-xdotool key ctrl+a BackSpace
+xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come"
 sleep 2
 import -window root "$artifacts/status-main-page.png"
 
-# The dashboard's "设置" link sits at the right end of the top strip.
-eval "$(xdotool getwindowgeometry --shell "$frame")"
-xdotool mousemove --window "$frame" "${SETTINGS_X:-$((WIDTH - 30))}" 14 click 1
-if eventually 100 has_window '^设置$'; then
-  sleep 1
-  import -window root "$artifacts/status-settings.png"
-  xdotool windowclose "$(window_named '^设置$')" 2>/dev/null || xdotool key Escape
-else
-  echo "no settings window" >&2
-  xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
-fi
+# The toast slides up over the bottom right corner.
+eventually 400 has_window '^ToastWnd$' || fail "no spam toast"
+sleep 1
+import -window root "$artifacts/status-toast.png"
+
+# The dashboard's "设置" link opens the settings window.
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+click_element "$frame" 1001 '#dashboard a[btnid=10]'
+eventually 100 has_window '^设置$' || fail "the dashboard's link opened no settings window"
+settings=$(window_named '^设置$')
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.5
+click_element "$settings" 1006 '#f-use-proxy'
+sleep 0.2
+click_element "$settings" 1006 '#f-proxy-host'
+xdotool type --delay 30 127.0.0.1
+click_element "$settings" 1006 '#f-proxy-port'
+xdotool type --delay 30 3128
+sleep 0.5
+import -window root "$artifacts/status-settings.png"
+# The close box leaves the file as it was: the sign-in below stays direct.
+xdotool windowclose "$settings" 2>/dev/null || xdotool key --window "$settings" Escape
+eventually 100 bash -c "! xdotool search --onlyvisible --name '^设置$' >/dev/null 2>&1" ||
+  fail "the settings window did not close"
 
 # The service goes away: the bar counts down to the next attempt.
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+sleep 0.5
+shoot status-before-loss
 stop_simulator
-counting() {
-  import -window root "$artifacts/status-countdown.png" 2>/dev/null
-  [[ $(convert "$artifacts/status-countdown.png" -crop 300x20+890+100 -format '%[fx:mean.b < 0.9 && mean.r > 0.9]' info:) == 1 ]]
-}
-eventually 600 counting || echo "no countdown line seen" >&2
+eventually 200 differs_from status-before-loss status-countdown || fail "the bar did not change"
+sleep 0.3
 import -window root "$artifacts/status-countdown.png"
-echo "screenshots: $artifacts/status-main-page.png $artifacts/status-settings.png $artifacts/status-countdown.png"
+echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png" \
+  "$artifacts/status-settings.png $artifacts/status-countdown.png"
