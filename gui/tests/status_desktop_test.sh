@@ -66,13 +66,23 @@ xdotool windowclose "$settings" 2>/dev/null || xdotool key --window "$settings" 
 eventually 100 bash -c "! xdotool search --onlyvisible --name '^设置$' >/dev/null 2>&1" ||
   fail "the settings window did not close"
 
-# The service goes away: the bar counts down to the next attempt.
+# The service goes away: once the push channel gives up, the bar under the
+# dashboard counts down to the next attempt.
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-sleep 0.5
-shoot status-before-loss
+eval "$(xdotool getwindowgeometry --shell "$frame")"
+read -r _ dash_y _ dash_h < <("$probe" 1001 "$WIDTH" "$HEIGHT" '#dashboard' 2>/dev/null || true)
+[[ -n ${dash_h:-} ]] || fail "page 1001 lays out no dashboard"
+bar_shown() {
+  shoot status-frame
+  [[ $(convert "$artifacts/status-frame.png" -crop "$((WIDTH / 2))x4+4+$((dash_y + dash_h + 4))" \
+    -format '%[fx:mean.r > 0.9 && mean.g > 0.9 && mean.b < 0.9]' info:) == 1 ]]
+}
+bar_hidden() { ! bar_shown; }
+# The synchronisation lines of the sign-in are over first.
+eventually 600 bar_hidden || true
 stop_simulator
-eventually 200 differs_from status-before-loss status-countdown || fail "the bar did not change"
-sleep 0.3
+eventually 1200 bar_shown || fail "no countdown line under the dashboard"
+sleep 1.5
 import -window root "$artifacts/status-countdown.png"
 echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png" \
   "$artifacts/status-settings.png $artifacts/status-countdown.png"
