@@ -16,6 +16,7 @@
 #include "app/core_links.h"
 #include "app/tray_wnd.h"
 #include "app/window_messages.h"
+#include "devservice/demo_phone.h"
 #include "devservice/testing/tiny_proxy.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
@@ -173,6 +174,21 @@ TEST_F(StatusRoad, SpamFromThePhoneShowsTheToast) {
   EXPECT_TRUE(windows.is_visible(view->toast().window()));
   auto sender = engine::css::select_first(windows.page(view->toast().window())->root(), "#toast-body > span");
   EXPECT_EQ(sender.text(), "+8610658888");
+}
+
+// The demo's simulated phone, as the run command starts it, classes some of
+// its messages as spam: here every one.
+TEST_F(StatusRoad, TheDemoPhonesSpamShowsTheToast) {
+  start();
+  sign_in();
+  kilvo::dev::DemoPhoneOptions options;
+  options.message_gap_min = options.message_gap_max = std::chrono::milliseconds(50);
+  options.spam_one_in = 1;
+  options.status_period = std::chrono::hours(1);
+  kilvo::dev::DemoPhone demo(road, bench.core().model(), u"demo", options);
+  ASSERT_TRUE(settle([this] { return view->toast().shown_count() > 0; }));
+  EXPECT_TRUE(windows.is_visible(view->toast().window()));
+  EXPECT_FALSE(view->toast().last_message().number.empty());
 }
 
 // The simulator goes away: the push channel's loss arms the core's wait,
