@@ -17,8 +17,42 @@ source "$here/../../scripts/lib/simulator.sh"
 
 # The demo phone's first message, a spam one, comes once the main page is up.
 export KILVO_DEMO_FIRST_SPAM_MS=8000
+# A notification area for the tray icon, there before the program starts.
+trayer --edge top --align right --widthtype pixel --width 96 --height 24 --SetDockType true >/dev/null 2>&1 &
+tray_pid=$!
 first_shot=status-signin
 source "$here/lib/desktop_sign_in_start.sh"
+trap 'cleanup; kill "$tray_pid" 2>/dev/null || true' EXIT
+
+# The tray icon is the program's window inside the notification area; its
+# menu is the program's window typed as a popup menu.
+tray_icon() {
+  local area
+  for area in $(xdotool search --class '^trayer$' 2>/dev/null); do
+    xwininfo -tree -id "$area" | awk '/\("tegui" "Tegui"\)/ { print $1; exit }'
+  done | head -1
+}
+has_tray_icon() { [[ -n $(tray_icon) ]]; }
+menu_open() {
+  local w
+  for w in $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
+# Opens the tray menu, keeps a screenshot and closes it again.
+shoot_tray_menu() {
+  eventually has_tray_icon || fail "no tray icon"
+  xdotool mousemove 0 400 sleep 0.1 mousemove --window "$(tray_icon)" 4 4 sleep 0.1 click 3
+  eventually menu_open || fail "the tray menu did not open"
+  sleep 0.5
+  import -window root "$artifacts/$1.png"
+  xdotool key Escape
+  eventually menu_closed || fail "the tray menu did not close"
+}
+# Signed out: "登出" is grayed.
+shoot_tray_menu status-tray-signed-out
 
 # Clicks the middle of `selector` as page `page` lays it out in `window`.
 click_element() {
@@ -40,6 +74,8 @@ xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come"
 sleep 2
 import -window root "$artifacts/status-main-page.png"
+# Signed in: "登出" can be chosen.
+shoot_tray_menu status-tray-signed-in
 
 # The toast slides up over the bottom right corner.
 eventually 400 has_window '^ToastWnd$' || fail "no spam toast"
@@ -85,4 +121,5 @@ eventually 1200 bar_shown || fail "no countdown line under the dashboard"
 sleep 1.5
 import -window root "$artifacts/status-countdown.png"
 echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png" \
-  "$artifacts/status-settings.png $artifacts/status-countdown.png"
+  "$artifacts/status-settings.png $artifacts/status-countdown.png" \
+  "$artifacts/status-tray-signed-out.png $artifacts/status-tray-signed-in.png"
