@@ -4,14 +4,14 @@
 # keyboard, see the toast of the demo phone's first message (a spam one),
 # open the settings window from the dashboard's link and fill in a proxy
 # (closed without saving), then stop the simulator so that the bar counts
-# down to the next sign-in attempt. Where to click comes from the pages'
-# own layout (layout_probe). Screenshots are kept. Needs DISPLAY (with a
-# window manager).
+# down to the next sign-in attempt. Where to click and what the bar says come
+# from the program's layout probe (boxes and texts written after each
+# paint). Screenshots are kept. Needs DISPLAY (with a window manager).
 #
-#   status_desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder> <layout_probe>
+#   status_desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder>
 set -euo pipefail
 [[ -n ${DESKTOP_TEST_TRACE:-} ]] && exec 2>>"$DESKTOP_TEST_TRACE" && set -x
-tegui=$1 devservice=$2 data=$3 artifacts=$4 probe=$5
+tegui=$1 devservice=$2 data=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
@@ -20,9 +20,30 @@ export KILVO_DEMO_FIRST_SPAM_MS=8000
 # A notification area for the tray icon, there before the program starts.
 trayer --edge top --align right --widthtype pixel --width 96 --height 24 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
+settings_link='#dashboard a[btnid="10"]'
+probe=$(mktemp -d)
+export KILVO_LAYOUT_PROBE=$probe
+export KILVO_LAYOUT_PROBE_SELECT="#notifier ;; $settings_link ;; #f-use-proxy ;; #f-proxy-host ;; #f-proxy-port"
 first_shot=status-signin
 source "$here/lib/desktop_sign_in_start.sh"
-trap 'cleanup; kill "$tray_pid" 2>/dev/null || true' EXIT
+trap 'cleanup; kill "$tray_pid" 2>/dev/null || true; rm -rf "$probe"' EXIT
+
+# The probe's line for `selector` in the window titled `title`:
+# "x y width height<TAB>states<TAB>text".
+probed() {
+  local file
+  file=$(grep -l -m1 "^title"$'\t'"$1\$" "$probe"/window-*.txt 2>/dev/null | head -1) || return 1
+  [[ -n $file ]] || return 1
+  awk -F'\t' -v s="$2" '$1 == s && $2 == 0 { print $3 "\t" $4 "\t" $5; found = 1 }
+    END { exit !found }' "$file"
+}
+text_of() { probed "$@" | cut -f3; }
+# Clicks the middle of `selector` in `window`, titled `title`.
+click_element() {
+  local window=$1 title=$2 selector=$3 x y w h
+  read -r x y w h < <(probed "$title" "$selector" | cut -f1) || fail "no box for $selector in $title"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
+}
 
 # The tray icon is the program's window inside the notification area; its
 # menu is the program's window typed as a popup menu.
@@ -54,16 +75,6 @@ shoot_tray_menu() {
 # Signed out: "登出" is grayed.
 shoot_tray_menu status-tray-signed-out
 
-# Clicks the middle of `selector` as page `page` lays it out in `window`.
-click_element() {
-  local window=$1 page=$2 selector=$3 box
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  box=$("$probe" "$page" "$WIDTH" "$HEIGHT" "$selector" 2>/dev/null || true)
-  [[ -n $box && $box != missing ]] || fail "page $page lays out no $selector"
-  read -r x y w h <<<"$box"
-  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
-}
-
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 sleep 0.3
 # The keyboard starts in the account box.
@@ -84,16 +95,18 @@ import -window root "$artifacts/status-toast.png"
 
 # The dashboard's "设置" link opens the settings window.
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-click_element "$frame" 1001 '#dashboard a[btnid=10]'
+eventually 200 probed 'Kilvo<demo>' "$settings_link" >/dev/null || fail "the probe saw no settings link"
+click_element "$frame" 'Kilvo<demo>' "$settings_link"
 eventually 100 has_window '^设置$' || fail "the dashboard's link opened no settings window"
 settings=$(window_named '^设置$')
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.5
-click_element "$settings" 1006 '#f-use-proxy'
+eventually 200 probed '设置' '#f-proxy-port' >/dev/null || fail "the probe saw no settings page"
+click_element "$settings" '设置' '#f-use-proxy'
 sleep 0.2
-click_element "$settings" 1006 '#f-proxy-host'
+click_element "$settings" '设置' '#f-proxy-host'
 xdotool type --delay 30 127.0.0.1
-click_element "$settings" 1006 '#f-proxy-port'
+click_element "$settings" '设置' '#f-proxy-port'
 xdotool type --delay 30 3128
 sleep 0.5
 import -window root "$artifacts/status-settings.png"
@@ -102,24 +115,15 @@ xdotool windowclose "$settings" 2>/dev/null || xdotool key --window "$settings" 
 eventually 100 bash -c "! xdotool search --onlyvisible --name '^设置$' >/dev/null 2>&1" ||
   fail "the settings window did not close"
 
-# The service goes away: once the push channel gives up, the bar under the
-# dashboard counts down to the next attempt.
+# The service goes away: once the push channel gives up, the bar counts
+# down to the next attempt.
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$frame")"
-read -r _ dash_y _ dash_h < <("$probe" 1001 "$WIDTH" "$HEIGHT" '#dashboard' 2>/dev/null || true)
-[[ -n ${dash_h:-} ]] || fail "page 1001 lays out no dashboard"
-bar_shown() {
-  shoot status-frame
-  [[ $(convert "$artifacts/status-frame.png" -crop "$((WIDTH / 2))x4+4+$((dash_y + dash_h + 4))" \
-    -format '%[fx:mean.r > 0.9 && mean.g > 0.9 && mean.b < 0.9]' info:) == 1 ]]
-}
-bar_hidden() { ! bar_shown; }
-# The synchronisation lines of the sign-in are over first.
-eventually 600 bar_hidden || true
+counting() { [[ $(text_of 'Kilvo<demo>' '#notifier') == 与服务器连接中断.* ]]; }
 stop_simulator
-eventually 1200 bar_shown || fail "no countdown line under the dashboard"
-sleep 1.5
+eventually 1200 counting || fail "no countdown line; the bar says: $(text_of 'Kilvo<demo>' '#notifier')"
+sleep 0.5
 import -window root "$artifacts/status-countdown.png"
+echo "the bar: $(text_of 'Kilvo<demo>' '#notifier')"
 echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png" \
   "$artifacts/status-settings.png $artifacts/status-countdown.png" \
   "$artifacts/status-tray-signed-out.png $artifacts/status-tray-signed-in.png"
