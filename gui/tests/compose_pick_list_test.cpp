@@ -132,6 +132,15 @@ TEST_F(ComposePickListTest, APressedRowBecomesAChipAndNoMatchClosesTheList) {
   EXPECT_FALSE(popup_shown());
   EXPECT_EQ(view().focus(), input());
 
+  // The popup is as high as its rows: one match, one row.
+  type_and_wait("15093653686");
+  ASSERT_TRUE(popup_shown());
+  EXPECT_EQ(rows().size(), 1u);
+  const int one_row = view().popup_rect(popup()).height;
+  EXPECT_GT(one_row, 0);
+  EXPECT_LT(one_row, 40);
+  press(ev::kVkEscape);
+
   // A text that matches nothing closes the list; Enter then keeps only numbers.
   type_and_wait("zzzq");
   EXPECT_FALSE(popup_shown());
