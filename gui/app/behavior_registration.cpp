@@ -5,6 +5,7 @@
 #include "app/placeholder_behavior.h"
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
+#include "conversation/thread_ctrl.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
@@ -28,8 +29,7 @@ constexpr pending_behavior kPendingStatic[] = {
     {"contact-edit-control", 256}, {"field-select", 256},        {"form-ex", 258},
     {"message-input", 274},        {"mobile-status", 256},       {"notifier", 1023},
     {"quick-search", 258},         {"search-input-ctrl", 274},   {"search-ctrl", 278},
-    {"search-input", 260},         {"settings-ctrl", 256},       {"thread-ctrl", 274},
-    {"thread-message", 1},
+    {"search-input", 260},         {"settings-ctrl", 256},       {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -55,6 +55,7 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
   set->add(std::make_unique<message_ctrl>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<thread_ctrl>>("thread-ctrl", registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }

@@ -1,0 +1,157 @@
+// The conversation window (page 1004) on the GUI bench over the demo
+// account: bubbles and day separators, history links, the states of the
+// user's own sends, resend, forward and delete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "app/app_events.h"
+#include "app/confirm_delete.h"
+#include "app/gui_task_queue.h"
+#include "conversation/thread_ctrl.h"
+#include "conversation/thread_view.h"
+#include "engine/css/selection.h"
+#include "engine/paint/render.h"
+#include "tecore/model/number_key.h"
+#include "tecore/session/actions.h"
+#include "tecore/util/date_time_util.h"
+#include "tecore/util/utf.h"
+#include "tecore/util/worker_count.h"
+#include "testing/gui_bench.h"
+#include "views/dialog_wnd.h"
+
+namespace TeGui {
+namespace {
+
+namespace model = kilvo::dev::model;
+using engine::dom::Element;
+using engine::loop::WindowId;
+using TeCore::Mdl::Message;
+
+// Program events on their way down through the window's page.
+class EventRecorder : public engine::events::EventHandler {
+ public:
+  EventRecorder() : EventHandler(engine::events::kBehaviorGroup) {}
+  bool on_event(const Element& /*self*/, engine::events::BehaviorEvent& event) override {
+    if (!event.sinking()) return false;
+    if (event.cmd == EV_SEND_MESSAGE && event.reason) sent.push_back(*event.reason_as<Message>());
+    if (event.cmd == EV_COMPOSE_TEXT && event.reason) forwarded.push_back(*event.reason_as<std::u16string>());
+    return false;
+  }
+  std::vector<Message> sent;
+  std::vector<std::u16string> forwarded;
+};
+
+class ConversationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::testing::pin_test_fonts();
+    account = bench.core().open_session();
+    set_question_box([this](const question&) { return ++questions, true; });
+  }
+  void TearDown() override {
+    if (window_) window_.reset();
+    TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+    bench.pump();
+    set_question_box({});
+  }
+
+  // The demo conversation with the most messages.
+  model::Conversation busiest() {
+    model::Conversation best;
+    std::size_t most = 0;
+    const model::MessageStore store = bench.core().model().account(account)->messages;
+    for (const auto& [id, conversation] : store.conversations()) {
+      const std::size_t count = store.conversation_messages(id).size();
+      if (count > most) most = count, best = conversation;
+    }
+    return best;
+  }
+  std::vector<model::StoredMessage> messages_of(std::int32_t thread_id) {
+    return bench.core().model().account(account)->messages.conversation_messages(thread_id);
+  }
+
+  WindowId open(const thread_target& target) {
+    window_ = std::make_unique<dialog_wnd<thread_view>>(bench.windows());
+    window = window_->create(0, {0, 0, 420, 640});
+    page().attach_window_handler(&recorder, engine::events::kBehaviorGroup);
+    window_->view()->set_target(target);
+    settle();
+    return window;
+  }
+  thread_target target_of(const model::Conversation& conversation) {
+    return {
+        conversation.id, TeCore::Mdl::number_key(conversation.number), conversation.number, u"", 0, false};
+  }
+  engine::page::PageView& page() { return bench.page(window); }
+
+  void settle() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      bench.pump();
+      if (thread_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) {
+        bench.pump();
+        if (thread_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the conversation never settled";
+  }
+  std::vector<Element> all(const std::string& selector) {
+    return engine::css::select_all(page().root(), selector);
+  }
+  std::vector<Element> bubbles() { return all("#message-view-panel > .message"); }
+  void signal(TeCore::Svc::ACTION action, const Message& message) {
+    bench.signals().signalMessageChanged(action, message);
+    bench.pump();
+    settle();
+  }
+  Message own(std::uint64_t token, std::u16string body) {
+    Message message;
+    message.direction = Message::DIRECTION_OUTGOING;
+    message.status = Message::STATUS_SENDING;
+    message.number = window_->view()->target().number;
+    message.body = std::move(body);
+    message.send_token = token;
+    message.read = true;
+    message.time = 1700000000;
+    return message;
+  }
+
+  testing::GuiBench bench;
+  std::u16string account;
+  std::unique_ptr<dialog_wnd<thread_view>> window_;
+  WindowId window = 0;
+  EventRecorder recorder;
+  int questions = 0;
+};
+
+TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 20u);
+  open(target_of(conversation));
+  EXPECT_EQ(TeCore::utf8_to_utf16(bench.windows().title(window)), conversation.number);
+  EXPECT_EQ(all("#header>.name").front().text(), "<" + TeCore::utf16_to_utf8(conversation.number) + ">");
+  const auto shown = bubbles();
+  ASSERT_EQ(shown.size(), 20u);
+  // The newest twenty, oldest at the top, each day opened by its separator.
+  std::set<std::string> days;
+  for (std::size_t i = stored.size() - 20; i < stored.size(); ++i) {
+    days.insert(TeCore::DateTimeUtil::getDateTimeStr("%y/%m/%d", static_cast<std::uint32_t>(stored[i].time)));
+    EXPECT_EQ(shown[i - (stored.size() - 20)].attribute("raw-body"), TeCore::utf16_to_utf8(stored[i].body));
+  }
+  EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
+  EXPECT_TRUE(engine::css::matches(all("#message-view-panel > *").front(), ".history-ctrl[prev]"));
+  EXPECT_TRUE(all("#message-view-panel > .loading").empty());
+}
+
+}  // namespace
+}  // namespace TeGui
