@@ -34,8 +34,13 @@ thread_view::thread_view(const view_frame& frame) : frame_(frame) {
   load_page(page, PAGE_CONVERSATION);
   root_ = page.root();
   if (root_.is_valid()) page.attach_handler(root_, this, engine::events::kAllGroups);
+  fill_panel();
+  // Measured with the column's first content in place.
   int width = page.layout().min_width();
   frame_.set_min_track(conversation_min_size(width, page.layout().min_height(width)));
+}
+
+void thread_view::fill_panel() {
   Element panel = find("#message-view-panel");
   if (!panel) return;
   if (core().sessions && core().sessions->network_state() != TeCore::Svc::session_manager::NETWORK_ONLINE) {
@@ -45,6 +50,7 @@ thread_view::thread_view(const view_frame& frame) : frame_(frame) {
     return;
   }
   if (Element loading = find(".loading")) panel.set_inner_html(loading.outer_html());
+  frame_.page().update();
 }
 
 thread_view::~thread_view() {

@@ -52,6 +52,7 @@ class thread_view : public engine::events::EventHandler {
 
  private:
   void activated();
+  void fill_panel();
   void open_target();
   void send(const TeCore::Mdl::Message& given);
   void notify_text(const std::u16string& text);
