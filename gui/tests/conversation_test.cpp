@@ -16,6 +16,7 @@
 #include "conversation/thread_ctrl.h"
 #include "conversation/thread_view.h"
 #include "engine/css/selection.h"
+#include "engine/dom/states.h"
 #include "engine/paint/render.h"
 #include "tecore/model/number_key.h"
 #include "tecore/session/actions.h"
@@ -151,6 +152,94 @@ TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
   EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
   EXPECT_TRUE(engine::css::matches(all("#message-view-panel > *").front(), ".history-ctrl[prev]"));
   EXPECT_TRUE(all("#message-view-panel > .loading").empty());
+}
+
+// Two sends in flight: each report finds its own bubble through the send's
+// token; 3 (network failure) shows as 2 with the resend link; resend hands
+// the text as written, not the shown markup, and the failed bubble goes.
+TEST_F(ConversationTest, EachSendStateReachesItsOwnBubbleAndResendUsesTheRawBody) {
+  open(target_of(busiest()));
+  const std::u16string linked = u"看 http://a.example/?x=1&y=<2> 吧";
+  signal(TeCore::Svc::MESSAGE_NEW, own(7, u"first"));
+  signal(TeCore::Svc::MESSAGE_NEW, own(8, linked));
+  signal(TeCore::Svc::MESSAGE_NEW, own(9, u"third"));
+  Message accepted = own(8, linked);
+  accepted.status = Message::STATUS_ACCEPTED;
+  accepted.id = 4242;
+  signal(TeCore::Svc::MESSAGE_STATUS, accepted);
+  Message lost = own(7, u"first");
+  lost.status = Message::STATUS_NETWORK_ERROR;
+  signal(TeCore::Svc::MESSAGE_STATUS, lost);
+  Message refused = own(9, u"third");
+  refused.status = Message::STATUS_FAILED;
+  signal(TeCore::Svc::MESSAGE_STATUS, refused);
+
+  const auto shown = bubbles();
+  ASSERT_GE(shown.size(), 3u);
+  Element first = shown[shown.size() - 3], second = shown[shown.size() - 2], third = shown.back();
+  EXPECT_EQ(first.attribute("msg-status"), "2");
+  EXPECT_TRUE(engine::css::select_first(first, ".rejected [linkid=65]"));
+  EXPECT_EQ(second.attribute("msg-status"), "0");
+  EXPECT_EQ(second.attribute("msg-id"), "4242");
+  EXPECT_FALSE(engine::css::select_first(second, ".rejected"));
+  EXPECT_EQ(engine::css::select_first(second, "a[external]").attribute("href"),
+            "http://a.example/?x=1&y=<2>");
+  EXPECT_EQ(third.attribute("msg-status"), "2");
+  // The phone's report carries the id the acceptance gave.
+  Message delivered;
+  delivered.id = 4242;
+  delivered.status = Message::STATUS_DELIVERED;
+  delivered.number = window_->view()->target().number;
+  delivered.direction = Message::DIRECTION_OUTGOING;
+  signal(TeCore::Svc::MESSAGE_STATUS, delivered);
+  EXPECT_EQ(second.attribute("msg-status"), "1");
+
+  // Forward from the accepted bubble's menu: the text as written.
+  second.set_state(engine::dom::kStateOwnsPopup);
+  Element forward_item = all("#cm-htmlarea [id=9]").front();
+  page().send_event(forward_item, engine::events::kMenuItemClick, 0, forward_item);
+  ASSERT_EQ(recorder.forwarded.size(), 1u);
+  EXPECT_EQ(recorder.forwarded[0], linked);
+
+  Element resend = engine::css::select_first(first, "[linkid=65]");
+  page().send_event(resend, engine::events::kHyperlinkClick, 0, resend);
+  settle();
+  ASSERT_EQ(recorder.sent.size(), 1u);
+  EXPECT_EQ(recorder.sent[0].body, u"first");
+  EXPECT_FALSE(first.is_inside_document());
+}
+
+// A bubble still being sent has no stored message: it goes without a
+// question or a request; a stored one is asked about.
+TEST_F(ConversationTest, DeleteSkipsUnstoredBubblesAndAsksForStoredOnes) {
+  open(target_of(busiest()));
+  signal(TeCore::Svc::MESSAGE_NEW, own(11, u"pending"));
+  Element pending = bubbles().back();
+  Element mark = engine::css::select_first(pending, "picture[btnid=105]");
+  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  settle();
+  EXPECT_FALSE(pending.is_inside_document());
+  EXPECT_EQ(questions, 0);
+  const std::size_t before = bubbles().size();
+  Element stored = bubbles().back();
+  mark = engine::css::select_first(stored, "picture[btnid=105]");
+  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  settle();
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(bubbles().size(), before - 1);
+}
+
+// Closing the window while its page request runs: the reply finds no view.
+TEST_F(ConversationTest, AWindowClosedWhileItsPageLoadsIsNotTouched) {
+  bench.core().hold_replies();
+  window_ = std::make_unique<dialog_wnd<thread_view>>(bench.windows());
+  window = window_->create(0, {0, 0, 420, 640});
+  window_->view()->set_target(target_of(busiest()));
+  ASSERT_TRUE(bench.core().wait_held(1));
+  window_.reset();
+  bench.pump();
+  bench.core().release_replies();
+  settle();
 }
 
 }  // namespace
