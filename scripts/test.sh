@@ -2,8 +2,9 @@
 # Installs what is missing, configures, builds and runs every test: the whole
 # suite in ./build under AddressSanitizer and UndefinedBehaviorSanitizer (so
 # that a use after free anywhere fails), then the race tests (label `tsan`)
-# again in a ThreadSanitizer build in ./build-tsan. Benchmarks are compiled
-# there too but run from the optimised build of scripts/bench.sh.
+# again in a ThreadSanitizer build in ./build-tsan, which builds only the
+# programs those tests need (the target tsan_tests). Neither build compiles
+# the benchmarks: they run from the optimised build of scripts/bench.sh.
 # Extra arguments go to the main ctest run (for example: -R Format); with
 # arguments, the ThreadSanitizer pass is skipped unless KILVO_TSAN_PASS=1.
 set -euo pipefail
@@ -33,7 +34,7 @@ if [ $# -eq 0 ]; then
   set -- -LE 'fuzz|manual'
 fi
 
-configure "$build" -DKILVO_SANITIZE=ON
+configure "$build" -DKILVO_SANITIZE=ON -DKILVO_BENCHMARKS=OFF
 cmake --build "$build" --parallel "$jobs"
 # The suppressions name the font and text libraries' process-wide caches.
 # The GUI tests (label `gui`) open real windows: the run gets its own Xvfb
@@ -46,7 +47,7 @@ cmake --build "$build" --parallel "$jobs"
 
 if [ "$tsan_pass" = 1 ]; then
   configure "$tsan_build" -DKILVO_TSAN=ON -DKILVO_BENCHMARKS=OFF
-  cmake --build "$tsan_build" --parallel "$jobs"
+  cmake --build "$tsan_build" --parallel "$jobs" --target tsan_tests
   (cd "$tsan_build" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -L tsan)
 fi

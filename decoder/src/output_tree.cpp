@@ -1,5 +1,6 @@
 #include "src/output_tree.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,17 +92,14 @@ int create_item_file(std::u16string_view folder, std::u16string_view name) {
   if (parts.empty()) return -1;
   const Fd parent(open_folder_chain(folder, parts, parts.size() - 1, false));
   if (parent.get() < 0) return -1;
-  // O_NOFOLLOW refuses a link in the item's place; O_NONBLOCK keeps a FIFO
-  // there from blocking the open. Emptied only once it is known to be a
-  // regular file.
-  Fd file(::openat(parent.get(), parts.back().c_str(),
-                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  // Whatever stands in the item's place goes first (a folder stays, and then
+  // the create fails): a file with other hard links must not have its shared
+  // content replaced, and O_EXCL with O_NOFOLLOW makes a new file or nothing,
+  // even if something is put back in between.
+  if (::unlinkat(parent.get(), parts.back().c_str(), 0) != 0 && errno != ENOENT) return -1;
+  Fd file(::openat(parent.get(), parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0666));
   if (file.get() < 0) return -1;
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  if (::ftruncate(file.get(), 0) != 0) return -1;
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
   return file.release();
 }
 

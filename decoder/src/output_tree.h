@@ -15,10 +15,12 @@ namespace decoder {
 // ignored too.
 void create_directory_chain(std::u16string_view folder, std::u16string_view name);
 
-// Opens folder/name for writing, created or emptied, and returns its file
+// Creates folder/name as a new file for writing and returns its file
 // descriptor, or -1: when the name leads outside the folder or is too long,
-// a folder on the way is missing or a link, or the name is taken by a link
-// or by anything but a regular file. Folders on the way are not created.
+// a folder on the way is missing or a link, or a folder stands in its place.
+// Anything else in its place (a file, a hard link to a file elsewhere, a
+// symbolic link, a FIFO) is removed first, never written through. Folders on
+// the way are not created.
 int create_item_file(std::u16string_view folder, std::u16string_view name);
 
 }  // namespace decoder

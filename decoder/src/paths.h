@@ -38,6 +38,7 @@ std::optional<uint64_t> statvfs_free_space(const std::string& utf8_path);
 // counts as short of space.
 bool has_free_space(std::u16string_view folder, uint64_t needed, FreeSpaceQuery query = statvfs_free_space);
 
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string to_utf8(std::u16string_view path);
 
 }  // namespace decoder

@@ -1,5 +1,7 @@
-// What the output folder already holds where an item goes: a link is never
-// followed and a FIFO never blocks, so nothing is written outside the folder.
+// What the output folder already holds where an item goes: a link (symbolic
+// or hard) or a FIFO in an item's place is replaced, never written through,
+// and a link in place of a folder stops the item, so nothing outside the
+// folder changes and nothing blocks.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -39,14 +41,20 @@ int32_t extract_within(const fs::path& archive, const fs::path& out, const std::
   return result.get().extract;
 }
 
-TEST(OutputFolderContentsTest, LinksAreNotFollowedAndFifosDoNotBlock) {
+TEST(OutputFolderContentsTest, WhatStandsInAnItemsPlaceIsReplacedNeverWrittenThrough) {
   const auto link_to = [](const char* name, const char* target) {
     return [=](const fs::path& out, const fs::path& outside) {
       fs::create_symlink(outside / target, out / name);
     };
   };
   const PlacedCase cases[] = {
-      {"a link named like an item", link_to("item.txt", "target.txt"), {{u"item.txt", "archived"}}, 3},
+      {"a link named like an item", link_to("item.txt", "target.txt"), {{u"item.txt", "archived"}}, 0},
+      {"a hard link named like an item",
+       [](const fs::path& out, const fs::path& outside) {
+         fs::create_hard_link(outside / "target.txt", out / "item.txt");
+       },
+       {{u"item.txt", "archived"}},
+       0},
       {"a link named like an empty item", link_to("empty.txt", "target.txt"), {{u"empty.txt", ""}}, 0},
       {"a link in place of a folder",
        [](const fs::path& out, const fs::path& outside) {
@@ -57,11 +65,11 @@ TEST(OutputFolderContentsTest, LinksAreNotFollowedAndFifosDoNotBlock) {
       {"a dangling link named like an item",
        link_to("item.txt", "missing.txt"),
        {{u"item.txt", "archived"}},
-       3},
+       0},
       {"a FIFO named like an item",
        [](const fs::path& out, const fs::path&) { ASSERT_EQ(::mkfifo((out / "fifo").c_str(), 0600), 0); },
        {{u"fifo", "archived"}},
-       3},
+       0},
   };
   for (const PlacedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,6 +90,13 @@ TEST(OutputFolderContentsTest, LinksAreNotFollowedAndFifosDoNotBlock) {
     EXPECT_EQ(extract_within(tmp / "arc.7z", out, unblock), c.extract);
     EXPECT_EQ(list_tree(outside), std::vector<std::string>{"target.txt"});
     EXPECT_EQ(read_file(outside / "target.txt"), "kept");
+    if (c.extract == 0 && !c.items.back().data.empty()) {
+      const fs::path item =
+          out / fs::path(std::string(c.items.back().name.begin(), c.items.back().name.end()));
+      EXPECT_FALSE(fs::is_symlink(item));
+      EXPECT_EQ(fs::hard_link_count(item), 1u);
+      EXPECT_EQ(read_file(item), c.items.back().data);
+    }
   }
 }
 

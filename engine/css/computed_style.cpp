@@ -52,11 +52,28 @@ double ComputedStyle::number(Property property) const {
   return s.set ? s.number : initial_slot(property).number;
 }
 
+const ComputedStyle::Slot& ComputedStyle::unset_slot() {
+  static const Slot kUnset;
+  return kUnset;
+}
+
+void ComputedStyle::assign(const Slots& slots) {
+  set_ = 0;
+  slots_.clear();
+  for (std::size_t i = 0; i < kPropertyCount; ++i) {
+    if (!slots[i].set) continue;
+    set_ |= std::uint64_t{1} << i;
+    slots_.push_back(slots[i]);
+  }
+  slots_.shrink_to_fit();
+}
+
 Impact ComputedStyle::impact_since(const ComputedStyle& before) const {
   Impact impact = Impact::none;
   for (std::size_t i = 0; i < kPropertyCount && impact != Impact::relayout; ++i) {
-    if (slots_[i] == before.slots_[i]) continue;
-    impact = std::max(impact, property_info(static_cast<Property>(i)).impact);
+    auto property = static_cast<Property>(i);
+    if (slot(property) == before.slot(property)) continue;
+    impact = std::max(impact, property_info(property).impact);
   }
   // Generated text is laid out like the element's own.
   if (get("content") != before.get("content")) impact = Impact::relayout;
@@ -64,7 +81,8 @@ Impact ComputedStyle::impact_since(const ComputedStyle& before) const {
 }
 
 bool ComputedStyle::operator==(const ComputedStyle& other) const {
-  return slots_ == other.slots_ && custom_ == other.custom_ && behaviors_ == other.behaviors_;
+  return set_ == other.set_ && slots_ == other.slots_ && custom_ == other.custom_ &&
+         behaviors_ == other.behaviors_;
 }
 
 void ComputedStyle::set_custom(std::string_view name, std::string_view text) {

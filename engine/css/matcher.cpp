@@ -8,10 +8,9 @@
 namespace engine::css {
 namespace {
 
-bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const NodeQuery& query,
-                      NodeQuery::Handle scope) {
+// Tag, id, classes and attributes: what does not change with the node's states.
+bool fixed_parts_match(const CompoundSelector& c, NodeQuery::Handle node, const NodeQuery& query) {
   if (!c.tag.empty() && query.name(node) != c.tag) return false;
-  if ((query.states(node) & c.states) != c.states) return false;
   if (!c.id.empty()) {
     auto id = query.attribute(node, "id");
     if (!id || *id != c.id) return false;
@@ -23,6 +22,13 @@ bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const N
     auto value = query.attribute(node, test.name);
     if (!value || (test.value && *value != *test.value)) return false;
   }
+  return true;
+}
+
+bool compound_matches(const CompoundSelector& c, NodeQuery::Handle node, const NodeQuery& query,
+                      NodeQuery::Handle scope) {
+  if ((query.states(node) & c.states) != c.states) return false;
+  if (!fixed_parts_match(c, node, query)) return false;
   if (c.root && (scope ? node != scope : query.parent(node) != nullptr)) return false;
   return true;
 }
@@ -202,6 +208,10 @@ bool NodeQuery::has_class(Handle node, std::string_view name) const {
     if (list.substr(start, i - start) == name) return true;
   }
   return false;
+}
+
+bool could_match(const CompoundSelector& compound, NodeQuery::Handle node, const NodeQuery& query) {
+  return fixed_parts_match(compound, node, query);
 }
 
 bool matches(const ComplexSelector& selector, NodeQuery::Handle node, const NodeQuery& query,

@@ -78,7 +78,7 @@ constexpr std::array<PropertyInfo, kPropertyCount> kProperties{{
     {"box-sizing", K::keyword, kOwn, I::relayout, "content-box"},
     {"border-radius", K::length, kOwn, I::repaint, "0"},
     {"text-overflow", K::keyword, kOwn, I::relayout, "clip"},
-    {"z-index", K::text, kOwn, I::repaint, "auto"},
+    {"z-index", K::text, kOwn, I::relayout, "auto"},  // may make a box a layer: layout records those
 }};
 
 struct NamedColor {

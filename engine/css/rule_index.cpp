@@ -52,23 +52,62 @@ void RuleIndex::add(StyleRule rule) {
   rules_.push_back(std::move(rule));
 }
 
+namespace {
+
+// How many following siblings a change of compound `i` reaches through the
+// sibling combinators right after it (0 when the next one is not a sibling's).
+std::size_t siblings_reached(const ComplexSelector& selector, std::size_t i) {
+  std::size_t reached = 0;
+  for (std::size_t j = i; j < selector.combinators.size(); ++j) {
+    Combinator c = selector.combinators[j];
+    if (c == Combinator::sibling) return RuleIndex::kAllSiblings;
+    if (c != Combinator::adjacent) break;
+    ++reached;
+  }
+  return reached;
+}
+
+bool same_compound(const CompoundSelector& a, const CompoundSelector& b) {
+  auto same_attributes = std::equal(
+      a.attributes.begin(), a.attributes.end(), b.attributes.begin(), b.attributes.end(),
+      [](const AttributeTest& x, const AttributeTest& y) { return x.name == y.name && x.value == y.value; });
+  return a.tag == b.tag && a.id == b.id && a.classes == b.classes && a.states == b.states &&
+         a.root == b.root && same_attributes;
+}
+
+}  // namespace
+
+void RuleIndex::record_state_test(const CompoundSelector& compound, bool ancestor, std::size_t siblings) {
+  reach_.states |= compound.states;
+  // Pages repeat the same hovered row in many rules: keep one test for it.
+  for (const StateTest& test : reach_.state_tests) {
+    if (test.ancestor == ancestor && test.siblings == siblings && same_compound(test.compound, compound))
+      return;
+  }
+  reach_.state_tests.push_back({compound, ancestor, siblings});
+}
+
 void RuleIndex::record_reach(const ComplexSelector& selector) {
   const auto& compounds = selector.compounds;
   for (std::size_t i = 0; i < compounds.size(); ++i) {
     const CompoundSelector& c = compounds[i];
-    unsigned* states = &reach_.subject_states;
-    auto* attributes = &reach_.subject_attributes;
-    if (i + 1 < compounds.size()) {
-      Combinator next = selector.combinators[i];
-      bool sibling = next == Combinator::adjacent || next == Combinator::sibling;
-      sibling_rules_ |= sibling;
-      states = sibling ? &reach_.sibling_states : &reach_.ancestor_states;
-      attributes = sibling ? &reach_.sibling_attributes : &reach_.ancestor_attributes;
+    bool subject = i + 1 == compounds.size();
+    std::size_t siblings = subject ? 0 : siblings_reached(selector, i);
+    bool ancestor = !subject && siblings == 0;
+    sibling_reach_ = std::max(sibling_reach_, siblings);
+    if (c.states) record_state_test(c, ancestor, siblings);
+    std::vector<std::string> names;
+    if (!c.id.empty()) names.emplace_back("id");
+    if (!c.classes.empty()) names.emplace_back("class");
+    for (const auto& test : c.attributes) names.push_back(test.name);
+    for (auto& name : names) {
+      if (siblings > 0) {
+        auto& reached = reach_.sibling_attributes[name];
+        reached = std::max(reached, siblings);
+      } else {
+        (ancestor ? reach_.ancestor_attributes : reach_.subject_attributes).insert(std::move(name));
+      }
     }
-    *states |= c.states;
-    if (!c.id.empty()) attributes->insert("id");
-    if (!c.classes.empty()) attributes->insert("class");
-    for (const auto& test : c.attributes) attributes->insert(test.name);
   }
 }
 

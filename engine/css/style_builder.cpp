@@ -215,7 +215,7 @@ void StyleBuilder::apply_font(std::string_view value) {
 
 void StyleBuilder::resolve(Property property, float font_px, float parent_font_px) {
   auto index = static_cast<std::size_t>(property);
-  ComputedStyle::Slot& slot = style_.slot(property);
+  ComputedStyle::Slot& slot = slots_[index];
   const auto& value = specified_[index];
   bool inherit = value ? *value == "inherit" : property_info(property).inherited;
   if (value && !inherit && resolve_value(property, *value, font_px, parent_font_px, slot)) return;
@@ -224,19 +224,23 @@ void StyleBuilder::resolve(Property property, float font_px, float parent_font_p
     slot = parent_->slot(property);
 }
 
+const ComputedStyle::Slot& StyleBuilder::current(Property property) const {
+  return is_set(property) ? slots_[static_cast<std::size_t>(property)] : initial_slot(property);
+}
+
 // A side without a border style has no width; a border colour not given is
 // the element's colour.
 void StyleBuilder::resolve_border_defaults() {
   for (std::size_t side = 0; side < 4; ++side) {
-    std::string_view style = style_.keyword(kBorderStyles[side]);
+    std::string_view style = current(kBorderStyles[side]).text;
     if (style == "none" || style == "hidden") {
-      auto& width = style_.slot(kBorderWidths[side]);
+      auto& width = slots_[static_cast<std::size_t>(kBorderWidths[side])];
       if (width.set) width.length = Length{0};
     }
-    auto& color = style_.slot(kBorderColors[side]);
+    auto& color = slots_[static_cast<std::size_t>(kBorderColors[side])];
     if (!color.set || color.text == "currentcolor") {
-      color.color = style_.color(P::color);
-      color.set = color.set || style_.is_set(P::color);
+      color.color = current(P::color).color;
+      color.set = color.set || is_set(P::color);
       if (color.set && color.text.empty()) color.text = "currentcolor";
     }
   }
@@ -245,11 +249,12 @@ void StyleBuilder::resolve_border_defaults() {
 ComputedStyle StyleBuilder::finish() {
   float parent_font_px = parent_ ? parent_->font_size_px() : kMediumFontPx;
   resolve(P::font_size, parent_font_px, parent_font_px);
-  float font_px = style_.font_size_px();
+  float font_px = current(P::font_size).length.value;
   for (std::size_t i = 0; i < kPropertyCount; ++i) {
     if (static_cast<P>(i) != P::font_size) resolve(static_cast<P>(i), font_px, parent_font_px);
   }
   resolve_border_defaults();
+  style_.assign(slots_);
   style_.set_behaviors(std::move(behaviors_));
   return std::move(style_);
 }

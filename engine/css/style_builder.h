@@ -30,9 +30,13 @@ class StyleBuilder {
   void apply_font(std::string_view value);
   void resolve(Property property, float font_px, float parent_font_px);
   void resolve_border_defaults();
+  // Reading what is built so far: the value set, else the initial one.
+  bool is_set(Property property) const { return slots_[static_cast<std::size_t>(property)].set; }
+  const ComputedStyle::Slot& current(Property property) const;
 
   const ComputedStyle* parent_;
   std::array<std::optional<std::string>, kPropertyCount> specified_;
+  ComputedStyle::Slots slots_;
   ComputedStyle style_;
   std::vector<std::string> behaviors_;
 };

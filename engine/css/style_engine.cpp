@@ -7,8 +7,10 @@
 #include "css/rule_index.h"
 #include "css/style_builder.h"
 #include "css/style_data.h"
+#include "css/style_share.h"
 #include "dom/html_writer.h"
 #include "dom/tree_walk.h"
+#include "engine/css/node_query.h"
 #include "engine/dom/states.h"
 
 namespace engine::css {
@@ -87,9 +89,26 @@ bool subtree_holds_sheet(dom::Node& top) {
   return found;
 }
 
+// The marked children still below `parent`, in document order, each once.
+std::vector<dom::Node*> dirty_in_order(dom::Node& parent,
+                                       const std::vector<std::weak_ptr<dom::Node>>& dirty) {
+  std::vector<dom::Node*> out;
+  out.reserve(dirty.size());
+  for (const auto& weak : dirty) {
+    auto child = weak.lock();
+    if (child && child->parent == &parent) out.push_back(child.get());
+  }
+  std::sort(out.begin(), out.end(), [](dom::Node* a, dom::Node* b) { return a->position() < b->position(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 }  // namespace
 
-StyleEngine::StyleEngine(dom::Document& document) : document_(document) { rebuild_index(); }
+StyleEngine::StyleEngine(dom::Document& document)
+    : document_(document), share_(std::make_unique<StyleShare>()) {
+  rebuild_index();
+}
 
 StyleEngine::~StyleEngine() = default;
 
@@ -97,6 +116,7 @@ void StyleEngine::rebuild_index() {
   std::vector<const StyleSheet*> sheets{&built_in_sheet()};
   for (const auto& sheet : page_sheets_) sheets.push_back(&sheet);
   index_ = std::make_unique<RuleIndex>(sheets, built_in_sheet().rules.size(), media_);
+  share_->clear();
   if (auto* root = document_.root_node()) mark(*root, true);
 }
 
@@ -104,19 +124,22 @@ void StyleEngine::load_sheets(const SheetResolver& resolver) {
   resolver_ = resolver;
   page_sheets_.clear();
   sheets_stale_ = false;
+  ImportLog log;
   if (auto* root = document_.root_node()) {
     dom::for_each_node(*root, [&](dom::Node& node) {
       if (!holds_sheet(node)) return;
       const dom::Attribute* media_attribute = node.find_attribute("media");
       auto media = parse_media_list(media_attribute ? media_attribute->value : "");
       if (node.tag == "style") {
-        page_sheets_.push_back(parse_stylesheet(dom::collect_text(node), media, resolver));
+        page_sheets_.push_back(parse_stylesheet(dom::collect_text(node), media, resolver, &log));
         return;
       }
       const dom::Attribute* rel = node.find_attribute("rel");
       const dom::Attribute* href = node.find_attribute("href");
       if (!rel || rel->value != "stylesheet" || !href || !resolver) return;
-      if (auto text = resolver(href->value)) page_sheets_.push_back(parse_stylesheet(*text, media, resolver));
+      log.addresses.insert(href->value);  // a sheet importing itself is not read again
+      if (auto text = resolver(href->value))
+        page_sheets_.push_back(parse_stylesheet(*text, media, resolver, &log));
     });
   }
   rebuild_index();
@@ -133,35 +156,60 @@ void StyleEngine::mark(dom::Node& node, bool subtree) {
   auto& data = node.data<StyleData>();
   data.self_dirty = true;
   data.subtree_dirty |= subtree;
-  for (dom::Node* up = node.parent; up; up = up->parent) {
+  dom::Node* child = &node;
+  for (dom::Node* up = node.parent; up; child = up, up = up->parent) {
+    auto& below = child->data<StyleData>();
     auto& above = up->data<StyleData>();
+    if (!below.listed) {
+      above.dirty_children.push_back(child->weak_from_this());
+      below.listed = true;
+    }
     if (above.child_dirty) break;
     above.child_dirty = true;
   }
 }
 
-void StyleEngine::mark_following_siblings(dom::Node& node) {
-  for (dom::Node* next = node.next_element(); next; next = next->next_element()) mark(*next, true);
+void StyleEngine::mark_following_siblings(dom::Node& node, std::size_t count) {
+  dom::Node* next = node.next_element();
+  for (std::size_t i = 0; next && i < count; ++i, next = next->next_element()) mark(*next, true);
 }
 
-void StyleEngine::invalidate_for(dom::Node& node, bool subject, bool ancestor, bool sibling) {
+void StyleEngine::invalidate_for(dom::Node& node, bool subject, bool ancestor, std::size_t siblings) {
   if (subject || ancestor) mark(node, ancestor);
-  if (sibling) mark_following_siblings(node);
+  if (siblings) mark_following_siblings(node, siblings);
+}
+
+// Only the compounds that test a changed state and that the element could
+// match decide what to restyle: the pointer entering a list does not
+// restyle the list's rows because of a ".row:hover .cell" rule.
+void StyleEngine::state_changed(dom::Node& node, unsigned changed) {
+  const auto& reach = index_->reach();
+  if (!(changed & reach.states)) return;
+  bool subject = false, ancestor = false;
+  std::size_t siblings = 0;
+  for (const auto& test : reach.state_tests) {
+    if (!(test.compound.states & changed) || !could_match(test.compound, &node, DomNodeQuery::instance()))
+      continue;
+    if (test.siblings) {
+      siblings = std::max(siblings, test.siblings);
+    } else {
+      (test.ancestor ? ancestor : subject) = true;
+    }
+  }
+  invalidate_for(node, subject, ancestor, siblings);
 }
 
 void StyleEngine::node_changed(dom::Node& node, const dom::Mutation& mutation) {
   const auto& reach = index_->reach();
   if (mutation.kind & dom::kAttributeChanged) {
     std::string name(mutation.name);
+    auto sibling = reach.sibling_attributes.find(name);
     invalidate_for(node, name == "style" || reach.subject_attributes.count(name) > 0,
-                   reach.ancestor_attributes.count(name) > 0, reach.sibling_attributes.count(name) > 0);
+                   reach.ancestor_attributes.count(name) > 0,
+                   sibling == reach.sibling_attributes.end() ? 0 : sibling->second);
     if (holds_sheet(node)) sheets_stale_ = true;
   }
-  if (mutation.kind & dom::kStateChanged) {
-    unsigned changed = mutation.states_before ^ node.states;
-    invalidate_for(node, (changed & reach.subject_states) != 0, (changed & reach.ancestor_states) != 0,
-                   (changed & reach.sibling_states) != 0);
-  }
+  if (mutation.kind & dom::kStateChanged) state_changed(node, mutation.states_before ^ node.states);
   if (mutation.kind & dom::kStyleChanged) mark(node, false);
   if (mutation.kind & (dom::kTextChanged | dom::kChildrenChanged)) {
     if (inside_sheet(node)) sheets_stale_ = true;
@@ -174,14 +222,14 @@ void StyleEngine::node_changed(dom::Node& node, const dom::Mutation& mutation) {
 
 void StyleEngine::subtree_inserted(dom::Node& top) {
   mark(top, true);
-  if (index_->has_sibling_rules()) mark_following_siblings(top);
+  mark_following_siblings(top, index_->sibling_reach());
   if (subtree_holds_sheet(top)) sheets_stale_ = true;
 }
 
 // Elements leaving the page forget their style: the style they get where
 // they land is new, not a change of visibility.
 void StyleEngine::subtree_removing(dom::Node& top) {
-  if (index_->has_sibling_rules()) mark_following_siblings(top);
+  mark_following_siblings(top, index_->sibling_reach());
   bool sheet = false;
   dom::for_each_node(top, [&](dom::Node& n) {
     sheet |= holds_sheet(n);
@@ -202,8 +250,7 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
   std::vector<Change> changes;
   if (sheets_stale_) load_sheets(resolver_);
   if (auto* root = document_.root_node(); root && is_dirty()) {
-    SiblingShare share;
-    restyle(*root, nullptr, true, false, share, changes);
+    restyle(*root, nullptr, true, false, changes);
   }
   return changes;
 }
@@ -212,15 +259,15 @@ std::vector<StyleEngine::Change> StyleEngine::update() {
 // "display: none", no "visibility: collapse"); a hidden parent may still hold
 // a visible child. `force`: the parent's matched rules or inherited values
 // changed, so this element is computed again.
-void StyleEngine::restyle(dom::Node& node, const std::shared_ptr<const ComputedStyle>& parent,
-                          bool parent_displayed, bool force, SiblingShare& share,
+void StyleEngine::restyle(dom::Node& node, const StylePtr& parent, bool parent_displayed, bool force,
                           std::vector<Change>& changes) {
   if (!node.is_element()) return;
+  ++visited_;
   auto& data = node.data<StyleData>();
   bool redo = force || data.self_dirty || data.subtree_dirty || !data.style;
   bool children_forced = force || data.subtree_dirty;
   if (redo) {
-    auto next = style_for(node, parent.get(), share);
+    auto next = style_for(node, parent);
     ++restyled_;
     Change change{node.shared_from_this()};
     static const std::vector<std::string> kNone;
@@ -239,28 +286,31 @@ void StyleEngine::restyle(dom::Node& node, const std::shared_ptr<const ComputedS
       changes.push_back(std::move(change));
   }
   bool descend = children_forced || data.child_dirty;
-  data.self_dirty = data.subtree_dirty = data.child_dirty = false;
+  data.self_dirty = data.subtree_dirty = data.child_dirty = data.listed = false;
+  auto dirty = std::move(data.dirty_children);
+  data.dirty_children.clear();
   if (!descend) return;
   // Restyling runs no handler, so the children cannot change under the loop.
   auto style = data.style;
   bool children_displayed = parent_displayed && displayed(*style);
-  SiblingShare children_share;
-  for (auto& child : node.children)
-    restyle(*child, style, children_displayed, children_forced, children_share, changes);
+  if (children_forced) {
+    for (auto& child : node.children) restyle(*child, style, children_displayed, true, changes);
+    return;
+  }
+  for (dom::Node* child : dirty_in_order(node, dirty))
+    restyle(*child, style, children_displayed, false, changes);
 }
 
-// Siblings with the same parent style, the same matched rules and no style
-// of their own (attribute or code) compute the same values: they share one
-// style object, which keeps long lists of rows small.
-std::shared_ptr<const ComputedStyle> StyleEngine::style_for(const dom::Node& node,
-                                                            const ComputedStyle* parent,
-                                                            SiblingShare& share) const {
+// Elements with the same parent style, the same matched rules and no style
+// of their own (attribute or code) share one style object.
+StyleEngine::StylePtr StyleEngine::style_for(const dom::Node& node, const StylePtr& parent) {
   auto matched = match(node);
-  bool shareable = node.runtime_style.empty() && !node.find_attribute("style");
-  if (shareable && share.style && share.matched == matched) return share.style;
-  auto style = std::make_shared<const ComputedStyle>(compute(node, parent, matched));
-  share.style = shareable ? style : nullptr;
-  share.matched = std::move(matched);
+  bool shareable = parent && node.runtime_style.empty() && !node.find_attribute("style");
+  if (shareable) {
+    if (auto shared = share_->find(parent, matched)) return shared;
+  }
+  auto style = std::make_shared<const ComputedStyle>(compute(node, parent.get(), matched));
+  if (shareable) share_->add(parent, matched, style);
   return style;
 }
 

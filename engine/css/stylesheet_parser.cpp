@@ -78,8 +78,8 @@ std::string import_address(std::string_view prelude) {
 
 class SheetParser {
  public:
-  SheetParser(StyleSheet& sheet, const SheetResolver& resolver, int depth)
-      : sheet_(sheet), resolver_(resolver), depth_(depth) {}
+  SheetParser(StyleSheet& sheet, const SheetResolver& resolver, ImportLog& log, int depth)
+      : sheet_(sheet), resolver_(resolver), log_(log), depth_(depth) {}
 
   // One pass over the text: an @media block pushes its media list and its
   // closing brace pops it, so nested blocks are neither recursed into nor
@@ -121,10 +121,13 @@ class SheetParser {
   }
 
   void import(std::string_view prelude, const std::vector<std::string>& media) {
-    if (!resolver_ || depth_ >= kMaxImportDepth) return;
-    auto text = resolver_(import_address(prelude));
+    if (!resolver_ || depth_ >= kMaxImportDepth || log_.imported >= ImportLog::kMaxSheets) return;
+    std::string address = import_address(prelude);
+    if (!log_.addresses.insert(address).second) return;  // already in this load
+    ++log_.imported;
+    auto text = resolver_(address);
     if (!text) return;
-    SheetParser(sheet_, resolver_, depth_ + 1).parse(strip_comments(*text), media);
+    SheetParser(sheet_, resolver_, log_, depth_ + 1).parse(strip_comments(*text), media);
   }
 
   std::size_t style_rule(std::string_view text, std::size_t pos, const std::vector<std::string>& media) {
@@ -144,6 +147,7 @@ class SheetParser {
 
   StyleSheet& sheet_;
   const SheetResolver& resolver_;
+  ImportLog& log_;
   int depth_;
 };
 
@@ -194,9 +198,10 @@ std::vector<std::string> parse_media_list(std::string_view text) {
 }
 
 StyleSheet parse_stylesheet(std::string_view text, const std::vector<std::string>& media,
-                            const SheetResolver& resolver) {
+                            const SheetResolver& resolver, ImportLog* log) {
   StyleSheet sheet;
-  SheetParser(sheet, resolver, 0).parse(strip_comments(text), media);
+  ImportLog own;
+  SheetParser(sheet, resolver, log ? *log : own, 0).parse(strip_comments(text), media);
   return sheet;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "layout/box_style.h"
+#include "layout/child_index.h"
 #include "layout/text_style.h"
 
 namespace engine::layout {
@@ -188,6 +189,7 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   data.rect.width = constraint.width;
   data.rect.height = height;
   record_extent(data, items);
+  index_children(node, data);
   data.dirty = data.child_dirty = false;
   data.constraint = constraint;
   return {data.rect.width, height};

@@ -1,6 +1,7 @@
 #include "layout/hit_test.h"
 
 #include "layout/box_style.h"
+#include "layout/child_index.h"
 #include "layout/paint_order.h"
 #include "layout/tree_geometry.h"
 
@@ -16,8 +17,10 @@ dom::Node* hit_box(dom::Node& node, Point point, Point origin) {
   Rect border{origin.x, origin.y, data.rect.width, data.rect.height};
   bool clips = is_scroll_container(style_of_node(node));
   if (!clips || data.padding_rect().translated(origin.x, origin.y).contains(point)) {
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-      dom::Node& child = **it;
+    int y = point.y - origin.y + data.scroll.y;
+    auto [first, last] = children_between(node, data, y, y + 1);
+    for (std::size_t i = last; i-- > first;) {
+      dom::Node& child = *node.children[i];
       const LayoutData* child_data = layout_of(child);
       if (!child.is_element() || !child_data || !child_data->has_box || is_out_of_flow(child)) continue;
       BoxRole role = role_of(child);

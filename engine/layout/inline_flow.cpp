@@ -28,14 +28,61 @@ void for_each_line(PangoLayout* layout, Fn&& fn) {
   pango_layout_iter_free(iter);
 }
 
+// The flows that hold a Pango layout, most recently used first (one list per thread).
+constexpr std::size_t kShapedFlows = 128;
+struct ShapedList {
+  const InlineFlow* newest = nullptr;
+  const InlineFlow* oldest = nullptr;
+  std::size_t count = 0;
+};
+thread_local ShapedList shaped;
+
 }  // namespace
 
 InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vector<dom::Node*>& items)
-    : block_(block), layout_(pango_layout_new(context)) {
+    : block_(block), context_(context) {
   bool after_space = true;  // white space at the start of a flow is dropped
   for (dom::Node* item : items) collect(*item, after_space);
   if (collapses_space(style_of_node(block_)))
     while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+  live();
+}
+
+PangoLayout* InlineFlow::live() const {
+  if (shaped.newest != this) {
+    unlink();
+    newer_ = nullptr;
+    older_ = shaped.newest;
+    if (older_) older_->newer_ = this;
+    shaped.newest = this;
+    if (!shaped.oldest) shaped.oldest = this;
+    ++shaped.count;
+  }
+  if (!layout_) {
+    layout_ = pango_layout_new(context_);
+    configure();
+  }
+  while (shaped.count > kShapedFlows) shaped.oldest->release();
+  return layout_;
+}
+
+void InlineFlow::unlink() const {
+  if (!newer_ && !older_ && shaped.newest != this) return;  // not in the list
+  (newer_ ? newer_->older_ : shaped.newest) = older_;
+  (older_ ? older_->newer_ : shaped.oldest) = newer_;
+  newer_ = older_ = nullptr;
+  --shaped.count;
+}
+
+void InlineFlow::release() const {
+  unlink();
+  if (layout_) g_object_unref(layout_);
+  layout_ = nullptr;
+}
+
+// Everything the lines depend on, from the text and the block's style and
+// from how the last layout broke them.
+void InlineFlow::configure() const {
   pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
   const auto& style = style_of_node(block_);
   PangoFontDescription* font = font_of(style);
@@ -48,9 +95,15 @@ InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vecto
   pango_layout_set_justify(layout_, align == "justify");
   css::Length indent = style.length(css::Property::text_indent);
   if (indent.is_px()) pango_layout_set_indent(layout_, static_cast<int>(indent.value * PANGO_SCALE));
+  if (shaped_) const_cast<InlineFlow*>(this)->apply_attributes(true);
+  if (applied_) {
+    pango_layout_set_wrap(layout_, wrap_);
+    pango_layout_set_ellipsize(layout_, ellipsize_ ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_width(layout_, *applied_ >= 0 ? *applied_ * PANGO_SCALE : -1);
+  }
 }
 
-InlineFlow::~InlineFlow() { g_object_unref(layout_); }
+InlineFlow::~InlineFlow() { release(); }
 
 void InlineFlow::collect(dom::Node& node, bool& after_space) {
   switch (role_of(node)) {
@@ -178,6 +231,7 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
     sizes_changed = sizes_changed || ascent != atomic.ascent;
     atomic.ascent = ascent;
   }
+  live();  // after the sizes: measuring inline blocks may have made other flows
   if (sizes_changed) {
     apply_attributes(true);
     natural_.reset();
@@ -193,9 +247,10 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   if (applied_ != pango_width) {
     // A word longer than its line breaks between characters rather than stick
     // out; measuring at width 0 (the narrowest a block can be) keeps words whole.
-    pango_layout_set_wrap(layout_, width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout_,
-                               ellipsis && pango_width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    wrap_ = width == 0 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR;
+    ellipsize_ = ellipsis && pango_width >= 0;
+    pango_layout_set_wrap(layout_, wrap_);
+    pango_layout_set_ellipsize(layout_, ellipsize_ ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout_, pango_width >= 0 ? pango_width * PANGO_SCALE : -1);
     measure();
     applied_ = pango_width;
@@ -245,6 +300,7 @@ int InlineFlow::ascent_of(const Atomic& atomic, int text_ascent, int text_descen
 
 int InlineFlow::natural_width() {
   if (!natural_) {
+    ellipsize_ = false;
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout_, -1);
     measure();
@@ -283,10 +339,11 @@ void InlineFlow::measure() {
   });
 }
 
-int InlineFlow::line_count() const { return text_.empty() ? 0 : pango_layout_get_line_count(layout_); }
+int InlineFlow::line_count() const { return text_.empty() ? 0 : pango_layout_get_line_count(live()); }
 
 std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
   std::vector<Rect> out;
+  live();
   for (const Span& span : spans_) {
     if (span.element != &element || span.text) continue;
     std::size_t first = out.size();
@@ -320,7 +377,7 @@ std::vector<Rect> InlineFlow::fragments(const dom::Node& element) const {
 
 dom::Node* InlineFlow::element_at(Point point) const {
   int index = 0, trailing = 0;
-  if (!pango_layout_xy_to_index(layout_, (point.x - x_offset_) * PANGO_SCALE, point.y * PANGO_SCALE, &index,
+  if (!pango_layout_xy_to_index(live(), (point.x - x_offset_) * PANGO_SCALE, point.y * PANGO_SCALE, &index,
                                 &trailing))
     return nullptr;
   // The innermost span holding the index: spans close inner before outer.
@@ -330,6 +387,9 @@ dom::Node* InlineFlow::element_at(Point point) const {
   return nullptr;
 }
 
-void InlineFlow::refresh_paint_attributes() { apply_attributes(true); }
+// A flow without its Pango layout applies the attributes when it shapes again.
+void InlineFlow::refresh_paint_attributes() {
+  if (layout_) apply_attributes(true);
+}
 
 }  // namespace engine::layout

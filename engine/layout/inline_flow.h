@@ -50,7 +50,7 @@ class InlineFlow {
 
   // Colours and decoration are paint-only; they are re-read when style changed.
   void refresh_paint_attributes();
-  PangoLayout* pango() const { return layout_; }
+  PangoLayout* pango() const { return live(); }
   int x_offset() const { return x_offset_; }
 
  private:
@@ -76,8 +76,21 @@ class InlineFlow {
   void place_atomics();
   int ascent_of(const Atomic& atomic, int text_ascent, int text_descent) const;
 
+  // A page keeps the shaped text of the flows it used last, not of every
+  // row of a long list: the others drop their Pango layout and shape again
+  // when asked (with the same text, attributes and width, so the same lines).
+  PangoLayout* live() const;
+  void configure() const;
+  void release() const;
+  void unlink() const;
+
   dom::Node& block_;
-  PangoLayout* layout_;
+  PangoContext* context_;
+  mutable PangoLayout* layout_ = nullptr;
+  mutable const InlineFlow* newer_ = nullptr;  // in the list of shaped flows
+  mutable const InlineFlow* older_ = nullptr;
+  PangoWrapMode wrap_ = PANGO_WRAP_WORD_CHAR;
+  bool ellipsize_ = false;
   std::string text_;
   std::vector<Span> spans_;
   std::vector<Atomic> atomics_;

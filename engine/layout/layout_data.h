@@ -46,6 +46,9 @@ struct LayoutData : dom::NodeData {
   std::optional<Constraint> constraint;         // the constraint of the last layout
   std::optional<int> min_content, max_content;  // intrinsic widths (border box), while clean
   std::optional<Size> notified;                 // the size the last size event reported
+  bool layers_below = false;                    // a box below is a layer (see paint_order.h)
+  // Boxes with many children index them (see child_index.h).
+  std::vector<int> reach_bottom, reach_top;
 
   LayoutData();
   ~LayoutData() override;

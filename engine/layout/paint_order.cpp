@@ -25,6 +25,8 @@ std::vector<dom::Node*> collect_layers(dom::Node& root) {
     if (!node->is_element() || !data || !data->has_box) continue;
     if (is_layer(*node)) layers.push_back(node);
     if (is_shown_popup(*node)) continue;  // painted with its popup, over every layer
+    // Inline boxes are laid out with their block and keep no mark of their own.
+    if (!data->layers_below && role_of(*node) != BoxRole::inline_box) continue;
     for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(it->get());
   }
   std::stable_sort(layers.begin(), layers.end(), [](dom::Node* a, dom::Node* b) {

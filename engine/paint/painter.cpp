@@ -6,6 +6,7 @@
 #include "engine/page/page_view.h"
 #include "engine/paint/render.h"
 #include "layout/box_style.h"
+#include "layout/child_index.h"
 #include "layout/image_cache.h"
 #include "layout/inline_flow.h"
 #include "layout/paint_order.h"
@@ -77,7 +78,9 @@ void Painter::paint_box(dom::Node& node, Point origin) {
     cairo_clip(cr_);
   }
   Point inner{origin.x - data.scroll.x, origin.y - data.scroll.y};
-  for (auto& child : node.children) {
+  // Inline boxes live in the box's flows: a box without any (a list of rows) has none to look for.
+  for (std::size_t i = 0; !data.flows.empty() && i < node.children.size(); ++i) {
+    auto& child = node.children[i];
     if (child->is_element() && layout::role_of(*child) == BoxRole::inline_box)
       paint_inline_backgrounds(*child, inner);
   }
@@ -126,7 +129,11 @@ bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
 }
 
 void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Point origin) {
-  for (auto& child : node.children) {
+  Rect visible = visible_area();
+  int top = visible.y - origin.y + data.scroll.y;
+  auto [first, last] = layout::children_between(node, data, top, top + visible.height);
+  for (std::size_t i = first; i < last; ++i) {
+    auto& child = node.children[i];
     const auto* child_data = layout::layout_of(*child);
     if (!child->is_element() || !child_data || !child_data->has_box || layout::is_out_of_flow(*child))
       continue;
@@ -142,7 +149,7 @@ void Painter::paint_children(dom::Node& node, const layout::LayoutData& data, Po
     Rect bounds{child_origin.x, child_origin.y, child_data->rect.width, child_data->rect.height};
     Rect overflow{child_origin.x + child_data->border.left, child_origin.y + child_data->border.top,
                   child_data->extent.width, child_data->extent.height};
-    if (!bounds.united(overflow).intersected(visible_area()).empty()) paint_box(*child, child_origin);
+    if (!bounds.united(overflow).intersected(visible).empty()) paint_box(*child, child_origin);
   }
 }
 

@@ -37,6 +37,37 @@ TEST(Invalidation, HoverMoveRestylesOnlyWhatTheRulesReach) {
   EXPECT_EQ(restyled_by_move(".row { color: red }"), 0u) << "no rule tests hover";
 }
 
+TEST(Invalidation, AdjacentCombinatorReachesTheNextRowOnly) {
+  EXPECT_EQ(restyled_by_move(".row:hover + .row { background: red }"), 4u)
+      << "the rows after the two hovered ones, with their cells";
+  EXPECT_EQ(restyled_by_move(".row:hover + .row + .row { background: red }"), 6u)
+      << "the three rows after either, with their cells";
+}
+
+TEST(Invalidation, PointerEnteringAListRestylesWhatItHovers) {
+  for (std::string_view rules :
+       {".row:hover .cell { color: red }", ".row:hover { color: red } #list:hover { }",
+        ".row:hover > .cell { color: red } .row ~ p:hover { }"}) {
+    testing::TestPage page;
+    ASSERT_TRUE(page.load(list_page(rules)));
+    page.hover(page.find("body"));
+    std::size_t before = page.view().style_engine()->restyle_count();
+    page.hover(page.find("#r10"));
+    EXPECT_LE(page.view().style_engine()->restyle_count() - before, 4u) << rules;
+  }
+}
+
+TEST(Invalidation, RestyleVisitsTheMarkedRowsNotTheList) {
+  testing::TestPage page;
+  ASSERT_TRUE(page.load(list_page(".row.on { color: red } .row:hover { background: #eee }")));
+  const auto* engine = page.view().style_engine();
+  std::size_t visited = engine->visit_count();
+  page.find("#r500").set_attribute("class", "row on");
+  page.hover(page.find("#r900"));
+  EXPECT_EQ(page.style(page.find("#r500 > .cell"), "color"), "red");
+  EXPECT_LT(engine->visit_count() - visited, 20u) << "the path down to two rows, not 2,000 elements";
+}
+
 TEST(Invalidation, SiblingCombinatorsFollowTheElementsBefore) {
   testing::TestPage page;
   ASSERT_TRUE(page.load(R"(<html><head><style>
@@ -52,6 +83,26 @@ h1 + h2 { color: red }
   EXPECT_EQ(page.style(page.find("#h2"), "color"), "red");
   page.find("h1").remove();
   EXPECT_EQ(page.style(page.find("#h2"), "color"), "") << "the sibling before it left";
+}
+
+TEST(Invalidation, SiblingChainsSeeEveryLink) {
+  testing::TestPage page;
+  ASSERT_TRUE(page.load(R"(<html><head><style>
+i:hover + b + u { -two: yes }
+i.on + b { -class: yes }
+i:checked ~ s .in { -deep: yes }
+</style></head><body><i #i></i><b #b></b><u #u></u><p></p><s><em .in #in></em></s></body></html>)"));
+  auto i = page.find("#i");
+  page.hover(i);
+  EXPECT_EQ(page.style(page.find("#u"), "-two"), "yes");
+  page.hover(page.find("body"));
+  EXPECT_EQ(page.style(page.find("#u"), "-two"), "");
+  i.set_attribute("class", "on");
+  EXPECT_EQ(page.style(page.find("#b"), "-class"), "yes");
+  i.set_state(dom::kStateChecked);
+  EXPECT_EQ(page.style(page.find("#in"), "-deep"), "yes");
+  i.set_state(0, dom::kStateChecked);
+  EXPECT_EQ(page.style(page.find("#in"), "-deep"), "");
 }
 
 // A chain of elements that counts the questions the matcher asks.

@@ -228,15 +228,23 @@ class GtkHostTest : public ::testing::Test {
 TEST_F(GtkHostTest, TheWindowShowsWhatTheEnginePaints) {
   std::string page = fixture("paint/form.html");
   WindowId w = open_page(page, {40, 40, 420, 320});
+  // The rectangle is the outer frame: the window manager's frame included.
+  GdkRectangle frame{};
+  EXPECT_TRUE(pump_until([&] {
+    gdk_window_get_frame_extents(gtk_widget_get_window(host_.gtk_window(w)), &frame);
+    return frame.width == 420 && frame.height == 320;
+  })) << frame.width
+      << "x" << frame.height;
+  settle();
   std::string shot = capture_png(host_.drawing_area(w));
   ASSERT_FALSE(shot.empty());
 
+  Pixels a = decode(shot);
   testing::TestPage reference;
   reference.load(page);
-  std::string expected = paint::render_to_png(reference.view(), 420, 320);
-  Pixels a = decode(shot), b = decode(expected);
-  ASSERT_EQ(a.width, 420);
-  ASSERT_EQ(a.height, 320);
+  Pixels b = decode(paint::render_to_png(reference.view(), a.width, a.height));
+  EXPECT_GT(a.width, 400);
+  EXPECT_GT(a.height, 280);
   EXPECT_LT(differing_share(a, b, 24), 0.005);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/core_links.h"
 #include "app/gui_task_queue.h"
 #include "devservice/service.h"
 #include "engine/css/selection.h"
@@ -106,7 +107,7 @@ class Scene {
     settings.zrp_port = std::to_string(service.zrp_port());
     TeCore::set_service_settings(settings);
     service.model().put_account(big_account());
-    TeCore::_setting.set_delta(50);
+    TeGui::core().settings->set_delta(50);
     bench.page().view().layout().set_viewport({kWidth, kHeight});
     bench.load_page(1001);
     settle();
@@ -118,7 +119,7 @@ class Scene {
 // the window is painted.
 void BM_PageOfFiftyFromClickToPaint(benchmark::State& state) {
   Scene& scene = Scene::get();
-  TeCore::_setting.set_delta(50);
+  TeGui::core().settings->set_delta(50);
   for (auto _ : state) {
     scene.bench.click("button[btnid=\"16\"][value=\"1\"]");
     scene.settle();
@@ -146,7 +147,7 @@ BENCHMARK(BM_PageOfFiftyServiceAndReader)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStepOfAThousandRows(benchmark::State& state) {
   Scene& scene = Scene::get();
-  TeCore::_setting.set_delta(1000);
+  TeGui::core().settings->set_delta(1000);
   scene.bench.click("button[btnid=\"16\"][value=\"1\"]");
   scene.settle();
   Element bar = scene.bench.find("#message-list widget");

@@ -13,7 +13,6 @@
 #include "messages/message_nav.h"
 #include "messages/message_row.h"
 #include "tecore/session/actions.h"
-#include "tecore/settings/globals.h"
 #include "tecore/zrp/reply_records.h"
 
 namespace TeGui {
@@ -111,8 +110,8 @@ void message_ctrl::post_work(gui_work work) const {
 
 message_ctrl::service_ptr message_ctrl::make_service(std::function<gui_work(boost::any)> success,
                                                      gui_work failure) {
-  auto service = core().signals ? boost::make_shared<MessageService>(*core().signals)
-                                : boost::make_shared<MessageService>();
+  auto service =
+      core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
   const monitor_token token = list_token_;
   const std::weak_ptr<message_ctrl*> owner = self_;
   // The callbacks run on the service's worker: they only hand their copy over.
@@ -137,7 +136,7 @@ message_ctrl::service_ptr message_ctrl::make_load_service(std::function<gui_work
 
 void message_ctrl::load_page(int page) {
   notify(EV_NOTIFY, NOTIFY_LOADING);
-  unsigned delta = TeCore::_setting.get_delta();
+  unsigned delta = core().settings ? core().settings->get_delta() : 0;
   if (delta == 0) delta = kDefaultPageSize;
   const unsigned stamp = ++stamp_;
   const auto first = static_cast<unsigned>(page);

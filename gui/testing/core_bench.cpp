@@ -43,6 +43,7 @@ core_bench::core_bench() : saved_(std::make_unique<saved_links>()) {
   settings.host = "127.0.0.1";
   settings.zrp_port = std::to_string(service_->zrp_port());
   settings.query_port = std::to_string(service_->query_port());
+  settings.web_port = std::to_string(service_->web_port());
   settings.connect_timeout = std::chrono::seconds(10);
   settings.exchange_timeout = std::chrono::seconds(30);
   settings.query_timeout = std::chrono::seconds(30);

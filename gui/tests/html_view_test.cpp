@@ -8,6 +8,7 @@
 
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "tecore/transport/service_settings.h"
 #include "testing/gui_bench.h"
 #include "views/html_window.h"
 #include "views/page_loading.h"
@@ -121,6 +122,22 @@ TEST(MediaType, FollowsTheThemeAtEachLoad) {
   unsetenv("GTK_THEME");
   set_theme_source({});
   EXPECT_EQ(current_media_type(), "screen");
+}
+
+// The registration page as the simulator's web port serves it, fetched for
+// real at the address the core's web-page rule gives: its form binds the
+// registration control.
+TEST(HtmlViewOnTheSimulator, TheRegistrationPageLoadsFromTheWebPort) {
+  testing::GuiBench bench;
+  std::vector<std::string> bound;
+  bind_probe reg{"register-ctrl", bench.registry(), bound};
+  html_window web{bench.windows(), bench.registry(), TeCore::web_page_url("/register.php")};
+  engine::loop::WindowId window = web.dialog().create(0, {0, 0, 400, 500});
+  web.dialog().view()->finish_loading();
+  bench.pump();
+  EXPECT_EQ(bound, std::vector<std::string>{"register-ctrl"});
+  EXPECT_FALSE(engine::css::select_first(bench.page(window).root(), "a[linkid=50]").is_valid())
+      << "the page, not the failure page";
 }
 
 }  // namespace

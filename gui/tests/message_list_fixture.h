@@ -15,6 +15,7 @@
 
 #include "app/app_events.h"
 #include "app/confirm_delete.h"
+#include "app/core_links.h"
 #include "app/gui_task_queue.h"
 #include "common/thread_target.h"
 #include "devservice/model/address_book.h"
@@ -106,7 +107,7 @@ class MessageListTest : public ::testing::Test {
     account.name = u"alice";
     account.session_id = "S1";
     service.model().put_account(std::move(account));
-    TeCore::_setting.set_delta(20);
+    TeGui::core().settings->set_delta(20);
     TeGui::set_question_box([this](const TeGui::question& asked) {
       questions.push_back(asked);
       if (answers.empty()) return false;

@@ -196,7 +196,7 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
 }
 
 TEST_F(MessageListTest, FreshInstallPageSizeZeroCountsAsTen) {
-  TeCore::_setting.set_delta(0);
+  TeGui::core().settings->set_delta(0);
   fill_conversations(12);
   open_page();
   EXPECT_EQ(rows().size(), 10u);
@@ -205,7 +205,7 @@ TEST_F(MessageListTest, FreshInstallPageSizeZeroCountsAsTen) {
 
 TEST_F(MessageListTest, ElementCountStaysRowsPlusOne) {
   fill_conversations(60);
-  TeCore::_setting.set_delta(50);
+  TeGui::core().settings->set_delta(50);
   open_page();
   Element container = bench.find("#message-list [role=container]");
   const std::size_t elements = container.child_count();

@@ -112,9 +112,11 @@ std::map<int, Mdl::contact_status> Svc::MessageService::m_contact_status;
 boost::mutex Svc::MessageService::m_mutex;
 std::map<std::u16string, int> Svc::MessageService::m_thread_map;
 
-// 16 and 17. The SMS send's pending-send lock and table.
+// 16 and 17. The SMS send's pending-send lock and table, with the times of
+// its entries.
 boost::mutex Svc::pending_sends_mutex;
 std::map<unsigned, std::u16string> Svc::pending_sends;
+std::map<unsigned, Util::Clock::time_point> Svc::pending_send_times;
 
 namespace {
 

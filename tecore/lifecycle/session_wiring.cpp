@@ -3,6 +3,7 @@
 #include <boost/thread/thread.hpp>
 
 #include "tecore/services/contact_hooks.h"
+#include "tecore/services/pending_sends.h"
 
 namespace TeCore {
 
@@ -13,6 +14,8 @@ session_wiring::session_wiring(Svc::session_manager& sessions, Svc::SignalManage
   if (push) hooks = with_push_hooks(std::move(hooks), *push);
   hooks = Svc::with_contact_hooks(std::move(hooks), login_threads_);
   hooks_ = Svc::with_login_hooks(std::move(hooks), sessions, signals, login_threads_);
+  // Sends the phone has not reported yet belong to the session that ended.
+  hooks_.end_session = Svc::clear_pending_sends;
   sessions_.set_hooks(hooks_);
 }
 

@@ -142,7 +142,13 @@ bool package_verifier::verify(const std::filesystem::path& package, std::string*
     why = "package cannot be read";
     return false;
   }
-  const std::optional<signed_parts> parts = split_package(file.bytes(), &why);
+  return verify_bytes(file.bytes(), &why);
+}
+
+bool package_verifier::verify_bytes(std::string_view package, std::string* reason) const {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  const std::optional<signed_parts> parts = split_package(package, &why);
   const bool ok = parts && verify_parts(*parts, publisher_pem_, &why);
   ERR_clear_error();  // leave nothing in this thread's queue for the next caller
   return ok;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 
+#include "tecore/lifecycle/process_objects.h"
 #include "tecore/model/number_key.h"
 #include "tecore/zrp/contact_types.h"
 
@@ -23,7 +24,8 @@ using lock_guard = boost::lock_guard<boost::mutex>;
 
 }  // namespace
 
-ContactService::ContactService() = default;
+// The program's services raise on the process-wide queue, as the GUI listens there.
+ContactService::ContactService() : signals_(&_signal_mgr) {}
 ContactService::~ContactService() = default;
 
 void ContactService::invalid_data() {

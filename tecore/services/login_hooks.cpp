@@ -13,7 +13,12 @@ void login_threads::add_sign_in(boost::thread thread) { keep(std::move(thread), 
 void login_threads::keep(boost::thread thread, bool sign_in) {
   boost::lock_guard<boost::mutex> lock(mutex_);
   // Finished threads are let go, so that a long run does not collect them.
-  std::erase_if(threads_, [](kept& each) { return each.thread.try_join_for(boost::chrono::seconds(0)); });
+  // A kept thread keeps others too (a restoring sign-in starts the contact
+  // refresh): it is still running, and joining itself would throw.
+  const boost::thread::id self = boost::this_thread::get_id();
+  std::erase_if(threads_, [self](kept& each) {
+    return each.thread.get_id() != self && each.thread.try_join_for(boost::chrono::seconds(0));
+  });
   threads_.push_back({std::move(thread), sign_in});
 }
 
@@ -29,8 +34,13 @@ void login_threads::join_all() {
     boost::lock_guard<boost::mutex> lock(mutex_);
     threads.swap(threads_);
   }
-  for (kept& each : threads)
-    if (each.thread.joinable()) each.thread.join();
+  const boost::thread::id self = boost::this_thread::get_id();
+  for (kept& each : threads) {
+    if (each.thread.get_id() == self)
+      each.thread.detach();  // ends on its own once this call returns
+    else if (each.thread.joinable())
+      each.thread.join();
+  }
 }
 
 session_hooks with_login_hooks(session_hooks hooks, session_manager& sessions, SignalManager& signals,

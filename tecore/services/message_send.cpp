@@ -9,6 +9,7 @@
 #include "tecore/services/pending_sends.h"
 #include "tecore/session/signal_manager.h"
 #include "tecore/transport/network_exception.h"
+#include "tecore/util/clock.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/message_requests.h"
@@ -87,7 +88,9 @@ unsigned MessageService::send_sms_request(Mdl::Message message, std::vector<std:
   // The acceptance is queued before the entry can be taken, so a phone
   // report racing it is always reported after it.
   lock_guard lock(pending_sends_mutex);
-  pending_sends.emplace(response->id, numbers.front());
+  drop_expired_pending_sends();
+  if (pending_sends.emplace(response->id, numbers.front()).second)
+    pending_send_times[response->id] = Util::core_clock().now();
   raise_message(MESSAGE_STATUS, message);
   return response->id;
 }
@@ -145,14 +148,34 @@ boost::thread MessageService::sendMessageAsync(std::u16string text, std::vector<
                      std::move(text), std::move(numbers));
 }
 
+void drop_expired_pending_sends() {
+  const auto now = Util::core_clock().now();
+  for (auto at = pending_send_times.begin(); at != pending_send_times.end();) {
+    if (now - at->second < kPendingSendLifetime) {
+      ++at;
+      continue;
+    }
+    pending_sends.erase(at->first);
+    at = pending_send_times.erase(at);
+  }
+}
+
+void clear_pending_sends() {
+  lock_guard lock(pending_sends_mutex);
+  pending_sends.clear();
+  pending_send_times.clear();
+}
+
 void MessageService::on_message_delivered(SignalManager& signals, unsigned id) {
   std::u16string number;
   {
     lock_guard lock(pending_sends_mutex);
+    drop_expired_pending_sends();
     const auto found = pending_sends.find(id);
     if (found == pending_sends.end()) return;
     number = std::move(found->second);
     pending_sends.erase(found);
+    pending_send_times.erase(id);
   }
   if (!number.empty())
     signals.signalMessageChanged(MESSAGE_STATUS, report(id, Mdl::Message::STATUS_DELIVERED, number));
@@ -160,12 +183,14 @@ void MessageService::on_message_delivered(SignalManager& signals, unsigned id) {
 
 void MessageService::on_messages_returned(SignalManager& signals, const std::vector<unsigned>& ids) {
   lock_guard lock(pending_sends_mutex);
+  drop_expired_pending_sends();
   for (const unsigned id : ids) {
     const auto found = pending_sends.find(id);
     // The walk stops at the first id the table does not hold.
     if (found == pending_sends.end()) return;
     std::u16string number = std::move(found->second);
     pending_sends.erase(found);
+    pending_send_times.erase(id);
     if (!number.empty())
       signals.signalMessageChanged(MESSAGE_STATUS, report(id, Mdl::Message::STATUS_FAILED, number));
   }

@@ -5,6 +5,7 @@
 
 #include "services/json_readers.h"
 #include "services/query_page.h"
+#include "tecore/lifecycle/process_objects.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/util/utf.h"
@@ -74,7 +75,8 @@ Mdl::Contact contact_of(const std::u16string& number) {
 
 }  // namespace
 
-MessageService::MessageService() = default;
+// The program's services raise on the process-wide queue, as the GUI listens there.
+MessageService::MessageService() : signals_(&_signal_mgr) {}
 MessageService::MessageService(SignalManager& signals) : signals_(&signals) {}
 
 void MessageService::fail(const char16_t* text) {

@@ -1,11 +1,13 @@
 #include "tecore/services/update_service.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/weak_ptr.hpp>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "services/update_transfer.h"
@@ -63,13 +65,83 @@ download_limits default_limits() {
   return limits;
 }
 
-// The package file, emptied; no one may execute it before it verified.
-int open_package(const std::filesystem::path& package) {
-  std::error_code ignored;
-  std::filesystem::create_directories(package.parent_path(), ignored);
-  const int fd = ::open(package.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::fchmod(fd, 0600);
-  return fd;
+// The downloaded file under a temporary name beside the package: removed
+// when it goes out of scope unless it was moved into place.
+class temporary_package {
+ public:
+  explicit temporary_package(const std::filesystem::path& package) {
+    std::error_code ignored;
+    std::filesystem::create_directories(package.parent_path(), ignored);
+    // mkostemp creates it new, readable and writable by the owner only: no
+    // one may execute it before it verified.
+    std::string name = package.string() + ".XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) path_ = name;
+  }
+  ~temporary_package() {
+    close();
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  temporary_package(const temporary_package&) = delete;
+  temporary_package& operator=(const temporary_package&) = delete;
+
+  int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Moves the file to `package` (replacing what is there) and keeps it.
+  bool move_to(const std::filesystem::path& package) {
+    if (::rename(path_.c_str(), package.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// Which file the last accepted download moved into place, so that only that
+// file is started: a path alone could by then hold other bytes.
+struct file_identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  static std::optional<file_identity> of(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return file_identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+  }
+  bool operator==(const file_identity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+class verified_package {
+ public:
+  void set(std::optional<file_identity> identity) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    identity_ = identity;
+  }
+  bool is(const std::filesystem::path& file) {
+    const std::optional<file_identity> now = file_identity::of(file);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now && identity_ && *now == *identity_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<file_identity> identity_;
+};
+
+verified_package& verified() {
+  static verified_package instance;
+  return instance;
 }
 
 bool interrupted() { return boost::this_thread::interruption_requested(); }
@@ -132,13 +204,25 @@ bool update_service::package_accepted(const std::string& url, const std::filesys
     Util::log_line("update refused: the offered address is not an http address of a host");
     return false;
   }
-  const int fd = open_package(package);
-  if (fd < 0) {
+  temporary_package file(package);
+  if (file.fd() < 0) {
     Util::log_line("update failed: the package file cannot be created");
     return false;
   }
+  const bool checked = download_checked(url, file.fd(), file.path());
+  file.close();
+  if (!checked) return false;
+  if (!file.move_to(package)) {
+    Util::log_line("update failed: the package cannot be moved into place");
+    return false;
+  }
+  verified().set(file_identity::of(package));
+  return true;
+}
+
+// Downloads into `fd` (the temporary `file`) and checks digest and signature.
+bool update_service::download_checked(const std::string& url, int fd, const std::filesystem::path& file) {
   const transfer_result transfer = run_update_transfer(url, fd, limits_);
-  ::close(fd);
   if (transfer.cancelled) return false;
   if (!transfer.completed) {
     Util::log_line("update download failed: " + transfer.error);
@@ -149,7 +233,7 @@ bool update_service::package_accepted(const std::string& url, const std::filesys
     return false;
   }
   std::string reason;
-  if (!verifier_.verify(package, &reason)) {
+  if (!verifier_.verify(file, &reason)) {
     Util::log_line("update refused: " + reason);
     return false;
   }
@@ -157,7 +241,12 @@ bool update_service::package_accepted(const std::string& url, const std::filesys
 }
 
 bool update_service::install_update(const std::u16string& path) {
-  if (!Platform::launch_package(utf16_to_utf8(path))) {
+  const std::filesystem::path package = utf16_to_utf8(path);
+  if (package != update_package_path() || !verified().is(package)) {
+    Util::log_line("update not started: the file is not the package that was verified");
+    return false;
+  }
+  if (!Platform::launch_package(package)) {
     Util::log_line("update package could not be started");
     return false;
   }

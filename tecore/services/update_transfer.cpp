@@ -6,6 +6,7 @@
 
 #include <boost/thread/thread.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "tecore/transport/transport_hooks.h"
@@ -20,6 +21,8 @@ using DigestPtr = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 struct transfer_sink {
   int fd = -1;
   EVP_MD_CTX* md5 = nullptr;
+  std::uint64_t written = 0;
+  std::uint64_t max_bytes = 0;
 };
 
 bool interrupted() { return boost::this_thread::interruption_requested(); }
@@ -40,6 +43,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& sink = *static_cast<transfer_sink*>(user);
   const std::size_t bytes = size * count;
   if (interrupted() || bytes == 0) return 0;
+  // A body without an announced length is counted as it comes.
+  if (bytes > sink.max_bytes - sink.written) return 0;
+  sink.written += bytes;
   if (EVP_DigestUpdate(sink.md5, data, bytes) != 1) return 0;
   return write_all(sink.fd, data, bytes) ? bytes : 0;
 }
@@ -71,6 +77,7 @@ void set_limits(CURL* easy, const download_limits& limits) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.low_speed_time.count()));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 }
@@ -103,7 +110,7 @@ transfer_result run_update_transfer(const std::string& url, int fd, const downlo
     result.error = "cannot set up the download";
     return result;
   }
-  transfer_sink sink{fd, md5.get()};
+  transfer_sink sink{fd, md5.get(), 0, limits.max_bytes};
   set_proxy(easy.get());
   set_request(easy.get(), url, sink);
   set_limits(easy.get(), limits);

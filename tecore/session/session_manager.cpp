@@ -18,7 +18,7 @@ static_assert(sizeof kNoSession == 37);
 }  // namespace
 
 session_manager::session_manager(SignalManager& signals, Util::Clock* clock)
-    : signals_(signals), clock_(clock ? *clock : Util::core_clock()), session_id_(kNoSession) {
+    : signals_(signals), clock_(clock ? *clock : Util::following_core_clock()), session_id_(kNoSession) {
   lifecycle_connection_ = signals_.lifecycle_changed.connect(
       [this](int action, boost::any value) { handle_signal(action, std::move(value)); });
   session_connection_ = signals_.session_changed.connect(
@@ -175,7 +175,7 @@ void session_manager::handle_login(const std::string& session, const Mdl::User& 
     raise(LOGIN_FAILED, SignalManager::LOGIN_FAILED_OTHER);
     return;
   }
-  start_session_services();
+  start_session_services(session, generation);
 }
 
 // Stored under the timer lock, so that a sign-out either comes before (and
@@ -200,13 +200,26 @@ bool session_manager::session_still_current(const std::string& session, unsigned
   return session_id_ == session;
 }
 
-void session_manager::start_session_services() {
+void session_manager::start_session_services(const std::string& session, unsigned generation) {
   if (hooks_.refresh_contacts) hooks_.refresh_contacts();
   if (is_mobile_active()) {
     raise(LOGIN_STATE_CHANGED, LOGGED_IN);
     if (hooks_.query_mobile_state) hooks_.query_mobile_state();
   }
-  if (hooks_.start_push) hooks_.start_push();
+  // The phone-state exchange can take a while: a sign-out meanwhile must not
+  // be followed by polls without a session.
+  if (!session_still_current(session, generation) || !hooks_.start_push) return;
+  hooks_.start_push();
+  // A sign-out while the channel started found it still offline and stopped
+  // nothing: stop it here, unless a newer sign-in has a session of its own
+  // (the channel is then that session's).
+  if (!session_still_current(session, generation) && !holds_other_session(session) && hooks_.stop_push)
+    Util::run_contained(hooks_.stop_push, [] {});
+}
+
+bool session_manager::holds_other_session(const std::string& session) const {
+  boost::lock_guard<boost::mutex> lock(session_mutex_);
+  return !session_id_.empty() && session_id_ != kNoSession && session_id_ != session;
 }
 
 void session_manager::handle_restore_login(std::string session) {
@@ -236,6 +249,7 @@ void session_manager::handle_logout(bool clear) {
       user_ = Mdl::User();
     }
     disarm_reconnect();  // the session is over: nothing may sign it back in
+    if (hooks_.end_session) Util::run_contained(hooks_.end_session, [] {});
   }
   {
     boost::lock_guard<boost::mutex> lock(login_mutex_);
@@ -253,9 +267,12 @@ void session_manager::logoff() {
   if (!is_logged_in()) {
     // Offline with a session kept for the restore: no sign-out request will
     // be sent (and so none will clear it), so forget it here.
-    boost::lock_guard<boost::mutex> lock(session_mutex_);
-    session_id_ = kNoSession;
-    user_ = Mdl::User();
+    {
+      boost::lock_guard<boost::mutex> lock(session_mutex_);
+      session_id_ = kNoSession;
+      user_ = Mdl::User();
+    }
+    if (hooks_.end_session) Util::run_contained(hooks_.end_session, [] {});
   }
   if (hooks_.start_logout) hooks_.start_logout();
 }

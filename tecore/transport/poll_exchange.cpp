@@ -48,7 +48,7 @@ std::string poll_request_head(const std::string& host, const std::string& port, 
   std::string head;
   head += "POST " + target + " HTTP/1.1\r\n";
   head += "User-Agent: ZRP Client\r\n";
-  head += "Host: " + host + "\r\n";
+  head += "Host: " + bracketed_host(host) + "\r\n";
   head += "Content-Length: " + std::to_string(frame_length) + "\r\n";
   head += "Content-Type: application/octet-stream\r\n";
   head += "Accept: */*\r\n";

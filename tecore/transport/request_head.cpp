@@ -4,9 +4,13 @@
 
 namespace TeCore::Transport {
 
+std::string bracketed_host(const std::string& host) {
+  if (host.find(':') != std::string::npos) return "[" + host + "]";
+  return host;
+}
+
 std::string host_port(const std::string& host, const std::string& port) {
-  if (host.find(':') != std::string::npos) return "[" + host + "]:" + port;
-  return host + ":" + port;
+  return bracketed_host(host) + ":" + port;
 }
 
 std::string proxy_credentials(const proxy_record& proxy) {
@@ -20,7 +24,7 @@ std::string request_head(const std::string& target, const request_endpoint& endp
   head += "POST " + target + " HTTP/1.1\r\n";
   head += "User-Agent: Zrp Client\r\n";
   // The host without its port, also through the proxy.
-  head += "Host: " + endpoint.host + "\r\n";
+  head += "Host: " + bracketed_host(endpoint.host) + "\r\n";
   head += "Content-Length: " + std::to_string(length) + "\r\n";
   head += "Content-Type: application/octet-stream\r\n";
   head += "Accept: */*\r\n";

@@ -10,6 +10,9 @@
 
 namespace TeCore::Transport {
 
+// The host as a Host line names it: an IPv6 address in brackets.
+std::string bracketed_host(const std::string& host);
+
 // host ":" port, with an IPv6 address in brackets: the form of both the
 // proxied request's target and the tunnel's CONNECT line.
 std::string host_port(const std::string& host, const std::string& port);

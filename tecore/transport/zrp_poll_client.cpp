@@ -11,7 +11,7 @@ zrp_poll_client::zrp_poll_client(boost::asio::io_context& io, session_manager& s
     : m_io(io),
       m_session(session),
       m_signals(signals),
-      m_clock(clock ? *clock : TeCore::Util::core_clock()),
+      m_clock(clock ? *clock : TeCore::Util::following_core_clock()),
       m_cycle(std::make_unique<cycle>(*this)) {}
 
 zrp_poll_client::~zrp_poll_client() {

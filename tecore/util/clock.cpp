@@ -119,4 +119,23 @@ Clock& core_clock() {
 
 void set_core_clock(Clock* clock) { installed.store(clock, std::memory_order_release); }
 
+namespace {
+
+class FollowingClock final : public Clock {
+ public:
+  time_point now() const override { return core_clock().now(); }
+  using Clock::wait_for;
+  bool wait_for(duration length, WaitCancel& cancel) override {
+    return core_clock().wait_for(length, cancel);
+  }
+};
+
+}  // namespace
+
+Clock& following_core_clock() {
+  // Never destroyed: process-wide objects may wait on it while they go.
+  static FollowingClock* const clock = new FollowingClock;
+  return *clock;
+}
+
 }  // namespace TeCore::Util

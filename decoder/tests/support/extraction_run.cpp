@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "tecore/util/utf.h"
-
 namespace decoder_test {
 
 ExtractionContext make_context(int fd, uint64_t offset, uint64_t size, const std::filesystem::path& out_dir) {
@@ -15,7 +13,7 @@ ExtractionContext make_context(int fd, uint64_t offset, uint64_t size, const std
   ctx.archive_file = fd;
   ctx.start_offset = offset;
   ctx.archive_size = size;
-  std::u16string dir = TeCore::utf8_to_utf16(out_dir.string());
+  const std::u16string dir = out_dir.u16string();
   std::memcpy(ctx.output_dir, dir.data(), std::min<size_t>(dir.size(), 259) * sizeof(char16_t));
   return ctx;
 }

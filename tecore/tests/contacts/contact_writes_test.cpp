@@ -5,6 +5,7 @@
 
 #include "../zrp/test_bytes.h"
 #include "contact_fixture.h"
+#include "tecore/lifecycle/process_objects.h"
 #include "tecore/services/pending_contacts.h"
 #include "tecore/session/actions.h"
 #include "tecore/session/signal_manager.h"
@@ -81,6 +82,19 @@ TEST_F(ContactWriteTest, WritesSendTheirFrames) {
   EXPECT_EQ(requests[0].body, request_frame(8, std::string(1, '\0') + le(0, 4) + zrp_test::s16(u"敏") +
                                                    zrp_test::s16(u"周") + field));
   EXPECT_EQ(requests[1].body, request_frame(9, le(1, 2) + le(9, 4)));
+}
+
+// The program's contact service is default-built: its writes reach the
+// process-wide queue the GUI listens to.
+TEST_F(ContactWriteTest, ADefaultBuiltServiceRaisesOnTheProcessWideQueue) {
+  std::vector<int> raised;
+  TeCore::Svc::_signal_mgr.processSignals();
+  const boost::signals2::scoped_connection connection = TeCore::Svc::_signal_mgr.contact_changed.connect(
+      [&](int action, boost::any) { raised.push_back(action); });
+  Contact c = new_contact(0);
+  boost::make_shared<ContactService>()->insertContact(c);
+  TeCore::Svc::_signal_mgr.processSignals();
+  EXPECT_EQ(raised, std::vector<int>{TeCore::Svc::CONTACT_ADDED});
 }
 
 TEST_F(ContactWriteTest, AnAcceptedInsertTakesItsIdAndIsAnnounced) {

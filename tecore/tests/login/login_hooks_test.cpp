@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <boost/thread/future.hpp>
 #include <chrono>
 
 #include "tecore/zrp/commands.h"
@@ -76,6 +78,37 @@ TEST_F(LoginHooksTest, StartLoginSignsInOverTls) {
   hooks_.start_login(user, sessions_.sign_in_generation());
   threads_->join_all();
   EXPECT_EQ(commands(Listener::tls), std::vector<int>{Zrp::Cmd::LOGIN});
+}
+
+}  // namespace
+}  // namespace TeCore::Svc
+
+namespace TeCore::Svc {
+namespace {
+
+// A restoring sign-in runs on a kept thread and starts the contact refresh,
+// which is kept too: keeping a thread from a kept thread must not try to join
+// the caller, and join_all waits for both.
+TEST(LoginThreadsTest, AKeptThreadKeepsAnother) {
+  login_threads threads;
+  boost::promise<void> kept, tried;
+  boost::shared_future<void> kept_done = kept.get_future().share();
+  boost::future<void> tried_done = tried.get_future();
+  std::atomic<bool> failed{false}, inner_ran{false};
+  threads.add_sign_in(boost::thread([&] {
+    kept_done.wait();  // in the list by now
+    try {
+      threads.add(boost::thread([&] { inner_ran = true; }));
+    } catch (...) {
+      failed = true;
+    }
+    tried.set_value();
+  }));
+  kept.set_value();
+  tried_done.wait();
+  threads.join_all();
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(inner_ran);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "../zrp/test_bytes.h"
 #include "send_fixture.h"
+#include "tecore/lifecycle/process_objects.h"
+#include "tecore/util/clock.h"
 #include "tecore/util/date_time_util.h"
 
 namespace messages_test {
@@ -259,6 +261,50 @@ TEST_F(MessageSendTest, TheContactsStatisticsCountEveryAttempt) {
   std::map<int, TeCore::Mdl::contact_status> statistics;
   MessageService().get_contact_status(statistics);
   EXPECT_EQ(statistics.at(2), (TeCore::Mdl::contact_status{2, 1700000000, 0}));
+}
+
+// An accepted send the phone never reports leaves the table after the
+// lifetime on the core clock, and every entry goes when the session ends.
+TEST_F(MessageSendTest, PendingSendsAreBoundedAndEndWithTheSession) {
+  TeCore::Util::ManualClock clock;
+  TeCore::Util::set_core_clock(&clock);
+  const auto send_to = [&](const char16_t* number) {
+    Message message;
+    message.body = u"x";
+    message.number = number;
+    boost::make_shared<MessageService>(signals)->sendMessage(message);
+  };
+  send_to(u"111");
+  const auto first = static_cast<unsigned>(delivered().at(1).message.id);
+  clock.advance(TeCore::Svc::kPendingSendLifetime - std::chrono::seconds(1));
+  send_to(u"222");
+  ASSERT_EQ(pending().size(), 2u);
+  clock.advance(std::chrono::seconds(1));
+  MessageService::on_message_delivered(signals, first);  // too late: forgotten
+  delivered();
+  EXPECT_EQ(pending().size(), 1u);
+  EXPECT_TRUE(delivered().empty());
+
+  // The process-wide session manager ends the session: nothing stays.
+  TeCore::Svc::_session_mgr.handle_logout(true);
+  EXPECT_TRUE(pending().empty());
+  TeCore::Util::set_core_clock(nullptr);
+}
+
+// The program builds its services with the default constructor: their
+// signals reach the process-wide queue the GUI listens to.
+TEST_F(MessageSendTest, DefaultBuiltServicesRaiseOnTheProcessWideQueue) {
+  std::vector<int> raised;
+  const boost::signals2::scoped_connection connection = TeCore::Svc::_signal_mgr.message_changed.connect(
+      [&](int action, boost::any) { raised.push_back(action); });
+  TeCore::Svc::_signal_mgr.processSignals();
+  raised.clear();
+  Message message;
+  message.body = u"x";
+  message.number = u"13800000002";
+  boost::make_shared<MessageService>()->sendMessage(message);
+  TeCore::Svc::_signal_mgr.processSignals();
+  EXPECT_EQ(raised, (std::vector<int>{TeCore::Svc::MESSAGE_NEW, TeCore::Svc::MESSAGE_STATUS}));
 }
 
 }  // namespace

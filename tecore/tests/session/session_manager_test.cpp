@@ -84,6 +84,33 @@ TEST_F(SessionTest, AcceptedBindStartsContactsPhoneStateAndPush) {
   }
 }
 
+// A sign-out that lands while the session's services start (during the
+// phone-state exchange, or while the channel starts and still reads offline)
+// leaves no channel running.
+TEST_F(SessionTest, ASignOutWhileTheSessionStartsLeavesNoPushChannel) {
+  struct Case {
+    const char* during;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"mobile state", {"bind", "contacts", "mobile state", "logout"}},
+      {"push start", {"bind", "contacts", "mobile state", "push start", "logout", "push stop"}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    session_hooks hooks = recording_hooks();
+    std::function<void()>& hook =
+        std::string(c.during) == "mobile state" ? hooks.query_mobile_state : hooks.start_push;
+    hook = [this, name = std::string(c.during)] {
+      log_.add(name);
+      session_.logoff();  // the bind state still reads offline: logoff stops nothing
+    };
+    session_.set_hooks(hooks);
+    sign_in();
+    EXPECT_EQ(log_.calls(), c.calls) << c.during;
+  }
+}
+
 TEST_F(SessionTest, BindWithCode11OffersTheUpdateAndStartsNoPushChannel) {
   Zrp::ZRPBindResponse reply = bind_code(11);
   reply.upgrade.host = "127.0.0.1";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "transport/poll_exchange.h"
+
 namespace {
 
 using namespace TeCore;
@@ -52,6 +54,19 @@ TEST(RequestHead, TunnelToAnIPv6AddressBracketsIt) {
             "User-Agent: Zrp Client\r\n"
             "Proxy-Authorization: Basic Og==\r\n"
             "\r\n");
+}
+
+// Plain requests and polls name an IPv6 host in brackets, as a Host line must.
+TEST(RequestHead, HostLineBracketsAnIPv6Address) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"::1", "Host: [::1]\r\n"}, {"fe80::2", "Host: [fe80::2]\r\n"}, {"127.0.0.1", "Host: 127.0.0.1\r\n"}};
+  for (const auto& [host, line] : cases) {
+    const request_endpoint endpoint(host, "8080", "/zrp/msg/");
+    EXPECT_NE(Transport::request_head("/zrp/msg/", endpoint, std::nullopt).find(line), std::string::npos)
+        << host;
+    EXPECT_NE(Transport::poll_request_head(host, "8080", 0, proxy_record()).find(line), std::string::npos)
+        << host;
+  }
 }
 
 TEST(RequestHead, Tunnel) {

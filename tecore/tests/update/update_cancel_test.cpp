@@ -23,18 +23,26 @@ bool eventually(const std::function<bool()>& condition,
   return true;
 }
 
+// The download in progress: the temporary file beside the package.
+bool is_download(const std::filesystem::path& file) {
+  const std::string prefix = update_package_path().filename().string() + ".";
+  return file.parent_path() == update_package_path().parent_path() &&
+         file.filename().string().starts_with(prefix);
+}
+
 bool package_is_open() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code ignored;
-    if (std::filesystem::read_symlink(entry.path(), ignored) == update_package_path()) return true;
+    if (is_download(std::filesystem::read_symlink(entry.path(), ignored))) return true;
   }
   return false;
 }
 
 std::uintmax_t package_size() {
   std::error_code ignored;
-  const auto size = std::filesystem::file_size(update_package_path(), ignored);
-  return ignored ? 0 : size;
+  for (const auto& entry : std::filesystem::directory_iterator(update_package_path().parent_path(), ignored))
+    if (is_download(entry.path())) return std::filesystem::file_size(entry.path(), ignored);
+  return 0;
 }
 
 class UpdateCancel : public UpdateTest {

@@ -116,14 +116,37 @@ TEST_P(RefusedPackage, FailsWithZero) {
 INSTANTIATE_TEST_SUITE_P(Packages, RefusedPackage, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpdateTest, WrongDigestKeepsTheReceivedBytes) {
-  const UpdateOffer wrong = offer(UpdateVariant::wrong_digest);
-  download(wrong);
-  EXPECT_EQ(reports_.failures(), 1);
-  const std::string kept = read_file(update_package_path());
-  EXPECT_EQ(kept.substr(0, payload().size()), payload());
-  EXPECT_GT(kept.size(), payload().size());  // with its signature block
-  EXPECT_NE(kilvo::dev::md5_digest(kept), wrong.md5);
+// A refused download goes nowhere near the package path: the package an
+// earlier offer delivered stays as it was, and no temporary file is left.
+TEST_F(UpdateTest, ARefusedOfferLeavesTheAcceptedPackageInPlace) {
+  const UpdateOffer good = offer(UpdateVariant::good);
+  download(good);
+  ASSERT_EQ(reports_.successes(), 1);
+  download(offer(UpdateVariant::wrong_digest));
+  download(offer(UpdateVariant::unsigned_package));
+  EXPECT_EQ(reports_.failures(), 2);
+  EXPECT_EQ(kilvo::dev::md5_digest(read_file(update_package_path())), good.md5);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(update_package_path().parent_path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Tevaro_Kilvo_Update.exe"});
+}
+
+// A body beyond the size bound fails, whether its length is announced or
+// only counted as it comes.
+TEST_F(UpdateTest, ABodyBeyondTheSizeBoundFails) {
+  limits_.max_bytes = 1000;
+  const UpdateOffer announced = offer(UpdateVariant::good);
+  download(announced);
+  kilvo::dev::Reply chunked = kilvo::dev::Reply::octets(std::string(5000, 'x'));
+  chunked.framing = kilvo::dev::Framing::chunked;
+  service_.set_path_reply("/update/chunked", chunked);
+  UpdateOffer counted = announced;
+  counted.path = "/update/chunked";
+  download(counted);
+  EXPECT_EQ(reports_.failures(), 2);
+  EXPECT_EQ(reports_.successes(), 0);
+  EXPECT_FALSE(std::filesystem::exists(update_package_path()));
 }
 
 TEST_F(UpdateTest, OfferForAnotherSchemeOrHostIsRefusedUnsent) {

@@ -48,6 +48,23 @@ TEST_F(UpdateTest, PackageThatCannotStartRaisesNothing) {
   EXPECT_EQ(raised, 0);
 }
 
+// Only the file the download verified is started: not another path, and not
+// the package path once something else has been put there.
+TEST_F(UpdateTest, InstallStartsOnlyTheVerifiedFile) {
+  int started = 0;
+  TeCore::Platform::set_package_launcher([&](const std::filesystem::path&) { return ++started, true; });
+  download(offer(kilvo::dev::UpdateVariant::good));
+  ASSERT_EQ(reports_.successes(), 1);
+  const std::filesystem::path other = home_.data_folder() / "other.exe";
+  std::filesystem::copy_file(update_package_path(), other);
+  EXPECT_FALSE(update_service::install_update(TeCore::utf8_to_utf16(other.string())));
+  // Replaced under the same name (as an unchecked download would have done).
+  std::filesystem::rename(other, update_package_path());
+  EXPECT_FALSE(update_service::install_update(reports_.path()));
+  TeCore::Platform::set_package_launcher({});
+  EXPECT_EQ(started, 0);
+}
+
 // The real launcher on a signed script: the signature block after the
 // script's last line never runs, and the owner alone gets to execute it.
 TEST_F(UpdateTest, SpawnRunsTheVerifiedPackage) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +52,27 @@ class ComputedStyle {
     bool set = false;
     bool operator==(const Slot& other) const = default;
   };
-  const Slot& slot(Property property) const { return slots_[static_cast<std::size_t>(property)]; }
-  Slot& slot(Property property) { return slots_[static_cast<std::size_t>(property)]; }
+  using Slots = std::array<Slot, kPropertyCount>;
+  // An unset property reads as a default slot (`set` false).
+  const Slot& slot(Property property) const {
+    std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(property);
+    if (!(set_ & bit)) return unset_slot();
+    return slots_[static_cast<std::size_t>(std::popcount(set_ & (bit - 1)))];
+  }
+  // Keeps the slots that are set, and only those.
+  void assign(const Slots& slots);
   void set_custom(std::string_view name, std::string_view text);
   void set_behaviors(std::vector<std::string> names);
   const std::vector<std::pair<std::string, std::string>>& custom() const { return custom_; }
 
  private:
-  std::array<Slot, kPropertyCount> slots_;
+  static const Slot& unset_slot();
+
+  // Most elements set a handful of the properties: one bit per property,
+  // and the set slots in property order.
+  static_assert(kPropertyCount <= 64, "one bit per property");
+  std::uint64_t set_ = 0;
+  std::vector<Slot> slots_;
   std::vector<std::pair<std::string, std::string>> custom_;  // sorted by name
   std::vector<std::string> behaviors_;
   std::string behavior_text_;

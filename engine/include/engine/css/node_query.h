@@ -22,6 +22,10 @@ class NodeQuery {
   virtual bool has_class(Handle node, std::string_view name) const;
 };
 
+// Whether the node matches the compound in some state: its name, id,
+// classes and attributes are tested, its states and ":root" are not.
+bool could_match(const CompoundSelector& compound, NodeQuery::Handle node, const NodeQuery& query);
+
 // `scope` is the element that ":root" stands for; null means the top of the
 // tree (a node without parent).
 bool matches(const ComplexSelector& selector, NodeQuery::Handle node, const NodeQuery& query,

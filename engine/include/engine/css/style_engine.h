@@ -15,6 +15,7 @@
 namespace engine::css {
 
 class RuleIndex;
+class StyleShare;
 
 // The cascade for one document: the built-in sheet, then the page's sheets
 // in document order (<style> and <link rel=stylesheet>), then the style
@@ -52,24 +53,22 @@ class StyleEngine {
   bool is_dirty() const;
   // Elements restyled since construction (for tests and benchmarks).
   std::size_t restyle_count() const { return restyled_; }
+  // Elements a restyle looked at, recomputed or not: what finding the dirty ones cost.
+  std::size_t visit_count() const { return visited_; }
 
  private:
-  // The last sibling styled under one parent, whose style the next may share.
-  struct SiblingShare {
-    std::vector<std::size_t> matched;
-    std::shared_ptr<const ComputedStyle> style;
-  };
-  void restyle(dom::Node& node, const std::shared_ptr<const ComputedStyle>& parent, bool parent_displayed,
-               bool force, SiblingShare& share, std::vector<Change>& changes);
-  std::shared_ptr<const ComputedStyle> style_for(const dom::Node& node, const ComputedStyle* parent,
-                                                 SiblingShare& share) const;
+  using StylePtr = std::shared_ptr<const ComputedStyle>;
+  void restyle(dom::Node& node, const StylePtr& parent, bool parent_displayed, bool force,
+               std::vector<Change>& changes);
+  StylePtr style_for(const dom::Node& node, const StylePtr& parent);
   std::vector<std::size_t> match(const dom::Node& node) const;
   ComputedStyle compute(const dom::Node& node, const ComputedStyle* parent,
                         const std::vector<std::size_t>& matched) const;
   void rebuild_index();
   void mark(dom::Node& node, bool subtree);
-  void mark_following_siblings(dom::Node& node);
-  void invalidate_for(dom::Node& node, bool subject, bool ancestor, bool sibling);
+  void mark_following_siblings(dom::Node& node, std::size_t count);
+  void invalidate_for(dom::Node& node, bool subject, bool ancestor, std::size_t siblings);
+  void state_changed(dom::Node& node, unsigned changed);
 
   dom::Document& document_;
   std::vector<StyleSheet> page_sheets_;
@@ -78,6 +77,8 @@ class StyleEngine {
   bool sheets_stale_ = false;
   std::string media_ = "screen";
   std::size_t restyled_ = 0;
+  std::size_t visited_ = 0;
+  std::unique_ptr<StyleShare> share_;
 };
 
 using StyleRef = std::shared_ptr<const ComputedStyle>;

@@ -38,6 +38,8 @@ class package_verifier {
   // True only when `package` carries a signature block that verifies as above.
   // `reason`, when given, receives why it did not.
   bool verify(const std::filesystem::path& package, std::string* reason = nullptr) const;
+  // The same check on the package's bytes.
+  bool verify_bytes(std::string_view package, std::string* reason = nullptr) const;
 
  private:
   std::string publisher_pem_;

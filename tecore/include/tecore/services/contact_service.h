@@ -44,8 +44,8 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   boost::function<void(boost::any)> on_group_contacts;
   boost::function<void(boost::any)> on_group;
 
-  // Reads need nothing more; the writes raise their contact signals on
-  // `signals` (the process-wide queue in the program).
+  // The writes raise their contact signals on the process-wide queue
+  // (Svc::_signal_mgr), or on `signals` (tests).
   ContactService();
   explicit ContactService(SignalManager& signals);
   ~ContactService();

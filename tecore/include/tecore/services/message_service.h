@@ -43,8 +43,8 @@ enum VIEW_TYPES {
 
 class MessageService : public AsyncService, public boost::enable_shared_from_this<MessageService> {
  public:
-  // Reads need nothing more; changes and sends raise their signals on
-  // `signals` (the process-wide queue in the program).
+  // Changes and sends raise their signals on the process-wide queue
+  // (Svc::_signal_mgr), or on `signals` (tests).
   MessageService();
   explicit MessageService(SignalManager& signals);
 

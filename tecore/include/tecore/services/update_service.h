@@ -3,14 +3,18 @@
 // against the offered MD5 digest and its code signature, and reports its
 // path; the GUI then starts it (install_update) and exits.
 //
-// The package is stored as "Tevaro_Kilvo_Update.exe" in the "update" folder
-// of the data folder (the name the service offers it under), replacing an
-// earlier one. One download runs at a time in the process: an offer that
-// arrives while one runs is ignored (and logged).
+// The package is downloaded under a temporary name in the "update" folder of
+// the data folder, checked there, and only then moved to
+// "Tevaro_Kilvo_Update.exe" (the name the service offers it under),
+// replacing an earlier one; a refused download is removed and leaves an
+// earlier package as it was. install_update starts only the file this process
+// verified and moved there. One download runs at a time in the process: an
+// offer that arrives while one runs is ignored (and logged).
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,10 +26,14 @@ namespace TeCore::Svc {
 
 // How long a download may wait: the connect limit, and the slowest transfer
 // allowed (fewer than `low_speed_bytes` per second for `low_speed_time` fails).
+// A body longer than `max_bytes` fails the download as soon as it is known
+// (its announced length, or the bytes received), so that no server fills the
+// disk.
 struct download_limits {
   std::chrono::milliseconds connect_timeout{15000};
   long low_speed_bytes = 1024;
   std::chrono::seconds low_speed_time{60};
+  std::uint64_t max_bytes = 300ull << 20;
 };
 
 // The package's path: data folder / "update" / "Tevaro_Kilvo_Update.exe".
@@ -61,8 +69,10 @@ class update_service : public AsyncService, public boost::enable_shared_from_thi
 
   // Starts the package at `path` (Platform::launch_package) and raises
   // UPDATE_INSTALLING with int 0 on the calling thread, which runs the exit
-  // path. When the package cannot be started, nothing is raised (the program
-  // would otherwise end without updating) and false is returned.
+  // path. Only the package this process verified last is started: `path`
+  // must be the package path and still hold that very file. When the package
+  // cannot be started, nothing is raised (the program would otherwise end
+  // without updating) and false is returned.
   static bool install_update(const std::u16string& path);
 
   // Cancels the download that runs in the process, if any (shutdown).
@@ -80,6 +90,7 @@ class update_service : public AsyncService, public boost::enable_shared_from_thi
   void download_claimed(const std::string& url, const std::string& md5);
   void run_download(const std::string& url);
   bool package_accepted(const std::string& url, const std::filesystem::path& package);
+  bool download_checked(const std::string& url, int fd, const std::filesystem::path& file);
 
   std::string expected_md5_;
   Platform::package_verifier verifier_;

@@ -34,6 +34,9 @@ struct session_hooks {
   std::function<void()> refresh_contacts;
   // Marks the contact caches out of date.
   std::function<void()> invalidate_contacts;
+  // The session is over (sign-out, a refused or broken sign-in): what waited
+  // on it is dropped.
+  std::function<void()> end_session;
   // Starts the push channel; stops it and waits for its poll thread.
   std::function<void()> start_push;
   std::function<void()> stop_push;

@@ -133,7 +133,8 @@ class session_manager : public Zrp::SessionSource {
 
   bool store_session(const std::string& session, const Mdl::User& user, unsigned generation);
   bool session_still_current(const std::string& session, unsigned generation) const;
-  void start_session_services();
+  bool holds_other_session(const std::string& session) const;
+  void start_session_services(const std::string& session, unsigned generation);
   void handle_signal(int action, boost::any value);
   void start_reconnect_thread();
   void restore_login(const boost::system::error_code& error, unsigned generation);

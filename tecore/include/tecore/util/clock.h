@@ -88,5 +88,9 @@ class ManualClock final : public Clock {
 Clock& core_clock();
 // Installs `clock` (not owned); nullptr restores the steady clock.
 void set_core_clock(Clock* clock);
+// A clock that asks core_clock() anew at every call: for objects built
+// before anyone could install a clock (the process-wide ones are built while
+// the library loads), so that they still wait on the clock installed later.
+Clock& following_core_clock();
 
 }  // namespace TeCore::Util

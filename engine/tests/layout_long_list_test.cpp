@@ -1,0 +1,93 @@
+// Long lists: painting and hit testing look only at the rows near the area
+// or point (found by binary search over the list's children), yet a row
+// moved out of its place, and a layer deep in the list, are still found.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/paint/render.h"
+#include "layout_support.h"
+
+namespace engine::testing {
+namespace {
+
+std::string long_list() {
+  std::string html =
+      "<html><head><style>html, body { margin: 0; height: 100% } #list { height: 100%; overflow: auto }"
+      " .row { height: 20px } #moved { position: relative; top: -400px; background: #f00 }"
+      " #pin { position: absolute; left: 150px; top: 0; width: 20px; height: 20px; background: #00f }"
+      "</style></head><body><div #list>";
+  for (int i = 0; i < 400; ++i) {
+    std::string id = i == 300 ? "moved" : "r" + std::to_string(i);
+    html += "<div .row #" + id + ">" + (i == 350 ? "<i #pin></i>" : "") + "</div>";
+  }
+  return html + "</div></body></html>";
+}
+
+// The red and blue of the pixel at a point of a PNG.
+std::pair<int, int> red_blue(const std::string& png, int x, int y) {
+  struct Reader {
+    const std::string& bytes;
+    std::size_t at = 0;
+  } reader{png};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->at + length > r->bytes.size()) return CAIRO_STATUS_READ_ERROR;
+        r->bytes.copy(reinterpret_cast<char*>(data), length, r->at);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  auto pixel =
+      *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
+  cairo_surface_destroy(surface);
+  return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel & 0xFF)};
+}
+
+TEST(LongList, RowsAwayFromTheirPlaceAndLayersAreFound) {
+  LaidOutPage laid_out(long_list(), 200, 100);
+  auto list = laid_out.page.find("#list");
+  // Row 300 stands at 6,000 but is drawn 400 higher, among rows 280 to 284.
+  laid_out.layout.set_scroll_position(list, {0, 5600});
+  EXPECT_EQ(laid_out.layout.hit_test({10, 10}).attribute("id"), "moved");
+  EXPECT_EQ(laid_out.layout.hit_test({10, 30}).attribute("id"), "r281");
+  auto png = paint::render_to_png(laid_out.page.view(), 200, 100);
+  EXPECT_EQ(red_blue(png, 10, 10), std::make_pair(255, 0));
+  EXPECT_EQ(red_blue(png, 10, 30), std::make_pair(255, 255)) << "white";
+  // The pinned box of row 350 is a layer placed from the list's top.
+  laid_out.layout.set_scroll_position(list, {0, 7000});
+  EXPECT_EQ(laid_out.layout.hit_test({155, 5}).attribute("id"), "pin");
+  EXPECT_EQ(laid_out.layout.hit_test({10, 5}).attribute("id"), "r350");
+  png = paint::render_to_png(laid_out.page.view(), 200, 100);
+  EXPECT_EQ(red_blue(png, 155, 5), std::make_pair(0, 255));
+}
+
+// A page keeps the shaped text of the rows it used last only: rows shaped
+// again after scrolling away and back paint and answer as before.
+TEST(LongList, TextShapedAgainLooksTheSame) {
+  std::string html =
+      "<html><head><style>html, body { margin: 0; height: 100% } #list { height: 100%; overflow: auto }"
+      " .row { white-space: nowrap; text-align: center } b { color: #c00 }</style></head><body><div #list>";
+  for (int i = 0; i < 600; ++i)
+    html += "<div .row>row " + std::to_string(i) + " <b #b" + std::to_string(i) + ">联系人</b> text</div>";
+  LaidOutPage laid_out(html + "</div></body></html>", 300, 120);
+  auto list = laid_out.page.find("#list");
+  auto top = paint::render_to_png(laid_out.page.view(), 300, 120);
+  auto b0 = laid_out.box("#b0");
+  laid_out.layout.set_scroll_position(list, {0, 1 << 20});
+  auto bottom = paint::render_to_png(laid_out.page.view(), 300, 120);
+  laid_out.layout.set_scroll_position(list, {0, 0});
+  EXPECT_EQ(paint::render_to_png(laid_out.page.view(), 300, 120), top);
+  EXPECT_NE(bottom, top);
+  EXPECT_EQ(laid_out.layout.hit_test({b0.x + 2, b0.y + 2}).attribute("id"), "b0");
+  list.set_style_attribute("color", "#00c");
+  laid_out.layout.set_scroll_position(list, {0, 1 << 20});
+  EXPECT_NE(paint::render_to_png(laid_out.page.view(), 300, 120), bottom)
+      << "colours re-read when shaped again";
+}
+
+}  // namespace
+}  // namespace engine::testing
