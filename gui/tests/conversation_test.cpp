@@ -194,6 +194,20 @@ TEST_F(ConversationTest, EachSendStateReachesItsOwnBubbleAndResendUsesTheRawBody
   signal(TeCore::Svc::MESSAGE_STATUS, delivered);
   EXPECT_EQ(second.attribute("msg-status"), "1");
 
+  // A long CJK message arrives; the column is kept as an image for a look.
+  Message incoming =
+      own(0, std::u16string(12, u'长') + u"的短信内容，需要换行显示，检查气泡的宽度和文字的折行是否正确。" +
+                 std::u16string(30, u'字'));
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 5151;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  bench.advance(200);
+  std::filesystem::create_directories(KILVO_ARTIFACTS);
+  const std::string png = engine::paint::render_to_png(page(), 420, 640);
+  ASSERT_FALSE(png.empty());
+  std::ofstream(std::string(KILVO_ARTIFACTS) + "/page-1004-conversation.png", std::ios::binary) << png;
+
   // Forward from the accepted bubble's menu: the text as written.
   second.set_state(engine::dom::kStateOwnsPopup);
   Element forward_item = all("#cm-htmlarea [id=9]").front();
