@@ -112,7 +112,9 @@ void thread_ctrl::detached(const Element& self) {
     std::lock_guard lock(requests_->mutex);
     running.swap(requests_->in_flight);
   }
-  if (running) running->cancel();
+  // Its reply finds no view (the alive flag went above); an interrupt of a
+  // worker that may be ending is not worth its risk.
+  running.reset();
   self_ = panel_ = notifier_ = Element();
   ElementHandler::detached(self);  // deletes this
 }
@@ -185,7 +187,6 @@ void thread_ctrl::request_page(bool is_search, bool older, bool keep) {
       [](thread_ctrl& view, const std::u16string& text) { view.show_fault(text); });
   if (keep) {
     std::lock_guard lock(requests_->mutex);
-    if (requests_->in_flight) requests_->in_flight->cancel();
     requests_->in_flight = service;
   }
   std::vector<Message> scratch;

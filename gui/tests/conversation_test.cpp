@@ -40,7 +40,11 @@ class EventRecorder : public engine::events::EventHandler {
   EventRecorder() : EventHandler(engine::events::kBehaviorGroup) {}
   bool on_event(const Element& /*self*/, engine::events::BehaviorEvent& event) override {
     if (!event.sinking()) return false;
-    if (event.cmd == EV_SEND_MESSAGE && event.reason) sent.push_back(*event.reason_as<Message>());
+    // Sends stop here: these tests look at what the view hands over.
+    if (event.cmd == EV_SEND_MESSAGE && event.reason) {
+      sent.push_back(*event.reason_as<Message>());
+      return true;
+    }
     if (event.cmd == EV_COMPOSE_TEXT && event.reason) forwarded.push_back(*event.reason_as<std::u16string>());
     return false;
   }
