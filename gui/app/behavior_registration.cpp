@@ -9,8 +9,11 @@
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
+#include "settings/settings_ctrl.h"
 #include "signin/login_ctrl.h"
 #include "signin/register_ctrl.h"
+#include "status/mobile_status.h"
+#include "status/notifier.h"
 
 namespace TeGui {
 namespace {
@@ -27,9 +30,8 @@ constexpr pending_behavior kPendingStatic[] = {
     {"addr-edit-ctrl", 277},       {"addr-editbox", 262},        {"contact-ctrl", 319},
     {"contact-group-ctrl", 319},   {"contact-search-ctrl", 319}, {"contact-quick-entry", 256},
     {"contact-edit-control", 256}, {"field-select", 256},        {"form-ex", 258},
-    {"message-input", 274},        {"mobile-status", 256},       {"notifier", 1023},
-    {"quick-search", 258},         {"search-input-ctrl", 274},   {"search-ctrl", 278},
-    {"search-input", 260},         {"settings-ctrl", 256},       {"thread-message", 1},
+    {"message-input", 274},        {"quick-search", 258},        {"search-input-ctrl", 274},
+    {"search-ctrl", 278},          {"search-input", 260},        {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -55,6 +57,9 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
   set->add(std::make_unique<message_ctrl>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<notifier>>("notifier", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<thread_ctrl>>("thread-ctrl", registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;

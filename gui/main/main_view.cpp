@@ -68,7 +68,7 @@ void MainView::create() {
   message_signals_ = core().signals->message_changed.connect(slot);
   session_signals_ = core().signals->session_changed.connect(slot);
   contact_signals_ = core().signals->contact_changed.connect(slot);
-  toast_.create_window();
+  toast_.create_window(frame_);
   load(PAGE_SIGN_IN);
   start_automatic_sign_in();
   reset_compact_mode();

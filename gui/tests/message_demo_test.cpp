@@ -1,10 +1,16 @@
 // The message list over the demo account, as a new user first sees it; the
 // page is kept as images for a look.
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "devservice/model/model_file.h"
+#include "engine/controls/controls.h"
+#include "engine/css/style_engine.h"
+#include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "message_list_fixture.h"
 
@@ -59,6 +65,72 @@ TEST_F(DemoAccountTest, ConversationsComeNewestFirstAndMailboxesPage) {
               mailbox[20].body.substr(0, 4))
         << folder;
   }
+}
+
+// Reads back a painted page, pixel by pixel.
+class painted_image {
+ public:
+  explicit painted_image(const std::string& png) : png_(png) {
+    surface_ = cairo_image_surface_create_from_png_stream(&painted_image::read, this);
+  }
+  ~painted_image() { cairo_surface_destroy(surface_); }
+  painted_image(const painted_image&) = delete;
+  painted_image& operator=(const painted_image&) = delete;
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  // The red channel, enough to tell a grey thumb from the light track.
+  int red(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, data + y * stride + x * 4, 4);
+    return static_cast<int>((pixel >> 16) & 0xff);
+  }
+
+ private:
+  static cairo_status_t read(void* self, unsigned char* out, unsigned int length) {
+    auto* image = static_cast<painted_image*>(self);
+    if (image->offset_ + length > image->png_.size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, image->png_.data() + image->offset_, length);
+    image->offset_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  const std::string& png_;
+  std::size_t offset_ = 0;
+  cairo_surface_t* surface_;
+};
+
+// More conversations than fit: the scroll bar shows a thumb as long as the
+// shown rows are of all, at the top, and lower after the wheel.
+TEST_F(DemoAccountTest, TheScrollBarShowsItsThumbWhereTheListIs) {
+  open_page({420, 640});
+  Element bar = bench.find("#message-list widget[type=vscrollbar]");
+  ASSERT_TRUE(engine::css::is_visible(bar));
+  auto range = engine::controls::scroll_bar_of(bar);
+  EXPECT_EQ(range.maximum, 20);  // one page of the mailbox
+  EXPECT_GT(range.page, 0);
+  EXPECT_LT(range.page, range.maximum);
+  // The rows of the thumb at the bar's middle column, top to bottom.
+  auto thumb_rows = [&] {
+    const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+    painted_image image(png);
+    std::vector<int> dark;
+    auto box = bench.page().view().layout().box(bar, engine::layout::BoxArea::content);
+    if (!image.ok() || !box) return dark;
+    for (int y = box->y; y < box->y + box->height; ++y)
+      if (image.red(box->x + box->width / 2, y) < 200) dark.push_back(y);
+    return dark;
+  };
+  const std::vector<int> at_top = thumb_rows();
+  ASSERT_FALSE(at_top.empty()) << "no thumb painted";
+  const std::string second = shown_numbers().at(1);
+  // Over a row's text, as the pointer usually is.
+  bench.page().wheel(engine::css::select_first(row(3), ".message-txt"), -1);
+  settle();
+  EXPECT_EQ(shown_numbers().front(), second);
+  const std::vector<int> lower = thumb_rows();
+  ASSERT_FALSE(lower.empty());
+  EXPECT_GT(lower.front(), at_top.front());
+  EXPECT_EQ(lower.size(), at_top.size());
 }
 
 TEST_F(DemoAccountTest, SearchDeleteAndEmptyTheTrash) {

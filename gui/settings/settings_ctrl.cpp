@@ -1,0 +1,183 @@
+#include "settings/settings_ctrl.h"
+
+#include <string>
+
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/element_settings.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/page/page_view.h"
+#include "tecore/session/actions.h"
+#include "tecore/util/utf.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+
+namespace {
+
+constexpr int kSaveButton = 51;
+constexpr int kCancelButton = 52;
+constexpr int kInertButton = 500;
+constexpr unsigned kShownDefaultDelta = 10;
+
+bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
+
+void set_checked(const Element& box, bool checked) {
+  if (!box.is_valid()) return;
+  const unsigned mark = engine::dom::kStateChecked;
+  Element(box).set_state(checked ? mark : 0u, checked ? 0u : mark);
+}
+
+std::u16string text_of(const Element& input) {
+  if (!input.is_valid()) return {};
+  return TeCore::utf8_to_utf16(engine::controls::value_text(input));
+}
+
+void set_text(const Element& input, const std::string& text) {
+  if (input.is_valid()) engine::controls::set_value(input, text);
+}
+
+void set_disabled(const Element& fields, bool disabled) {
+  if (!fields.is_valid()) return;
+  Element set = fields;
+  if (disabled)
+    set.set_attribute("disabled", "");
+  else
+    set.remove_attribute("disabled");
+}
+
+}  // namespace
+
+settings_ctrl::settings_ctrl() : ElementHandler(kBehaviorGroup) {}
+
+unsigned settings_ctrl::parse_page_delta(std::string_view text) {
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') continue;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    // Saturate early so that a long run of digits cannot wrap around.
+    if (value > kMaxPageDelta) value = kMaxPageDelta + 1;
+  }
+  return value > kMaxPageDelta ? kMaxPageDelta : value;
+}
+
+void settings_ctrl::attached(const Element& self) {
+  element_ = self;
+  session_ = core().signals->session_changed.connect(
+      [this](int action, const boost::any& value) { on_session(action, value); });
+  show_signed_in();
+  // Posted, so that the page's inputs exist when they are filled.
+  if (auto* page = engine::page::page_of(self)) page->post_event(self, EV_PAGE_READY);
+}
+
+void settings_ctrl::detached(const Element& self) {
+  session_.disconnect();
+  ElementHandler::detached(self);
+}
+
+Element settings_ctrl::find(const char* id) const {
+  return engine::css::select_first(element_, std::string("#") + id);
+}
+
+void settings_ctrl::fill() {
+  TeCore::setting& settings = *core().settings;
+  set_checked(find("f-auto-start"), settings.is_auto_start());
+  set_checked(find("f-auto-signin"), settings.is_auto_login());
+  tvr_proxy proxy = settings.getProxy();
+  Element mode = find(proxy.enable ? "f-use-proxy" : "f-auto-proxy");
+  set_checked(mode, true);
+  set_text(find("f-proxy-host"), proxy.host);
+  set_text(find("f-proxy-port"), proxy.port);
+  if (!proxy.user.empty()) {
+    set_checked(find("f-proxy-auth"), true);
+    set_text(find("f-proxy-user"), proxy.user);
+    set_text(find("f-proxy-pass"), proxy.password);
+  }
+  unsigned delta = settings.get_delta();
+  set_text(find("f-page-delta"), std::to_string(delta == 0 ? kShownDefaultDelta : delta));
+  update_fields();
+}
+
+bool settings_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  if (event.cmd == EV_PAGE_READY && event.target == element_) {
+    fill();
+    return true;
+  }
+  if (event.cmd == kButtonStateChanged) {
+    update_fields();
+    return false;
+  }
+  if (event.cmd != kButtonClick) return false;
+  return on_button(event.target);
+}
+
+bool settings_ctrl::on_button(const Element& target) {
+  switch (get_int_setting(target, "-btnid", -1)) {
+    case kSaveButton:
+      save();
+      return true;
+    case kCancelButton:
+      if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
+      return true;
+    case kInertButton:
+      return true;
+    default:
+      // The radio buttons and the check box switch the field sets.
+      update_fields();
+      return false;
+  }
+}
+
+// The proxy's fields follow the radio buttons, its user and password the
+// authentication box.
+void settings_ctrl::update_fields() {
+  const bool use_proxy = is_checked(find("f-use-proxy"));
+  set_disabled(find("proxy-fields"), !use_proxy);
+  set_disabled(find("auth-fields"), !use_proxy || !is_checked(find("f-proxy-auth")));
+}
+
+void settings_ctrl::save() {
+  TeCore::setting& settings = *core().settings;
+  // Only the flag of a remembered sign-in: the settings page never makes one
+  // (the user may have declined it at sign-in), and turning it off must work
+  // while signed out too.
+  settings.set_auto_login_enabled(is_checked(find("f-auto-signin")));
+  settings.set_auto_start(is_checked(find("f-auto-start")));
+  if (is_checked(find("f-use-proxy"))) {
+    std::u16string host = text_of(find("f-proxy-host"));
+    std::u16string port = text_of(find("f-proxy-port"));
+    if (is_checked(find("f-proxy-auth")))
+      settings.setProxy(host, port, text_of(find("f-proxy-user")), text_of(find("f-proxy-pass")));
+    else
+      settings.setProxy(host, port);  // drops a stored user and password
+  } else {
+    settings.setProxy();
+  }
+  settings.set_delta(parse_page_delta(TeCore::utf16_to_utf8(text_of(find("f-page-delta")))));
+  settings.save();
+  if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
+}
+
+void settings_ctrl::on_session(int action, const boost::any& /*value*/) {
+  if (action != TeCore::Svc::LOGIN_STATE_CHANGED) return;
+  show_signed_in();
+}
+
+void settings_ctrl::show_signed_in() {
+  if (core().sessions->is_logged_in()) {
+    element_.set_attribute("loggedin", "");
+    return;
+  }
+  element_.remove_attribute("loggedin");
+  if (!engine::css::select_first(element_.root(), "[panel][user-dependent][selected]").is_valid()) return;
+  Element general = engine::css::select_first(element_.root(), "[panel=panel-general]");
+  auto* page = engine::page::page_of(element_);
+  if (general.is_valid() && page) page->post_event(general, engine::controls::kActivateChild);
+}
+
+}  // namespace TeGui

@@ -1,0 +1,214 @@
+#include "status/notifier.h"
+
+#include <charconv>
+
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/element_settings.h"
+#include "common/page_template.h"
+#include "engine/css/selection.h"
+#include "engine/page/page_view.h"
+#include "tecore/session/actions.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+using TeCore::Svc::session_manager;
+
+namespace {
+
+constexpr const char* kItemIds[] = {
+    "#connection-interrupted", "#connection-connecting", "#loading",   "#mobile_disconnect",
+    "#error_load_threads",     "#error_delete_threads",  "#spam_recv", "#msg_notify",
+    "#contact-sync",
+};
+
+constexpr int kCloseHelpButton = 53;
+constexpr int kConnectNowLink = 70;
+constexpr int kShowHelpLink = 71;
+constexpr int kCloseLink = 72;
+
+// The engine has no generated content, so the kind's name is written here.
+const char* message_kind_name(int kind) {
+  switch (kind) {
+    case 2:
+      return "彩信";
+    case 3:
+      return "蓝牙";
+    case 4:
+      return "红外";
+    default:
+      return "未知";
+  }
+}
+
+}  // namespace
+
+notifier::notifier() : ElementHandler(kAllGroups) {}
+
+void notifier::attached(const Element& self) {
+  element_ = self;
+  bar_ = engine::css::select_first(self, "#notifier");
+  for (int i = 0; i < kLineCount; ++i) {
+    Element item = engine::css::select_first(self, kItemIds[i]);
+    if (item.is_valid()) templates_[i] = item.outer_html();
+  }
+  session_ = core().signals->session_changed.connect(
+      [this](int action, const boost::any& value) { on_signal(action, value); });
+}
+
+void notifier::detached(const Element& self) {
+  session_.disconnect();
+  ElementHandler::detached(self);
+}
+
+bool notifier::on_event(const Element& /*self*/, BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  switch (event.cmd) {
+    case EV_NOTIFY:
+      on_notify(event.reason);
+      return true;
+    case EV_NOTIFY_TEXT:
+      if (auto* text = event.reason_as<const std::u16string>())
+        show(fill_template(std::string_view("<p>%s</p>"), *text), kOther);
+      return true;
+    case EV_NOTIFY_OTHER_MESSAGE: {
+      const int kind = static_cast<int>(event.reason);
+      show(fill_template(std::string_view(templates_[kMessageNotify]), kind), kMessageNotify);
+      Element span = engine::css::select_first(bar_, "span[type]");
+      if (span.is_valid()) span.set_text(message_kind_name(kind));
+      return true;
+    }
+    case EV_NOTIFY_HIDE:
+      hide();
+      return true;
+    case kHyperlinkClick:
+      return on_link(event.target);
+    case kButtonClick:
+      if (get_int_setting(event.target, "-btnid", -1) != kCloseHelpButton) return false;
+      show_help(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void notifier::on_notify(std::uintptr_t reason) {
+  switch (reason) {
+    case NOTIFY_LOADING:
+      return show_line(kLoading);
+    case NOTIFY_LOADING_FAILED:
+      return show_line(kErrorLoad);
+    case NOTIFY_DELETING_FAILED:
+      return show_line(kErrorDelete);
+    case NOTIFY_SPAM_RECEIVED:
+      show_line(kSpam);
+      return set_timer(kSpamTimer, kSpamLineMs);
+    case NOTIFY_SYNCING_CONTACTS:
+      return show_line(kContactSync);
+    default:
+      return;  // an unknown reason leaves the bar as it is
+  }
+}
+
+bool notifier::on_link(const Element& link) {
+  switch (get_int_setting(link, "-linkid", -1)) {
+    case kConnectNowLink:
+      core().sessions->cancel_timer();
+      set_timer(kCountdownTimer, 0);
+      show_line(kConnecting);
+      return true;
+    case kShowHelpLink:
+      show_help(true);
+      return true;
+    case kCloseLink:
+      hide();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool notifier::on_timer(const Element& /*self*/, unsigned id) {
+  if (id == kSpamTimer) {
+    set_timer(kSpamTimer, 0);
+    // Only the spam line goes: a later line (the countdown) stays.
+    if (showing_ == kSpam) hide();
+    return true;
+  }
+  if (id == kCountdownTimer) {
+    countdown();
+    return true;
+  }
+  return false;
+}
+
+void notifier::countdown() {
+  set_timer(kCountdownTimer, 0);
+  Element retry = engine::css::select_first(element_, "#retry_time");
+  int seconds = 0;
+  if (retry.is_valid()) {
+    std::string text = retry.text();
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+  }
+  if (seconds - 1 < 0) {
+    show_line(kConnecting);
+    return;
+  }
+  retry.set_text(std::to_string(seconds - 1));
+  set_timer(kCountdownTimer, 1000);
+}
+
+void notifier::on_signal(int action, const boost::any& value) {
+  switch (action) {
+    case TeCore::Svc::MOBILE_BIND_CHANGED:
+      if (core().sessions->is_mobile_online())
+        hide();
+      else
+        show_line(kMobileDisconnect);
+      return;
+    case TeCore::Svc::NETWORK_CHANGED:
+      if (const auto* state = boost::any_cast<session_manager::NETWORK_STATE>(&value)) on_network(*state);
+      return;
+    default:
+      return;
+  }
+}
+
+void notifier::on_network(int state) {
+  if (state != session_manager::NETWORK_OFFLINE) {
+    set_timer(kCountdownTimer, 0);
+    hide();
+    return;
+  }
+  const int delay = static_cast<int>(core().sessions->get_delay());
+  show(fill_template(std::string_view(templates_[kInterrupted]), delay), kInterrupted);
+  set_timer(kCountdownTimer, 1000);
+}
+
+void notifier::show_line(line which) { show(templates_[which], which); }
+
+void notifier::show(const std::string& html, line which) {
+  if (!bar_.is_valid()) return;
+  bar_.set_inner_html(html);
+  bar_.set_style_attribute("visibility", "visible");
+  showing_ = which;
+}
+
+void notifier::hide() {
+  if (!bar_.is_valid()) return;
+  bar_.set_style_attribute("visibility", "collapse");
+  showing_ = kNone;
+}
+
+void notifier::set_timer(unsigned id, unsigned period_ms) {
+  if (auto* page = engine::page::page_of(element_)) page->set_timer(element_, id, period_ms);
+}
+
+void notifier::show_help(bool visible) {
+  Element help = engine::css::select_first(element_, "#phone-disconnected");
+  if (help.is_valid()) help.set_style_attribute("visibility", visible ? "visible" : "collapse");
+}
+
+}  // namespace TeGui

@@ -1,0 +1,198 @@
+// The notification bar and the phone's dashboard on the real main page:
+// each line from its event or session signal, the reconnect countdown from
+// the core's own offline wait, the spam line's ten seconds, and battery and
+// signal from the phone's status.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/app_events.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "keep_png.h"
+#include "testing/gui_bench.h"
+#include "views/page_ids.h"
+
+namespace TeGui::testing {
+namespace {
+
+using TeCore::Svc::session_manager;
+
+class Notifier : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bench.load_page(PAGE_MAIN));
+    // The message list drives the bar too; these tests drive it alone.
+    bench.find("#message-ctrl").remove();
+    send(EV_NOTIFY_HIDE);
+  }
+
+  engine::dom::Element bar() { return bench.find("#notifier"); }
+  bool visible(std::string_view selector) {
+    return bench.page().style(bench.find(selector), "visibility") == "visible";
+  }
+  std::string line() { return visible("#notifier") ? bar().text() : std::string(); }
+  void send(unsigned code, std::uintptr_t reason = 0) {
+    bench.page().view().send_event(bench.find("#notifier"), code, reason);
+    bench.pump();
+  }
+  void signal(TeCore::Svc::ACTION action, boost::any value) {
+    bench.signals().signal_session_changed(action, std::move(value));
+    bench.pump();
+  }
+  // Signals raised on a worker arrive through the loop.
+  bool pump_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 500; ++i) {
+      bench.pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::int64_t level(std::string_view name) {
+    auto input = bench.find(std::string("#dashboard input[name=") + std::string(name) + "]");
+    return std::get<std::int64_t>(engine::controls::get_value(input));
+  }
+
+  GuiBench bench;
+};
+
+TEST_F(Notifier, EventsShowTheirLines) {
+  EXPECT_EQ(line(), "");
+  struct Case {
+    unsigned code;
+    std::uintptr_t reason;
+    std::string text;
+  };
+  const Case cases[] = {
+      {EV_NOTIFY, NOTIFY_LOADING, "加载中..."},
+      {EV_NOTIFY, NOTIFY_LOADING_FAILED, "加载消息失败"},
+      {EV_NOTIFY, NOTIFY_DELETING_FAILED, "删除消息失败"},
+      {EV_NOTIFY, NOTIFY_SPAM_RECEIVED, "一条垃圾短信已放入垃圾箱关闭"},
+      {EV_NOTIFY, NOTIFY_SYNCING_CONTACTS, "正在同步通讯录..."},
+      {EV_NOTIFY_OTHER_MESSAGE, 2, "收到一条彩信消息, 请在手机上查看. 关闭"},
+      {EV_NOTIFY_OTHER_MESSAGE, 4, "收到一条红外消息, 请在手机上查看. 关闭"},
+      {EV_NOTIFY_OTHER_MESSAGE, 9, "收到一条未知消息, 请在手机上查看. 关闭"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    send(c.code, c.reason);
+    EXPECT_EQ(line(), c.text);
+    EXPECT_EQ(bar().child_count(), 1u);  // one line at a time
+  }
+  send(EV_NOTIFY_HIDE);
+  EXPECT_EQ(line(), "");
+}
+
+TEST_F(Notifier, FreeTextIsShownAsText) {
+  std::u16string text = u"<b>同步</b> 10/40";
+  send(EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&text));
+  EXPECT_EQ(line(), "<b>同步</b> 10/40");
+  EXPECT_FALSE(engine::css::select_first(bar(), "b").is_valid());
+}
+
+TEST_F(Notifier, UnknownReasonShowsNoEmptyBar) {
+  send(EV_NOTIFY, 7);
+  EXPECT_FALSE(visible("#notifier"));
+  send(EV_NOTIFY, NOTIFY_LOADING_FAILED);
+  send(EV_NOTIFY, 42);
+  EXPECT_EQ(line(), "加载消息失败");
+}
+
+TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
+  send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+  bench.click("#notifier a[linkid=72]");
+  EXPECT_EQ(line(), "");
+
+  signal(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_OFFLINE);
+  EXPECT_EQ(line(), "手机连接已断开...请点这里");
+  EXPECT_FALSE(visible("#phone-disconnected"));
+  bench.click("#notifier a[linkid=71]");
+  EXPECT_TRUE(visible("#phone-disconnected"));
+  bench.click("#phone-disconnected button[btnid=53]");
+  EXPECT_FALSE(visible("#phone-disconnected"));
+
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  ASSERT_TRUE(pump_until([&] { return line().empty(); }));
+}
+
+TEST_F(Notifier, SpamLineHidesAfterTenSecondsAndANewOneRestartsThem) {
+  send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+  bench.advance(6000);
+  send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+  bench.advance(6000);
+  EXPECT_EQ(line(), "一条垃圾短信已放入垃圾箱关闭");
+  bench.advance(4000);
+  EXPECT_EQ(line(), "");
+  // A load error stays.
+  send(EV_NOTIFY, NOTIFY_LOADING_FAILED);
+  bench.advance(20000);
+  EXPECT_EQ(line(), "加载消息失败");
+}
+
+// The network lost as the session raises it: the bar starts at the delay
+// the core reports.
+class Countdown : public Notifier {
+ protected:
+  void go_offline() {
+    signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_OFFLINE);
+    ASSERT_TRUE(visible("#notifier"));
+  }
+  std::string retry() { return bench.text("#notifier #retry_time"); }
+};
+
+TEST_F(Countdown, CountsDownFromTheArmedDelayThenShowsConnecting) {
+  go_offline();
+  ASSERT_EQ(std::to_string(bench.sessions().get_delay()), retry());
+  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 1 秒后重连. 立即登陆");
+  ASSERT_TRUE(engine::testing::pin_test_fonts());
+  keep_png(bench.page().view(), "notifier-countdown", 350, 300);
+  bench.advance(1000);
+  EXPECT_EQ(retry(), "0");
+  bench.advance(1000);
+  EXPECT_EQ(line(), "正在重新连接...");
+}
+
+TEST_F(Countdown, ConnectNowEndsTheCoreWaitAndTheCountdown) {
+  go_offline();
+  bench.click("#notifier a[linkid=70]");
+  EXPECT_EQ(line(), "正在重新连接...");
+  bench.advance(5000);
+  EXPECT_EQ(line(), "正在重新连接...");
+}
+
+TEST_F(Notifier, SpamTimerLeavesTheCountdownAlone) {
+  send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+  bench.advance(8500);
+  ASSERT_EQ(bench.sessions().get_delay(), 1u);  // no wait armed yet
+  signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_OFFLINE);
+  bench.advance(1600);  // the spam line's ten seconds are over
+  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 0 秒后重连. 立即登陆");
+  bench.advance(500);
+  EXPECT_EQ(line(), "正在重新连接...");
+}
+
+TEST_F(Countdown, NetworkBackHidesAndStopsTheCountdown) {
+  go_offline();
+  signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_ONLINE);
+  EXPECT_EQ(line(), "");
+  bench.advance(5000);
+  EXPECT_EQ(line(), "");
+}
+
+TEST_F(Notifier, DashboardShowsSignalAndBattery) {
+  signal(TeCore::Svc::MOBILE_STATUS, TeCore::Mdl::mobile_status{45, 80});
+  EXPECT_EQ(level("battery"), 45);
+  EXPECT_EQ(level("signal"), 80);
+  EXPECT_FALSE(bench.find("#dashboard input[name=battery]").has_attribute("charging"));
+  signal(TeCore::Svc::MOBILE_STATUS, TeCore::Mdl::mobile_status{101, 60});
+  EXPECT_TRUE(bench.find("#dashboard input[name=battery]").has_attribute("charging"));
+  EXPECT_EQ(level("battery"), 45);  // the last level stays
+  signal(TeCore::Svc::MOBILE_STATUS, TeCore::Mdl::mobile_status{100, 60});
+  EXPECT_FALSE(bench.find("#dashboard input[name=battery]").has_attribute("charging"));
+  EXPECT_EQ(level("battery"), 100);
+}
+
+}  // namespace
+}  // namespace TeGui::testing

@@ -1,0 +1,207 @@
+// The settings window on its real page: filled from the settings file,
+// written back on "close" and left alone by the close box and by "cancel";
+// the proxy, automatic sign-in and page size faults.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_events.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "keep_png.h"
+#include "settings/settings_ctrl.h"
+#include "settings/settings_view.h"
+#include "testing/gui_bench.h"
+#include "views/dialog_wnd.h"
+
+namespace TeGui::testing {
+namespace {
+
+using engine::loop::WindowId;
+using TeCore::Svc::session_manager;
+
+class SettingsPage : public ::testing::Test {
+ protected:
+  SettingsPage() {
+    // The autostart entry goes under the bench's own folder.
+    setenv("XDG_CONFIG_HOME", bench.core().data_folder().c_str(), 1);
+  }
+  ~SettingsPage() override { unsetenv("XDG_CONFIG_HOME"); }
+
+  void open() {
+    window = dialog.create(0, {});
+    bench.pump();
+  }
+  engine::dom::Element find(std::string_view selector) { return bench.find(window, selector); }
+  bool checked(std::string_view selector) { return find(selector).has_state(engine::dom::kStateChecked); }
+  std::string value(std::string_view selector) { return engine::controls::value_text(find(selector)); }
+  void set_value(std::string_view selector, std::string_view text) {
+    engine::controls::set_value(find(selector), std::string(text));
+  }
+  void click(std::string_view selector) {
+    auto target = find(selector);
+    bench.page(window).mouse(engine::events::kMouseDown, target);
+    bench.page(window).mouse(engine::events::kMouseUp, target);
+    bench.pump();
+  }
+  // What the settings file holds, read by a fresh settings object.
+  TeCore::setting& stored() {
+    file = std::make_unique<TeCore::setting>(bench.core().data_folder());
+    return *file;
+  }
+  void remember(bool enable) {
+    TeCore::Mdl::User user;
+    user.account = u"13800000000";
+    user.password = u"secret";
+    bench.core().settings().set_auto_login(user, enable);
+    bench.core().settings().save();
+  }
+
+  GuiBench bench;
+  dialog_wnd<settings_view> dialog{bench.windows()};
+  WindowId window = 0;
+  std::unique_ptr<TeCore::setting> file;
+};
+
+TEST_F(SettingsPage, OpensFilledFromTheSettings) {
+  ASSERT_TRUE(engine::testing::pin_test_fonts());  // before the first layout
+  TeCore::setting& settings = bench.core().settings();
+  settings.setProxy(u"proxy.example", u"3128", u"alice", u"pa\"ss");
+  settings.set_delta(50);
+  settings.set_auto_start(true);
+  remember(true);
+  open();
+  EXPECT_TRUE(checked("#f-auto-start"));
+  EXPECT_TRUE(checked("#f-auto-signin"));
+  EXPECT_TRUE(checked("#f-use-proxy"));
+  EXPECT_FALSE(checked("#f-auto-proxy"));
+  EXPECT_EQ(value("#f-proxy-host"), "proxy.example");
+  EXPECT_EQ(value("#f-proxy-port"), "3128");
+  EXPECT_TRUE(checked("#f-proxy-auth"));
+  EXPECT_EQ(value("#f-proxy-user"), "alice");
+  EXPECT_EQ(value("#f-proxy-pass"), "pa\"ss");
+  EXPECT_EQ(value("#f-page-delta"), "50");
+  EXPECT_FALSE(find("#proxy-fields").has_attribute("disabled"));
+  keep_png(bench.page(window), "settings", 500, 420);
+}
+
+TEST_F(SettingsPage, SavesToTheFileAndCloses) {
+  open();
+  EXPECT_TRUE(checked("#f-auto-proxy"));
+  EXPECT_TRUE(find("#proxy-fields").has_attribute("disabled"));
+  EXPECT_EQ(value("#f-page-delta"), "10");
+  click("#f-use-proxy");
+  EXPECT_FALSE(find("#proxy-fields").has_attribute("disabled"));
+  set_value("#f-proxy-host", "10.0.0.8");
+  set_value("#f-proxy-port", "8080");
+  click("#f-proxy-auth");
+  set_value("#f-proxy-user", "bob");
+  set_value("#f-proxy-pass", "pw");
+  set_value("#f-page-delta", "30");
+  click("#f-auto-start");
+  click("button[btnid=51]");
+  EXPECT_FALSE(dialog.exists());
+
+  tvr_proxy proxy = stored().getProxy();
+  EXPECT_TRUE(proxy.enable);
+  EXPECT_EQ(proxy.host, "10.0.0.8");
+  EXPECT_EQ(proxy.port, "8080");
+  EXPECT_EQ(proxy.user, "bob");
+  EXPECT_EQ(proxy.password, "pw");
+  EXPECT_EQ(stored().get_delta(), 30u);
+  EXPECT_TRUE(std::filesystem::exists(bench.core().data_folder() + "/autostart/tevaro-relay.desktop"));
+}
+
+TEST_F(SettingsPage, ProxyOffKeepsHostAndPortAndUncheckedAuthenticationDropsTheUser) {
+  bench.core().settings().setProxy(u"h", u"1", u"alice", u"pw");
+  open();
+  click("#f-proxy-auth");
+  click("button[btnid=51]");
+  tvr_proxy proxy = stored().getProxy();
+  EXPECT_TRUE(proxy.enable);
+  EXPECT_EQ(proxy.user, "");
+  EXPECT_EQ(proxy.password, "");
+
+  open();
+  EXPECT_FALSE(checked("#f-proxy-auth"));
+  click("#f-auto-proxy");
+  click("button[btnid=51]");
+  proxy = stored().getProxy();
+  EXPECT_FALSE(proxy.enable);
+  EXPECT_EQ(proxy.host, "h");
+  EXPECT_EQ(proxy.port, "1");
+}
+
+TEST_F(SettingsPage, AutomaticSignInChangesOnlyTheFlagOfARememberedEntry) {
+  // Signed out, turning it off turns it off.
+  remember(true);
+  open();
+  click("#f-auto-signin");
+  click("button[btnid=51]");
+  EXPECT_FALSE(stored().is_auto_login());
+  TeCore::Mdl::User user;
+  bool enable = true;
+  stored().get_auto_login(user, enable);
+  EXPECT_EQ(user.account, u"13800000000");  // the entry itself stays
+
+  // Without a remembered entry, checking it makes none.
+  bench.core().settings().delete_auto_login();
+  open();
+  click("#f-auto-signin");
+  click("button[btnid=51]");
+  TeCore::Mdl::User none;
+  stored().get_auto_login(none, enable);
+  EXPECT_TRUE(none.account.empty());
+}
+
+TEST_F(SettingsPage, CloseBoxAndCancelWriteNothing) {
+  open();
+  set_value("#f-page-delta", "99");
+  click("#f-use-proxy");
+  bench.windows().close(window);
+  bench.pump();
+  EXPECT_FALSE(dialog.exists());
+  EXPECT_FALSE(stored().getProxy().enable);
+
+  open();
+  set_value("#f-page-delta", "99");
+  find("#main").append_html("<button #cancel btnid=52>取消</button>");
+  click("#cancel");
+  EXPECT_FALSE(dialog.exists());
+  EXPECT_EQ(stored().get_delta(), 0u);
+}
+
+TEST_F(SettingsPage, PageSizeKeepsDigitsOnlyAndIsBounded) {
+  struct Case {
+    const char* typed;
+    unsigned stored;
+  };
+  const Case cases[] = {
+      {"30", 30}, {"-5", 5}, {"abc", 0}, {"0", 0}, {"200", 200}, {"201", 200}, {"99999999999999999999", 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(settings_ctrl::parse_page_delta(c.typed), c.stored);
+  }
+  open();
+  set_value("#f-page-delta", "abc");
+  click("button[btnid=51]");
+  EXPECT_EQ(stored().get_delta(), 0u);
+  open();
+  EXPECT_EQ(value("#f-page-delta"), "10");
+}
+
+TEST_F(SettingsPage, MarksTheSignedInState) {
+  open();
+  EXPECT_FALSE(find("#main").has_attribute("loggedin"));
+  bench.core().open_session();
+  bench.pump();
+  EXPECT_TRUE(find("#main").has_attribute("loggedin"));
+  bench.sessions().handle_logout(true);
+  bench.pump();
+  EXPECT_FALSE(find("#main").has_attribute("loggedin"));
+}
+
+}  // namespace
+}  // namespace TeGui::testing

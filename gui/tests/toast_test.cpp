@@ -1,0 +1,118 @@
+// The spam toast on its real page: the slide from below the work area, the
+// ten seconds, the buttons, and a sender's number that is shown as text.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/window_messages.h"
+#include "engine/css/selection.h"
+#include "keep_png.h"
+#include "status/toast_view.h"
+#include "testing/gui_bench.h"
+
+namespace TeGui::testing {
+namespace {
+
+class Toast : public ::testing::Test {
+ protected:
+  Toast() {
+    toast.create_window(bench.frame());
+    bench.pump();
+    bench.on_frame_message = [this](const engine::loop::Message& m) {
+      if (m.message == WM_OPEN_CONVERSATION)
+        opened.push_back(*reinterpret_cast<const std::u16string*>(m.wparam));
+    };
+  }
+  void spam(std::u16string number) {
+    TeCore::Mdl::Message message;
+    message.number = std::move(number);
+    toast.show_spam(message);
+    bench.pump();
+  }
+  engine::dom::Element find(std::string_view selector) { return bench.find(toast.window(), selector); }
+  bool shown() { return bench.windows().is_visible(toast.window()); }
+  void click(std::string_view selector) {
+    auto target = find(selector);
+    bench.page(toast.window()).mouse(engine::events::kMouseDown, target);
+    bench.page(toast.window()).mouse(engine::events::kMouseUp, target);
+    bench.pump();
+  }
+
+  GuiBench bench;
+  toast_view toast{bench.windows()};
+  std::vector<std::u16string> opened;
+};
+
+TEST_F(Toast, SlidesUpFromBelowTheWorkAreaInHalvingSteps) {
+  std::vector<int> steps;
+  for (int remaining = 100; remaining > 0;) {
+    steps.push_back(toast_view::slide_step(remaining));
+    remaining -= steps.back();
+  }
+  EXPECT_EQ(steps, (std::vector<int>{50, 25, 13, 6, 3, 2, 1}));
+
+  // The page's own height: a minimum of 80 slides 100 pixels.
+  bench.page(toast.window()).root().set_style_attribute("height", "80px");
+  spam(u"13800000000");
+  const engine::layout::Rect work = bench.windows().work_area(toast.window());
+  engine::layout::Rect rect = bench.windows().rect(toast.window());
+  ASSERT_EQ(rect.height, 100);
+  EXPECT_EQ(rect.y, work.y + work.height + 15);
+  EXPECT_EQ(rect.x + rect.width, work.x + work.width - 5);
+  std::vector<int> moved;
+  for (int i = 0; i < 10; ++i) {
+    bench.advance(toast_view::kSlideStepMs);
+    const int y = bench.windows().rect(toast.window()).y;
+    if (y != rect.y) moved.push_back(rect.y - y);
+    rect.y = y;
+  }
+  EXPECT_EQ(moved, (std::vector<int>{50, 25, 13, 6, 3, 2, 1}));
+  // The page's 80 pixels end 5 above the work area's bottom edge.
+  EXPECT_EQ(rect.y + 80, work.y + work.height - 5);
+  EXPECT_TRUE(shown());
+  EXPECT_NE(bench.windows().active_window(), toast.window());  // never takes the focus
+  EXPECT_TRUE(toast_view::kStyle.topmost);
+}
+
+TEST_F(Toast, HidesAfterTenSecondsAndANewSpamRestartsThem) {
+  spam(u"13800000000");
+  bench.advance(6000);
+  spam(u"13900000000");
+  bench.advance(6000);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(find("#toast-body span").text(), "13900000000");
+  bench.advance(4000);
+  EXPECT_FALSE(shown());
+}
+
+TEST_F(Toast, PaintsTheSenderInItsPanel) {
+  ASSERT_TRUE(engine::testing::pin_test_fonts());
+  spam(u"+8613812345678");
+  bench.advance(400);
+  const engine::layout::Rect rect = bench.windows().rect(toast.window());
+  keep_png(bench.page(toast.window()), "toast", rect.width, rect.height);
+}
+
+TEST_F(Toast, HostileSenderIsShownAsText) {
+  const std::u16string number = u"<b>1\" onclick=\"x</b>'";
+  spam(number);
+  EXPECT_EQ(find("#toast-body span").text(), "<b>1\" onclick=\"x</b>'");
+  EXPECT_EQ(find("#toast-body").attribute("thread-no"), "<b>1\" onclick=\"x</b>'");
+  EXPECT_FALSE(find("#toast-body").has_attribute("onclick"));
+  EXPECT_FALSE(engine::css::select_first(find("#toast-body"), "b").is_valid());
+}
+
+TEST_F(Toast, BodyOpensTheWholeNumbersConversationAndCloseHides) {
+  spam(u"+8613812345678");
+  click("#toast-body");
+  EXPECT_EQ(opened, (std::vector<std::u16string>{u"+8613812345678"}));
+  EXPECT_FALSE(shown());
+
+  spam(u"13800000000");
+  click("img[btnid=300]");
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace TeGui::testing
