@@ -1,6 +1,16 @@
 if(KILVO_SANITIZE AND KILVO_TSAN)
   message(FATAL_ERROR "KILVO_SANITIZE and KILVO_TSAN cannot be combined")
 endif()
+# The sanitizer builds exist to run the tests, not to ship: -O1 keeps the
+# sanitizers' checks (and stays fast enough to run under them) and -g1 keeps
+# the file:line of every stack frame in a report, at far less compile time
+# than the build type's -O2 -g. These options follow the build type's flags
+# on the command line, so they win; NDEBUG stays as the build type sets it.
+set(KILVO_SANITIZER_BUILD_FLAGS -O1 -g1 CACHE STRING
+  "Optimisation and debug options of the sanitizer builds (empty: the build type's)")
+if((KILVO_SANITIZE OR KILVO_TSAN) AND KILVO_SANITIZER_BUILD_FLAGS)
+  add_compile_options(${KILVO_SANITIZER_BUILD_FLAGS})
+endif()
 if(KILVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

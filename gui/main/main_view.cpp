@@ -107,8 +107,9 @@ void MainView::start_automatic_sign_in() {
   core().settings->get_auto_login(user, enable);
   if (!enable || user.account.empty() || user.password.empty()) return;
   auto service = core().make_login_service();
-  // Kept in the slot, so that the page's cancel reaches it.
-  if (!sign_in_slot::instance().start(service, sign_in_origin::automatic)) return;
+  // Kept in the slot, so that the page's cancel reaches it; held for the
+  // program, not for a page.
+  if (!sign_in_slot::instance().start(service, sign_in_origin::automatic, engine::dom::Element())) return;
   service->loginAsync(user, false);
 }
 

@@ -123,12 +123,12 @@ bool MainView::on_link(const Element& target) {
   }
 }
 
-// The row's plain text is the message's own body: the anchors the list
-// makes of web addresses hold the address itself as their text.
+// The row keeps the message's raw body beside its painted text, whose links
+// the list has remade.
 void MainView::forward_menu_text(const Element& /*item*/) {
   Element owner = engine::css::select_first(root_, ":owns-popup");
   Element text = owner.is_valid() ? engine::css::select_first(owner, "p.message-txt") : Element();
-  std::u16string body = text.is_valid() ? TeCore::utf8_to_utf16(text.text()) : std::u16string();
+  std::u16string body = text.is_valid() ? TeCore::utf8_to_utf16(text.attribute("body")) : std::u16string();
   compose_text(body);
 }
 

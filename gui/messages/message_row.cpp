@@ -32,6 +32,8 @@ void render_message_row(Element row, const TeCore::Mdl::Message& message, const 
   if (Element date = engine::css::select_first(row, ".message-date"))
     date.set_text(TeCore::utf16_to_utf8(smart_time_text(static_cast<std::uint32_t>(message.time))));
   if (Element text = engine::css::select_first(row, ".message-txt")) {
+    // The raw body, for forwarding: the painted text has its links remade.
+    text.set_attribute("body", TeCore::utf16_to_utf8(message.body));
     const std::string markup = message_body_markup(message.body);
     if (markup.empty()) {
       text.set_text("");

@@ -196,7 +196,7 @@ void LoginCtrl::login() {
       saved.usable())
     user.password = saved.user.password;
   auto service = core().make_login_service();
-  slot.start(service, sign_in_origin::page);
+  slot.start(service, sign_in_origin::page, element_);
   service->loginAsync(user, false);
 }
 

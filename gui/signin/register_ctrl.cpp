@@ -58,7 +58,7 @@ void RegisterCtrl::login() {
   sign_in_slot& slot = sign_in_slot::instance();
   slot.cancel();
   slot.finish();
-  slot.start(service, sign_in_origin::activation);
+  slot.start(service, sign_in_origin::activation, element_);
   service->loginAsync(user, true);
   arm_timer(kWaitMs);
 }

@@ -8,6 +8,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "app/element_monitor.h"
+#include "engine/dom/element.h"
 #include "tecore/services/login_service.h"
 
 namespace TeGui {
@@ -19,21 +21,26 @@ class sign_in_slot {
   // The slot of the running program.
   static sign_in_slot& instance();
 
-  // Takes `service` as the sign-in under way; false (and nothing kept) while
-  // another one runs.
-  bool start(boost::shared_ptr<TeCore::Svc::LoginService> service, sign_in_origin origin);
+  // Takes `service` as the sign-in under way, held for `owner` (the element
+  // of the page that started it; empty: held for the program); false (and
+  // nothing kept) while another one runs.
+  bool start(boost::shared_ptr<TeCore::Svc::LoginService> service, sign_in_origin origin,
+             const engine::dom::Element& owner);
   // The sign-in ended (signed in, failed, signed out or cancelled).
   void finish();
   // Interrupts the sign-in under way, if any.
   void cancel();
 
-  bool running() const { return origin_ != sign_in_origin::none; }
+  // A sign-in whose page was replaced is no longer held: like the page's own
+  // hold, it went with the page.
+  bool running() const;
   sign_in_origin origin() const { return origin_; }
   const boost::shared_ptr<TeCore::Svc::LoginService>& service() const { return service_; }
 
  private:
   boost::shared_ptr<TeCore::Svc::LoginService> service_;
   sign_in_origin origin_ = sign_in_origin::none;
+  monitor_token owner_;
 };
 
 }  // namespace TeGui

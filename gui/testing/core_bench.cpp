@@ -6,11 +6,16 @@
 
 #include "app/core_links.h"
 #include "devservice/model/model_file.h"
+#include "devservice/testing/test_pki.h"
 #include "devservice/testing/test_publisher.h"
+#include "tecore/services/contact_hooks.h"
 #include "tecore/services/contact_service.h"
+#include "tecore/services/login_hooks.h"
 #include "tecore/services/message_service.h"
 #include "tecore/services/update_service.h"
+#include "tecore/transport/push_channel.h"
 #include "tecore/transport/service_settings.h"
+#include "tecore/transport/transport_hooks.h"
 #include "tecore/zrp/replies.h"
 
 namespace TeGui::testing {
@@ -35,6 +40,21 @@ struct core_bench::saved_links {
   std::optional<kilvo::dev::testing::TestPublisher> publisher;
 };
 
+// What the whole road adds: the test CA, the session road, the sign-in
+// threads and the push channel the session manager's hooks use.
+struct core_bench::road_parts {
+  road_parts(TeCore::Svc::session_manager& sessions, TeCore::Svc::SignalManager& signals,
+             std::shared_ptr<kilvo::dev::model::Model> model)
+      : road(std::make_shared<kilvo::dev::SessionRoad>(model)),
+        channel(io, push_context{sessions, signals, with_core_services({}, signals)}) {}
+
+  kilvo::dev::testing::TestPki pki;
+  std::shared_ptr<kilvo::dev::SessionRoad> road;
+  std::shared_ptr<TeCore::Svc::login_threads> threads = std::make_shared<TeCore::Svc::login_threads>();
+  boost::asio::io_context io;
+  push_channel channel;
+};
+
 core_bench::core_bench() : saved_(std::make_unique<saved_links>()) {
   kilvo::dev::ServiceOptions options;
   options.model = model_;
@@ -54,8 +74,14 @@ core_bench::core_bench() : saved_(std::make_unique<saved_links>()) {
 core_bench::~core_bench() {
   if (gate_) gate_->open();  // nothing stays held on the simulator's side
   for (auto& service : login_services_) service->join_worker();
+  for (auto& service : road_logins_) service->join_worker();
   sessions_.shutdown();
+  if (road_) {
+    road_->threads->join_all();
+    sessions_.set_hooks({});
+  }
   service_->stop();
+  road_.reset();
   if (linked_) core() = saved_->links;
   TeCore::set_service_settings(TeCore::service_settings());
   reset_core_caches();
@@ -98,6 +124,39 @@ std::u16string core_bench::open_session() {
   sessions_.set_mobile_active(true);
   sessions_.handle_login(kSession, user);
   return account;
+}
+
+kilvo::dev::SessionRoad& core_bench::open_road() {
+  if (model_->account_names().empty()) kilvo::dev::model::load_model_file(*model_, KILVO_DEMO_DATA);
+  road_ = std::make_unique<road_parts>(sessions_, signals_, model_);
+  service_->stop();
+  kilvo::dev::ServiceOptions options;
+  options.model = model_;
+  options.tls = road_->pki.server();
+  service_ = std::make_unique<kilvo::dev::Service>(options);
+  road_->road->serve(*service_);
+  TeCore::service_settings settings;
+  settings.host = "localhost";  // the name the test CA's certificate holds
+  settings.zrp_port = std::to_string(service_->zrp_port());
+  settings.tls_port = std::to_string(service_->tls_port());
+  settings.query_port = std::to_string(service_->query_port());
+  settings.web_port = std::to_string(service_->web_port());
+  settings.ca_file = road_->pki.ca_file();
+  settings.connect_timeout = std::chrono::seconds(10);
+  settings.exchange_timeout = std::chrono::seconds(30);
+  settings.query_timeout = std::chrono::seconds(30);
+  TeCore::set_service_settings(settings);
+  TeCore::set_proxy_source({});
+  sessions_.set_hooks(with_push_hooks(
+      TeCore::Svc::with_contact_hooks(TeCore::Svc::with_login_hooks({}, sessions_, signals_, road_->threads),
+                                      road_->threads),
+      road_->channel));
+  core().make_login_service = [this] {
+    auto service = boost::make_shared<road_login_service>(sessions_, signals_);
+    road_logins_.push_back(service);
+    return boost::shared_ptr<TeCore::Svc::LoginService>(service);
+  };
+  return *road_->road;
 }
 
 void core_bench::hold_replies() {

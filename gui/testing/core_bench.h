@@ -17,6 +17,7 @@
 
 #include "devservice/model/model.h"
 #include "devservice/service.h"
+#include "devservice/session_road.h"
 #include "devservice/testing/temp_dir.h"
 #include "tecore/services/mock_login_service.h"
 #include "tecore/session/session_manager.h"
@@ -30,6 +31,15 @@ namespace TeGui::testing {
 class bench_login_service : public TeCore::Svc::MockLoginService {
  public:
   using MockLoginService::MockLoginService;
+  void join_worker() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+// The real sign-in, with its kept thread joinable by the bench.
+class road_login_service : public TeCore::Svc::LoginService {
+ public:
+  using LoginService::LoginService;
   void join_worker() {
     if (worker.joinable()) worker.join();
   }
@@ -70,6 +80,14 @@ class core_bench {
   // (no TLS sign-in; the bind answers bound, the phone is active). Returns
   // the account's name.
   std::u16string open_session();
+  // The whole road instead: the simulator is replaced by one with the TLS
+  // sign-in (trusting a test CA made now) and the session road, the session
+  // manager is wired as the program wires it (sign-in, bind, push channel),
+  // and core().make_login_service gives the real sign-in. Fills the demo
+  // data; nothing is signed in. Call after link().
+  kilvo::dev::SessionRoad& open_road();
+  // The real sign-ins made since open_road.
+  const std::vector<boost::shared_ptr<road_login_service>>& road_logins() const { return road_logins_; }
   // From now on the simulator's answers from its data wait until release.
   void hold_replies();
   // Waits until `count` held answers have reached the gate; false after
@@ -97,6 +115,9 @@ class core_bench {
   TeCore::Svc::SignalManager signals_;
   TeCore::Svc::session_manager sessions_{signals_};
   std::vector<boost::shared_ptr<bench_login_service>> login_services_;
+  std::vector<boost::shared_ptr<road_login_service>> road_logins_;
+  struct road_parts;
+  std::unique_ptr<road_parts> road_;
   bool linked_ = false;
   struct saved_links;
   std::unique_ptr<saved_links> saved_;

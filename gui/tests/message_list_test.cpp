@@ -74,6 +74,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   EXPECT_TRUE(links[0].has_attribute("external"));
   EXPECT_NE(body.inner_html().find("href=\"http://x.example/a?b=1&amp;c=2\""), std::string::npos);
   EXPECT_NE(body.text().find("<b>hi</b> & see"), std::string::npos);
+  EXPECT_EQ(body.attribute("body"), "<b>hi</b> & see http://x.example/a?b=1&c=2 or file:///etc/passwd");
 }
 
 TEST_F(MessageListTest, EmptyFolderShowsTheEmptyTextAndHidesTheNav) {

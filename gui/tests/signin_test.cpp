@@ -228,6 +228,24 @@ TEST_F(SignInPage, CancelAfterTheSessionIsUpSignsOff) {
   EXPECT_TRUE(shown("#main"));
 }
 
+// The cancel is reported after the page that asked for it was replaced: the
+// report is dropped with the page, and the new page signs in at once.
+TEST_F(SignInPage, ACancelReportedAfterThePageWasReplacedIsDropped) {
+  start();
+  sign_in_with("13800000000", "secret");
+  ASSERT_EQ(logins.size(), 1u);
+  click("#btn-cancel");
+  logins[0]->join();
+  ASSERT_TRUE(logins[0]->cancelled);
+  load_page(page(), PAGE_SIGN_IN);  // before the GUI thread saw the report
+  EXPECT_FALSE(sign_in_slot::instance().running());
+  sign_in_with("13800000000", "secret");
+  ASSERT_EQ(logins.size(), 2u);
+  bench.pump();  // the old report finds no page and touches nothing
+  EXPECT_TRUE(sign_in_slot::instance().running());
+  EXPECT_EQ(sign_in_slot::instance().service().get(), logins[1].get());
+}
+
 // A slot ahead of the page's replaces the page inside the emission: the
 // page's controller is gone and must not be called for that signal.
 TEST_F(SignInPage, AControllerWhosePageIsReplacedDuringASignalIsNotCalled) {
