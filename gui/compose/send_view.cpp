@@ -1,24 +1,67 @@
 #include "compose/send_view.h"
 
+#include <atomic>
+#include <map>
+
 #include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/gui_task.h"
+#include "app/gui_task_queue.h"
 #include "app/window_messages.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/message_box.h"
 #include "engine/css/selection.h"
+#include "tecore/model/message.h"
 #include "tecore/util/utf.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
 namespace TeGui {
+namespace {
+
+// Compose views by window, GUI thread only: a send's outcome finds its
+// window here, or finds it gone.
+std::map<engine::loop::WindowId, send_view*>& live_views() {
+  static std::map<engine::loop::WindowId, send_view*> views;
+  return views;
+}
+
+// Numbers every send of the process, so that an outcome never matches a
+// later send, in this window or a window opened since.
+std::atomic<unsigned> next_generation{1};
+
+class sent_task : public tvr_gui_task {
+ public:
+  sent_task(engine::loop::WindowId window, unsigned generation, unsigned id)
+      : window_(window), generation_(generation), id_(id) {}
+  void run() override {
+    if (send_view* view = send_view::of(window_)) view->on_sent(generation_, id_);
+  }
+
+ private:
+  engine::loop::WindowId window_;
+  unsigned generation_;
+  unsigned id_;
+};
+
+}  // namespace
 
 send_view::send_view(const view_frame& frame) : frame_(frame) {
   frame_.set_title(kComposeTitle);
   load_page(frame_.page(), PAGE_COMPOSE);
   root_ = frame_.page().root();
   if (root_.is_valid()) frame_.page().attach_handler(root_, this, engine::events::kAllGroups);
+  live_views()[frame_.window()] = this;
 }
 
 send_view::~send_view() {
+  live_views().erase(frame_.window());
   if (root_.is_valid()) frame_.page().detach_handler(root_, this);
+}
+
+send_view* send_view::of(engine::loop::WindowId window) {
+  auto found = live_views().find(window);
+  return found == live_views().end() ? nullptr : found->second;
 }
 
 std::optional<std::intptr_t> send_view::handle(const engine::loop::Message& message) {
@@ -46,6 +89,73 @@ std::optional<std::intptr_t> send_view::handle(const engine::loop::Message& mess
     return 0;
   }
   return std::nullopt;
+}
+
+bool send_view::on_event(const engine::dom::Element& /*self*/, engine::events::BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  if (event.cmd == EV_SEND_MESSAGE && event.reason)
+    return send(event.reason_as<TeCore::Mdl::Message>()->body);
+  if (event.cmd == EV_COMPOSE_CANCELLED) {
+    frame_.post_close();
+    return true;
+  }
+  return false;
+}
+
+bool send_view::send(const std::u16string& text) {
+  engine::page::PageView& page = frame_.page();
+  std::vector<std::u16string> numbers;
+  engine::dom::Element box = engine::css::select_first(page.root(), "#addr-edit-ctrl");
+  if (box.is_valid())
+    page.send_event(box, EV_GET_RECIPIENTS, reinterpret_cast<std::uintptr_t>(&numbers), box);
+  if (numbers.empty()) {
+    engine::controls::message_box(
+        page.message_loop(), {frame_.window(), kNoRecipientText, kNoRecipientCaption,
+                              engine::controls::MessageIcon::warning, engine::controls::MessageButtons::ok});
+    return false;
+  }
+  auto service = core().make_message_service();
+  if (!service) return false;
+  const unsigned generation = next_generation++;
+  const engine::loop::WindowId window = frame_.window();
+  generation_ = generation;
+  sent_text_ = text;
+  // Called on the send's worker thread: it carries the window and the
+  // send's number to the GUI thread, never the view.
+  service->on_success = [window, generation](boost::any value) {
+    const unsigned* id = boost::any_cast<unsigned>(&value);
+    post_gui_task(new sent_task(window, generation, id ? *id : 0));
+  };
+  show_status(kSendingText, false);
+  service->sendMessageAsync(text, std::move(numbers)).detach();
+  return true;
+}
+
+void send_view::on_sent(unsigned generation, unsigned accepted_id) {
+  if (generation == 0 || generation != generation_) return;
+  generation_ = 0;
+  if (accepted_id != 0) {
+    frame_.post_close();
+    return;
+  }
+  show_status(kSendFailedText, true);
+  // The composer let the text go when the send started: it comes back, so
+  // that the user may try again.
+  engine::page::PageView& page = frame_.page();
+  engine::dom::Element panel = engine::css::select_first(page.root(), "#message-input-panel");
+  std::u16string text = std::move(sent_text_);
+  if (panel.is_valid() && !text.empty())
+    page.send_event(panel, EV_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), panel);
+}
+
+void send_view::show_status(const std::string& text, bool failed) {
+  engine::dom::Element status = engine::css::select_first(frame_.page().root(), "#send-status");
+  if (!status.is_valid()) return;
+  status.set_text(text);
+  if (failed)
+    status.set_attribute("failed", "");
+  else
+    status.remove_attribute("failed");
 }
 
 }  // namespace TeGui

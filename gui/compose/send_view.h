@@ -1,10 +1,14 @@
 #pragma once
-// The compose window's view (page 1003). The shell: the page, the title, the
-// focus on request and a text put into the composer from outside. The send
-// itself (event 274) and the cancel (275) are handled with the composer's work.
+// The compose window's view (page 1003): the page, the title, the focus on
+// request, a text put into the composer from outside, and the send of the
+// composer's text to the recipients box's numbers. The window closes once
+// the service took the send; a failed send keeps it open with the text and
+// the recipients, and says so.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/events/event_handler.h"
 #include "views/view_frame.h"
@@ -12,6 +16,10 @@
 namespace TeGui {
 
 inline constexpr char kComposeTitle[] = "发送信息 - Kilvo";
+inline constexpr char kNoRecipientText[] = "收件人不能为空!";
+inline constexpr char kNoRecipientCaption[] = "收件人不能为空";
+inline constexpr char kSendingText[] = "正在发送…";
+inline constexpr char kSendFailedText[] = "发送失败，短信未发出，请稍后重试。";
 
 class send_view : public engine::events::EventHandler {
  public:
@@ -25,9 +33,24 @@ class send_view : public engine::events::EventHandler {
   // of event 279 to "message-input-panel", which puts the text in.
   std::optional<std::intptr_t> handle(const engine::loop::Message& message);
 
+  // Event 274 sends (handled when the send went out), 275 closes.
+  bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
+
+  // GUI thread: the outcome of the send numbered `generation` (the accepted
+  // id, 0 when the send failed). An outcome of an older send is ignored.
+  void on_sent(unsigned generation, unsigned accepted_id);
+
+  // The view of a compose window, or null once it is gone.
+  static send_view* of(engine::loop::WindowId window);
+
  private:
+  bool send(const std::u16string& text);
+  void show_status(const std::string& text, bool failed);
+
   view_frame frame_;
   engine::dom::Element root_;
+  unsigned generation_ = 0;  // the send under way; 0 none
+  std::u16string sent_text_;
 };
 
 }  // namespace TeGui

@@ -65,6 +65,8 @@ class virtual_list : public engine::events::Behavior {
 
   // The current item, for derived lists that pick one; clamped to the items.
   void set_current(int index);
+  // Shows the items from the first again (a new search).
+  void show_from_first() { first_shown_ = 0; }
 
  private:
   int count() const { return static_cast<int>(item_count()); }

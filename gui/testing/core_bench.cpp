@@ -16,6 +16,7 @@
 #include "tecore/transport/push_channel.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
+#include "tecore/util/worker_count.h"
 #include "tecore/zrp/replies.h"
 
 namespace TeGui::testing {
@@ -80,6 +81,10 @@ core_bench::~core_bench() {
     road_->threads->join_all();
     sessions_.set_hooks({});
   }
+  // Operations the pages started run on detached threads; they must end
+  // while the simulator still answers and before the process-wide caches
+  // they lock are destroyed at exit.
+  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
   service_->stop();
   road_.reset();
   if (linked_) core() = saved_->links;

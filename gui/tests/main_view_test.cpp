@@ -4,6 +4,7 @@
 #include "app/app_events.h"
 #include "app/window_messages.h"
 #include "engine/layout/page_layout.h"
+#include "message_list_settle.h"
 #include "signin_fixture.h"
 #include "tecore/platform/package_launcher.h"
 #include "tecore/zrp/reply_records.h"
@@ -47,6 +48,7 @@ class MainViewTest : public signin_fixture {
     bench.signals().signalContactChanged(action, std::move(value));
     bench.pump();
   }
+  void settle_message_list() { testing::settle_message_list(bench); }
   TeCore::Mdl::Message incoming(std::u16string number, int notice = 0) {
     TeCore::Mdl::Message message;
     message.number = std::move(number);
@@ -134,6 +136,9 @@ TEST_F(MainViewTest, PhoneOnlineWhileTheClientStartWaitRunsShowsTheMainPage) {
 TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
   start();
   sign_in(true, true);
+  // A request that reaches the service reports the network online again, so
+  // the list's first load must be over before the network goes down.
+  settle_message_list();
   // Network down: the core keeps reconnecting, the main page stays.
   bench.sessions().net_status_changed(session_manager::NETWORK_OFFLINE);
   bench.sessions().handle_logout(false);
@@ -155,6 +160,7 @@ TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
 TEST_F(MainViewTest, SynchronisationReportsReachTheNotifier) {
   start();
   sign_in(true, true);
+  settle_message_list();  // the list's first load
   event_recorder notifier;
   page().attach_handler(find("#notifier"), &notifier, engine::events::kBehaviorGroup);
   auto contacts = [](int synced, int remaining) {
@@ -171,16 +177,21 @@ TEST_F(MainViewTest, SynchronisationReportsReachTheNotifier) {
   };
   for (auto [s, r] : {std::pair{0, 40}, {10, 30}, {30, 0}})
     signal_contact(TeCore::Svc::CONTACT_SYNC_STATUS, contacts(s, r));
+  settle_message_list();
   for (auto [s, r] : {std::pair{0, 25}, {5, 20}})
     signal_message(TeCore::Svc::MESSAGE_SYNC_STATUS, messages(s, r));
-  EXPECT_EQ(notifier.seen, (std::vector<std::string>{"308 6", "309 正在同步联系人 10/40", "311 0",
-                                                     "309 正在同步消息 1/25", "309 正在同步消息 6/25"}));
+  // The end of the contact sync also reloads the message list, which shows
+  // its loading line until the page arrives.
+  EXPECT_EQ(notifier.seen,
+            (std::vector<std::string>{"308 6", "309 正在同步联系人 10/40", "311 0", "308 0", "311 0",
+                                      "309 正在同步消息 1/25", "309 正在同步消息 6/25"}));
   page().detach_handler(find("#notifier"), &notifier);
 }
 
 TEST_F(MainViewTest, MessageReportsWithoutAStartShowTheirOwnTotal) {
   start();
   sign_in(true, true);
+  settle_message_list();  // the list's first load
   event_recorder notifier;
   page().attach_handler(find("#notifier"), &notifier, engine::events::kBehaviorGroup);
   TeCore::Zrp::ZRPMsgSyncStatus report;

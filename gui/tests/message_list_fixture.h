@@ -24,6 +24,7 @@
 #include "engine/dom/states.h"
 #include "engine/layout/page_layout.h"
 #include "engine/testing/test_page.h"
+#include "message_list_settle.h"
 #include "messages/message_ctrl.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
@@ -167,19 +168,7 @@ class MessageListTest : public ::testing::Test {
   }
 
   // Runs until no request is under way and the loop is idle.
-  void settle() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      bench.pump();
-      if (TeGui::message_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) {
-        bench.pump();
-        if (TeGui::message_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty())
-          return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "the list never settled";
-  }
+  void settle() { TeGui::testing::settle_message_list(bench); }
 
   Element list() const { return bench.find("#message-ctrl"); }
   std::vector<Element> rows() const { return bench.page().find_all("#message-list [role=option]"); }

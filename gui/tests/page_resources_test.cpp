@@ -133,11 +133,13 @@ const std::map<int, std::vector<const char*>> kLookups = {
       "[btnid=402]",
       "[btnid=403]",
       "[btnid=404]"}},
+    // The chip template (".addr") is taken out by the recipients box once
+    // attached; the compose tests check the chips made from it.
     {PAGE_COMPOSE,
      {"#addr-edit-ctrl", "#addr-count", "#chk-mobile-only[btnid=201][checked]", "#to-box",
-      "#to-box > widget[type=text]", ".addr[addr-id]", ".addr > img.btn[btnid=200]", "#contact-editor>popup",
-      "#message-input-panel", "#message-input-panel > plaintext#msg-txt", "#char-count", "#msg-count",
-      "button[btnid=100]", "[btnid=102]"}},
+      "#to-box > widget[type=text]", "#contact-editor>popup", "#send-status", "#message-input-panel",
+      "#message-input-panel > plaintext#msg-txt", "#char-count", "#msg-count", "button[btnid=100]",
+      "[btnid=102]"}},
     {PAGE_CONVERSATION,
      {"body", "#header>.name", "#thread-panel", "#message-view-panel", "head>.loading",
       // The bubble template leaves the page when thread-ctrl reads it

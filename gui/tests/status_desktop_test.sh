@@ -11,45 +11,8 @@ tegui=$1 devservice=$2 data=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
-work=$(mktemp -d)
-tegui_pid=
-cleanup() {
-  if [[ -n $tegui_pid ]]; then
-    kill "$tegui_pid" 2>/dev/null || true
-    wait "$tegui_pid" 2>/dev/null || true
-  fi
-  stop_simulator
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$artifacts/status-fail.png" 2>/dev/null || true
-  cat "$work/tegui.log" >&2 || true
-  exit 1
-}
-eventually() {
-  local tries=200
-  if [[ $1 =~ ^[0-9]+$ ]]; then tries=$1; shift; fi
-  for _ in $(seq "$tries"); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
-chmod 700 "$XDG_RUNTIME_DIR"
-start_simulator "$devservice" "$work/ports" --data "$data" --demo
-
-"$tegui" >"$work/tegui.log" 2>&1 &
-tegui_pid=$!
-
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-has_window() { [[ -n $(window_named "$1") ]]; }
-eventually has_window '^Kilvo$' || fail "the frame did not open"
-frame=$(window_named '^Kilvo$')
+first_shot=status-signin
+source "$here/lib/desktop_sign_in_start.sh"
 sleep 1
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 sleep 0.3

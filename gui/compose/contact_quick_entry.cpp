@@ -1,0 +1,142 @@
+#include "compose/contact_quick_entry.h"
+
+#include <string>
+
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/element_settings.h"
+#include "app/string_table.h"
+#include "compose/message_input.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "tecore/util/utf.h"
+
+namespace TeGui {
+namespace {
+
+using engine::dom::Element;
+namespace ev = engine::events;
+
+constexpr int kNoteLabel = 33;  // "备注"
+
+Element find(const Element& self, const std::string& selector) {
+  return engine::css::select_first(self, selector);
+}
+
+std::u16string text_of(const Element& input) {
+  return input.is_valid() ? TeCore::utf8_to_utf16(engine::controls::value_text(input)) : std::u16string();
+}
+
+void set_text(const Element& input, const std::u16string& text) {
+  if (input.is_valid()) engine::controls::set_value(input, TeCore::utf16_to_utf8(text));
+}
+
+void set_picked(const Element& self, int id) {
+  Element picked = find(self, "#f-upd-id");
+  if (picked.is_valid()) picked.set_attribute("value", std::to_string(id));
+}
+
+int picked(const Element& self) {
+  Element id = find(self, "#f-upd-id");
+  return id.is_valid() ? parse_leading_int(id.attribute("value")).value_or(0) : 0;
+}
+
+void hide(const Element& self) { Element(self).remove_attribute("on"); }
+
+}  // namespace
+
+contact_quick_entry::contact_quick_entry(ev::BehaviorRegistry& registry)
+    : Behavior("contact-quick-entry", ev::kBehaviorGroup, registry) {}
+
+bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  const unsigned code = event.cmd & ~ev::kHandledFlag;
+  if (code == ev::kButtonClick && event.handled) {
+    if (get_int_setting(event.target, "-btnid", 0) == kClearSearchButton) set_picked(self, 0);
+    return false;
+  }
+  switch (code) {
+    case ev::kButtonClick: {
+      const int id = get_int_setting(event.target, "-btnid", 0);
+      if (id == kAddButton) add_contact(self);
+      if (id == kUpdateButton && !update_contact(self)) return false;
+      if (id == kCancelButton) hide(self);
+      set_text(find(self, "#f-add-first"), u"");
+      set_text(find(self, "#f-add-last"), u"");
+      return false;
+    }
+    case ev::kEditValueChanged:
+      // A retyped search no longer names the contact picked before.
+      if (event.target == find(self, "#quick-search-input")) set_picked(self, 0);
+      return false;
+    case EV_CURRENT_CONTACT:
+      set_picked(self, static_cast<int>(event.reason));
+      return false;
+    case EV_QUICK_ENTRY:
+      if (event.reason) {
+        const std::u16string number = *event.reason_as<std::u16string>();
+        set_text(find(self, "#f-add-number"), number);
+        set_text(find(self, "#f-upd-number"), number);
+      }
+      Element(self).set_attribute("on", "");
+      return false;
+    default:
+      return false;
+  }
+}
+
+void contact_quick_entry::add_fields(const Element& self, const char* panel, TeCore::Mdl::Contact& contact) {
+  const std::string prefix = std::string("#f-") + panel;
+  TeCore::Mdl::ContactField number;
+  number.data.value = text_of(find(self, prefix + "-number"));
+  number.setVCardType(TeCore::Zrp::FIELD_MOBILE);
+  Element type = find(self, prefix + "-ctype");
+  const std::optional<int> kind =
+      type.is_valid()
+          ? parse_leading_int(TeCore::utf16_to_utf8(value_text(engine::controls::get_value(type))))
+          : std::nullopt;
+  if (!kind || *kind >= 0)
+    number.addSecondaryVCardType(static_cast<TeCore::Zrp::VCARD_SECONDARY_TYPE>(kind.value_or(0)));
+  Element caption = find(self, prefix + "-ctype>caption");
+  number.data.text = caption.is_valid() ? TeCore::utf8_to_utf16(caption.text()) : std::u16string();
+  contact.fields.push_back(number);
+
+  const std::u16string note = trim_blanks(text_of(find(self, prefix + "-note")));
+  if (note.empty()) return;
+  TeCore::Mdl::ContactField field;
+  field.data.value = note;
+  field.data.text = load_string(kNoteLabel);
+  field.setVCardType(TeCore::Zrp::FIELD_NOTE);
+  contact.fields.push_back(field);
+}
+
+TeCore::Mdl::Contact contact_quick_entry::new_contact(const Element& self) {
+  TeCore::Mdl::Contact contact;
+  contact.last_name = text_of(find(self, "#f-add-last"));
+  contact.first_name = text_of(find(self, "#f-add-first"));
+  add_fields(self, "add", contact);
+  return contact;
+}
+
+void contact_quick_entry::add_contact(const Element& self) {
+  TeCore::Mdl::Contact contact = new_contact(self);
+  if (auto service = core().make_contact_service()) service->insertContactAsync(contact).detach();
+  hide(self);
+}
+
+bool contact_quick_entry::update_contact(const Element& self) {
+  const int id = picked(self);
+  // Nothing picked (or the pick was retyped): there is no contact to update.
+  if (id <= 0) return false;
+  auto service = core().make_contact_service();
+  if (!service) return false;
+  TeCore::Mdl::Contact contact;
+  service->getContactById(contact, id);
+  if (contact.id != id) return false;
+  add_fields(self, "upd", contact);
+  service->updateContactAsync(contact).detach();
+  hide(self);
+  return true;
+}
+
+}  // namespace TeGui

@@ -1,0 +1,237 @@
+// What the user does in the grouped contacts panel: filter buttons, rows
+// pressed, keys, the context menu, the card and its links, deleting.
+
+#include <boost/make_shared.hpp>
+
+#include "app/app_events.h"
+#include "app/confirm_delete.h"
+#include "app/core_links.h"
+#include "app/element_settings.h"
+#include "app/string_table.h"
+#include "common/thread_target.h"
+#include "contacts/contact_group_ctrl.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
+#include "engine/page/page_view.h"
+#include "tecore/model/number_key.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/util/utf.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+using TeCore::Mdl::Contact;
+
+namespace {
+
+constexpr int kFilterButton = 20;
+constexpr int kCardClose = 64;
+constexpr int kNumberLink = 5;
+constexpr int kEditLink = 6;
+constexpr char kRowSelector[] = "[role=option],[role=options]";
+
+int decimal(const std::string& text) {
+  try {
+    return text.empty() ? 0 : std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void send_target(const Element& to, thread_target target) {
+  if (auto* view = engine::page::page_of(to))
+    view->send_event(to, EV_OPEN_THREAD, reinterpret_cast<std::uintptr_t>(&target), to);
+}
+
+thread_target target_for(const std::u16string& number, const std::u16string& name) {
+  thread_target target;
+  target.key = TeCore::Mdl::number_key(number);
+  target.number = number;
+  target.name = name;
+  return target;
+}
+
+}  // namespace
+
+bool contact_group_ctrl::event_hook(const Element& /*list*/, BehaviorEvent& event) {
+  if (event.sinking()) return false;
+  switch (event.cmd) {
+    case kButtonClick:
+      return on_button(event);
+    case kMenuItemClick:
+      return on_menu_item(event);
+    case kHyperlinkClick:
+      return on_link(event);
+    case kVisualStatusChanged:
+      if (searching_ && list_ && engine::css::is_visible(list_)) {
+        leave_search();
+        show(element_, false);
+      }
+      return false;
+    case EV_RESULT_PICKED: {
+      const auto* text = event.reason_as<const std::u16string>();
+      search_text_ = text ? *text : std::u16string();
+      search();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool contact_group_ctrl::on_button(BehaviorEvent& event) {
+  const int button = get_int_setting(event.target, "-btnid", 0);
+  if (button == kCardClose) {
+    hide_card();
+    return true;
+  }
+  if (button != kFilterButton) return false;
+  int chosen = get_int_setting(event.target, "-value", 0);
+  if (chosen == 0) chosen = decimal(event.target.attribute("value"));
+  if (chosen < MODE_GROUP || chosen > MODE_RECENCY) chosen = MODE_GROUP;
+  if (chosen != mode_) {
+    mode_ = chosen;
+    reload();
+  } else if (searching_) {
+    leave_search();
+    set_current(-1);
+    show(element_, false);
+  }
+  return true;
+}
+
+int contact_group_ctrl::item_of(const Element& row) const {
+  if (!row || row.parent() != container()) return -1;
+  return first_shown() + row.index();
+}
+
+bool contact_group_ctrl::mouse_hook(const Element& /*list*/, MouseEvent& event) {
+  if (event.sinking() || (event.cmd != kMouseDown && event.cmd != kMouseDoubleClick)) return false;
+  if (!(event.button_state & kMainButton)) return false;
+  Element target = event.target;
+  if (!target || target.tag() == "button" || target.tag() == "menu") return false;
+  Element row;
+  if (engine::css::matches(target, kRowSelector)) {
+    row = target;
+  } else if (!target.has_attribute("role")) {
+    row = engine::css::closest(target, kRowSelector);
+  }
+  if (!row || item_of(row) < 0) return false;
+  press_row(row, event.cmd == kMouseDoubleClick);
+  return true;
+}
+
+void contact_group_ctrl::press_row(const Element& row, bool twice) {
+  const int index = item_of(row);
+  set_current(index);
+  refresh_card();
+  const Contact* contact = contact_at(index);
+  if (twice && contact) write_message(*contact);
+  if (!contact && !searching_ && mode_ == MODE_GROUP) {
+    toggle_group(index);
+    return;
+  }
+  redraw(element_, false);
+}
+
+void contact_group_ctrl::toggle_group(int index) {
+  const auto id = static_cast<unsigned>(group_rows_[index].group_id);
+  if (group_rows_[index].expanded)
+    expanded_.erase(id);
+  else
+    expanded_.insert(id);
+  build_group_rows();
+  redraw(element_, true);
+}
+
+void contact_group_ctrl::key_hook(const Element& /*list*/, KeyEvent& event) {
+  if (event.sinking() || event.cmd != kKeyUp || event.key_code != engine::events::kVkEnter) return;
+  if (const Contact* contact = contact_at(current())) write_message(*contact);
+}
+
+void contact_group_ctrl::current_changed() {
+  if (!searching_) refresh_card();
+}
+
+bool contact_group_ctrl::on_menu_item(BehaviorEvent& event) {
+  const int id = get_int_setting(event.target, "-id", -1);
+  if (id < 1 || id > 3) return false;
+  Element row = engine::css::matches(event.source, "[role=option]")
+                    ? event.source
+                    : engine::css::closest(event.source, "[role=option]");
+  const Contact* found = contact_at(item_of(row));
+  if (!found) return true;
+  const Contact contact = *found;
+  if (id == 1) {
+    write_message(contact);
+  } else if (id == 2) {
+    if (auto* view = engine::page::page_of(row))
+      view->post_event(row, EV_EDIT_CONTACT, static_cast<std::uintptr_t>(contact.id), row);
+  } else {
+    delete_contact(contact);
+  }
+  return true;
+}
+
+void contact_group_ctrl::write_message(const Contact& contact) {
+  const TeCore::Mdl::ContactField top = contact.getTopField();
+  std::u16string number;
+  auto entry = status_.find(contact.id);
+  if (!searching_ && entry != status_.end()) {
+    // The number used last; a status entry without a field (the first send
+    // of a conversation window) falls back to the top field.
+    number = top.data.value;
+    for (const auto& field : contact.fields)
+      if (entry->second.field_id != 0 && field.id == entry->second.field_id) number = field.data.value;
+  } else if (top.hasPrimaryType(TeCore::Zrp::VCARD_TEL)) {
+    number = top.data.value;
+  }
+  if (number.empty()) return;
+  send_target(element_, target_for(number, contact.getDisplayName()));
+}
+
+void contact_group_ctrl::delete_contact(const Contact& contact) {
+  if (!confirm_delete(0, contact.display_name)) return;
+  auto service = core().signals ? boost::make_shared<TeCore::Svc::ContactService>(*core().signals)
+                                : boost::make_shared<TeCore::Svc::ContactService>();
+  service->delContactAsync(contact.id).detach();
+  const int id = contact.id;
+  auto same = [id](const Contact& c) { return c.id == id; };
+  if (searching_) {
+    std::erase_if(results_, same);
+  } else if (mode_ == MODE_GROUP) {
+    for (auto& [group_id, group] : groups_) {
+      auto found = std::find_if(group.contacts.begin(), group.contacts.end(), same);
+      if (found != group.contacts.end()) group.contacts.erase(found);
+    }
+    build_group_rows();
+  } else {
+    auto found = std::find_if(contacts_.begin(), contacts_.end(), same);
+    if (found != contacts_.end()) contacts_.erase(found);
+  }
+  set_current(current());
+  hide_card();
+  show(element_, true);
+}
+
+bool contact_group_ctrl::on_link(BehaviorEvent& event) {
+  const int link = get_int_setting(event.target, "-linkid", 0);
+  if (link == kEditLink) {
+    const int id = decimal(card_.attribute("contact-id"));
+    if (id > 0)
+      if (auto* view = engine::page::page_of(card_))
+        view->post_event(card_, EV_EDIT_CONTACT, static_cast<std::uintptr_t>(id), card_);
+    return true;
+  }
+  if (link != kNumberLink) return false;
+  Element row = engine::css::closest(event.target, ".fields > *");
+  if (!row || decimal(row.attribute("fid")) <= 0) return true;
+  Element field = engine::css::select_first(row, ".field");
+  Element name = engine::css::select_first(card_, "h2.name");
+  send_target(row, target_for(TeCore::utf8_to_utf16(field.text()), TeCore::utf8_to_utf16(name.text())));
+  return true;
+}
+
+}  // namespace TeGui

@@ -1,0 +1,240 @@
+#include "contacts/contact_group_ctrl.h"
+
+#include <atomic>
+#include <boost/make_shared.hpp>
+#include <functional>
+
+#include "app/app_events.h"
+#include "app/core_links.h"
+#include "app/gui_task.h"
+#include "app/gui_task_queue.h"
+#include "engine/css/selection.h"
+#include "engine/page/page_view.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/services/message_service.h"
+#include "tecore/session/actions.h"
+#include "tecore/settings/globals.h"
+#include "tecore/zrp/reply_records.h"
+
+namespace TeGui {
+
+using engine::dom::Element;
+using namespace engine::events;
+using TeCore::Mdl::Contact;
+using TeCore::Mdl::Group;
+using TeCore::Svc::ContactService;
+
+namespace {
+
+constexpr unsigned kContactGroupEvents = 319;
+constexpr unsigned kStartTimer = 0;
+
+std::atomic<int>& under_way() {
+  static std::atomic<int> reads{0};
+  return reads;
+}
+
+// Work for the panel, run on the GUI thread while the object and the
+// element both live.
+class panel_task : public tvr_monitored_task {
+ public:
+  using work = std::function<void(contact_group_ctrl&)>;
+  panel_task(monitor_token panel, std::weak_ptr<contact_group_ctrl*> owner, work job)
+      : tvr_monitored_task(panel), owner_(std::move(owner)), job_(std::move(job)) {}
+
+ protected:
+  void run_on_element(const Element&) override {
+    if (auto owner = owner_.lock()) job_(**owner);
+  }
+
+ private:
+  std::weak_ptr<contact_group_ctrl*> owner_;
+  work job_;
+};
+
+std::map<int, TeCore::Mdl::contact_status> status_copy() {
+  std::map<int, TeCore::Mdl::contact_status> status;
+  TeCore::Svc::MessageService().get_contact_status(status);
+  return status;
+}
+
+boost::shared_ptr<ContactService> new_service() {
+  return core().signals ? boost::make_shared<ContactService>(*core().signals)
+                        : boost::make_shared<ContactService>();
+}
+
+}  // namespace
+
+int contact_group_ctrl::requests_under_way() { return under_way().load(); }
+
+contact_group_ctrl::contact_group_ctrl(BehaviorRegistry& registry)
+    : virtual_list("contact-group-ctrl", kContactGroupEvents, registry),
+      self_(std::make_shared<contact_group_ctrl*>(this)) {}
+
+contact_group_ctrl::~contact_group_ctrl() = default;
+
+void contact_group_ctrl::attach_hook(const Element& panel) {
+  element_ = panel;
+  mode_ = MODE_GROUP;
+  searching_ = false;
+  search_text_.clear();
+  list_ = engine::css::select_first(panel, "#contact-group-list");
+  card_ = engine::css::select_first(panel, "#contact-card");
+  search_box_ = engine::css::select_first(panel, "#contact-search-ctrl");
+  card_width_ = 0;
+  if (card_) {
+    const std::string width = card_.attribute("width");
+    try {
+      card_width_ = width.empty() ? 0 : std::stoi(width);
+    } catch (const std::exception&) {
+      card_width_ = 0;
+    }
+  }
+  token_ = monitor_table::instance().watch(panel);
+  if (auto* view = engine::page::page_of(panel)) view->set_timer(panel, kStartTimer, 1);
+}
+
+void contact_group_ctrl::detached(const Element& /*self*/) {
+  contact_connection_.disconnect();
+  group_connection_.disconnect();
+  TeCore::_history.set_expanded_group_ids(expanded_);
+  ++stamp_;  // reads under way belong to the page that went
+}
+
+bool contact_group_ctrl::on_timer(const Element& self, unsigned id) {
+  if (id != kStartTimer || self != element_) return false;
+  if (auto* view = engine::page::page_of(self)) view->set_timer(self, kStartTimer, 0);
+  start();
+  return true;
+}
+
+void contact_group_ctrl::start() {
+  if (core().signals) {
+    auto slot = [this](int action, boost::any value) { on_signal(action, value); };
+    contact_connection_ = core().signals->contact_changed.connect(slot);
+    group_connection_ = core().signals->group_changed.connect(slot);
+  }
+  expanded_ = TeCore::_history.get_expanded_group_ids();
+  reload();
+}
+
+void contact_group_ctrl::reload() {
+  set_current(-1);
+  if (searching_) leave_search();
+  const unsigned stamp = ++stamp_;
+  const monitor_token token = token_;
+  const std::weak_ptr<contact_group_ctrl*> owner = self_;
+  auto service = new_service();
+  ++under_way();
+  // The callbacks run on the service's worker: they hand their copy over.
+  if (mode_ == MODE_GROUP) {
+    service->on_grouped_contacts = [token, owner, stamp](boost::any value) {
+      std::map<int, Group> groups;
+      if (auto* given = boost::any_cast<std::map<int, Group>>(&value)) groups = std::move(*given);
+      auto status = status_copy();
+      post_gui_task(new panel_task(token, owner, [stamp, groups, status](contact_group_ctrl& panel) {
+        if (stamp == panel.stamp_) panel.apply_groups(groups, status);
+      }));
+      --under_way();
+    };
+    service->getGroupedContactsAsync().detach();
+    return;
+  }
+  service->on_success = [token, owner, stamp](boost::any value) {
+    std::vector<Contact> contacts;
+    if (auto* given = boost::any_cast<std::vector<Contact>>(&value)) contacts = std::move(*given);
+    auto status = status_copy();
+    post_gui_task(new panel_task(token, owner, [stamp, contacts, status](contact_group_ctrl& panel) {
+      if (stamp == panel.stamp_) panel.apply_contacts(contacts, status);
+    }));
+    --under_way();
+  };
+  service->on_cancelled = [] { --under_way(); };
+  service->getContactsAsync(-1);
+}
+
+void contact_group_ctrl::apply_groups(std::map<int, Group> groups, status_map status) {
+  groups_ = std::move(groups);
+  status_ = std::move(status);
+  build_group_rows();
+  data_ready();
+}
+
+void contact_group_ctrl::apply_contacts(std::vector<Contact> contacts, status_map status) {
+  contacts_ = std::move(contacts);
+  status_ = std::move(status);
+  sort_contacts();
+  data_ready();
+}
+
+void contact_group_ctrl::data_ready() {
+  set_current(-1);
+  hide_card();
+  if (auto* view = engine::page::page_of(element_))
+    view->post_event(element_, EV_LIST_DATA_READY, 0, element_);
+}
+
+void contact_group_ctrl::leave_search() {
+  searching_ = false;
+  results_.clear();
+  if (!search_box_) return;
+  if (auto* view = engine::page::page_of(search_box_))
+    view->post_event(search_box_, EV_CLEAR_SEARCH, 0, element_);
+}
+
+void contact_group_ctrl::search() {
+  if (search_text_.empty()) {
+    if (!searching_) return;
+    searching_ = false;
+    results_.clear();
+  } else {
+    std::vector<Contact> found;
+    new_service()->getMatchedContacts(found, search_text_, 0, 0);
+    results_.clear();
+    for (const Contact& contact : found) {
+      bool has_mobile = false;
+      if (contact.fields.size() >= 2) {
+        for (const auto& field : contact.fields) {
+          if (field.getContactFieldType() != TeCore::Zrp::FIELD_MOBILE) continue;
+          // One row per mobile number, each carrying only its own.
+          Contact one(contact, false);
+          one.fields.push_back(field);
+          results_.push_back(std::move(one));
+          has_mobile = true;
+        }
+      }
+      if (!has_mobile) results_.push_back(contact);
+    }
+    searching_ = true;
+  }
+  hide_card();
+  set_current(searching_ && !results_.empty() ? 0 : -1);
+  show_from_first();
+  show(element_, false);
+}
+
+void contact_group_ctrl::on_signal(int action, const boost::any& value) {
+  using namespace TeCore::Svc;
+  switch (action) {
+    case CONTACT_ADDED:
+    case CONTACT_UPDATED:
+    case CONTACTS_REMOVED:
+    case 30:
+    case 31:
+    case 32:
+      break;
+    case CONTACT_SYNC_STATUS: {
+      const auto* report = boost::any_cast<TeCore::Zrp::ZRPContactSyncStatus>(&value);
+      if (report && report->remaining != 0) return;
+      break;
+    }
+    default:
+      return;
+  }
+  if (searching_)
+    search();
+  else
+    reload();
+}
+
+}  // namespace TeGui

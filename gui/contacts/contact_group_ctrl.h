@@ -1,0 +1,110 @@
+#pragma once
+// "contact-group-ctrl": the contacts panel of the main page. It lists the
+// address book by group (group rows expand and collapse; the expanded ids
+// live in the account's history), by message count or by the newest
+// message, or the results of the search box; it shows a card for the
+// current contact, opens a conversation with it, asks the main view to edit
+// it and deletes it after asking. One object serves the one panel.
+
+#include <boost/any.hpp>
+#include <boost/signals2/connection.hpp>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/element_monitor.h"
+#include "lists/virtual_list.h"
+#include "tecore/model/contact.h"
+#include "tecore/model/group.h"
+#include "tecore/model/status.h"
+
+namespace TeGui {
+
+class contact_group_ctrl : public virtual_list {
+ public:
+  enum mode : int { MODE_GROUP = 1, MODE_FREQUENCY = 2, MODE_RECENCY = 3 };
+
+  struct group_row {
+    int group_id = 0;
+    int member = -1;  // -1: the group's own row
+    bool expanded = false;
+  };
+
+  explicit contact_group_ctrl(engine::events::BehaviorRegistry& registry);
+  ~contact_group_ctrl() override;
+
+  void detached(const engine::dom::Element& self) override;
+  bool on_timer(const engine::dom::Element& self, unsigned id) override;
+
+  // Reads under way whose result has not reached the GUI thread (tests).
+  static int requests_under_way();
+
+  int filter_mode() const { return mode_; }
+  bool searching() const { return searching_; }
+  const std::set<unsigned>& expanded_groups() const { return expanded_; }
+  // The contact of item `index`; null for a group's own row or no item.
+  const TeCore::Mdl::Contact* contact_at(int index) const;
+
+ protected:
+  void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
+  unsigned item_count() const override;
+  void attach_hook(const engine::dom::Element& list) override;
+  bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
+  bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
+  void key_hook(const engine::dom::Element& list, engine::events::KeyEvent& event) override;
+  void current_changed() override;
+
+ private:
+  using status_map = std::map<int, TeCore::Mdl::contact_status>;
+
+  // Loading and searching (contact_group_ctrl.cpp).
+  void start();
+  void reload();
+  void leave_search();
+  void search();
+  void on_signal(int action, const boost::any& value);
+  void apply_groups(std::map<int, TeCore::Mdl::Group> groups, status_map status);
+  void apply_contacts(std::vector<TeCore::Mdl::Contact> contacts, status_map status);
+  void data_ready();
+
+  // Rows (contact_group_rows.cpp).
+  void build_group_rows();
+  void sort_contacts();
+  void render_contact(engine::dom::Element row, const TeCore::Mdl::Contact& contact) const;
+
+  // Actions (contact_group_actions.cpp).
+  bool on_button(engine::events::BehaviorEvent& event);
+  bool on_menu_item(engine::events::BehaviorEvent& event);
+  bool on_link(engine::events::BehaviorEvent& event);
+  void press_row(const engine::dom::Element& row, bool twice);
+  void toggle_group(int index);
+  void write_message(const TeCore::Mdl::Contact& contact);
+  void delete_contact(const TeCore::Mdl::Contact& contact);
+  void refresh_card();
+  void hide_card();
+  int item_of(const engine::dom::Element& row) const;
+
+  engine::dom::Element element_;
+  engine::dom::Element list_;
+  engine::dom::Element card_;
+  engine::dom::Element search_box_;
+  int card_width_ = 0;
+  monitor_token token_;
+  int mode_ = MODE_GROUP;
+  std::map<int, TeCore::Mdl::Group> groups_;
+  std::vector<group_row> group_rows_;
+  std::vector<TeCore::Mdl::Contact> contacts_;
+  status_map status_;
+  std::set<unsigned> expanded_;
+  bool searching_ = false;
+  std::u16string search_text_;
+  std::vector<TeCore::Mdl::Contact> results_;
+  unsigned stamp_ = 0;  // the newest read's
+  boost::signals2::scoped_connection contact_connection_;
+  boost::signals2::scoped_connection group_connection_;
+  std::shared_ptr<contact_group_ctrl*> self_;
+};
+
+}  // namespace TeGui

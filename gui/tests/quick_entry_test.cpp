@@ -1,0 +1,119 @@
+// The quick contact entry of page 1001 with the real core against the
+// service simulator: a new contact from the dialog's fields, and a number
+// added to a contact picked in the address book.
+
+#include "compose/contact_quick_entry.h"
+#include "engine/controls/controls.h"
+#include "message_list_fixture.h"
+
+namespace message_list_test {
+namespace {
+
+namespace ev = engine::events;
+using TeGui::contact_quick_entry;
+
+class QuickEntryTest : public MessageListTest {
+ protected:
+  Element dialog() { return bench.find("#dlg-contact-quick-entry"); }
+  void open_with(std::u16string number) {
+    bench.page().view().send_event(dialog(), TeGui::EV_QUICK_ENTRY,
+                                   reinterpret_cast<std::uintptr_t>(&number));
+    bench.pump();
+  }
+  void set(std::string_view selector, std::string_view text) {
+    engine::controls::set_value(bench.find(selector), std::string(text));
+  }
+  std::string value(std::string_view selector) { return engine::controls::value_text(bench.find(selector)); }
+  void click(std::string_view selector) {
+    Element button = bench.find(selector);
+    bench.page().view().send_event(button, ev::kButtonClick, 0, button);
+    bench.pump();
+  }
+  std::int32_t put_contact(std::u16string last, std::u16string first, std::u16string number) {
+    std::int32_t id = 0;
+    service.model().change(u"alice", [&](model::Account& account) {
+      model::Contact contact;
+      contact.last_name = std::move(last);
+      contact.first_name = std::move(first);
+      model::ContactField field;
+      field.primary_type = 8;
+      field.secondary_types = {6};
+      field.text = u"手机";
+      field.value = std::move(number);
+      contact.fields.push_back(field);
+      id = account.address_book.put_contact(contact);
+    });
+    return id;
+  }
+  std::optional<model::Contact> stored_contact(std::int32_t id) {
+    const auto account = service.model().account(u"alice");
+    const model::Contact* contact = account->address_book.contact(id);
+    return contact ? std::optional<model::Contact>(*contact) : std::nullopt;
+  }
+};
+
+TEST_F(QuickEntryTest, OpensWithTheNumberAndANewContactTakesNumberTypeAndNote) {
+  open_page();
+  open_with(u"13912345678");
+  EXPECT_TRUE(dialog().has_attribute("on"));
+  EXPECT_EQ(value("#f-add-number"), "13912345678");
+  EXPECT_EQ(value("#f-upd-number"), "13912345678");
+
+  set("#f-add-last", "王");
+  set("#f-add-first", "小明");
+  set("#f-add-note", "  同事  ");
+  TeCore::Mdl::Contact contact = contact_quick_entry::new_contact(dialog());
+  EXPECT_EQ(contact.last_name, u"王");
+  ASSERT_EQ(contact.fields.size(), 2u);
+  EXPECT_EQ(contact.fields[0].data.value, u"13912345678");
+  EXPECT_EQ(contact.fields[0].data.primary_type, TeCore::Zrp::VCARD_TEL);
+  EXPECT_EQ(contact.fields[0].data.text, u"手机");
+  EXPECT_EQ(contact.fields[1].data.value, u"同事");
+  EXPECT_EQ(contact.fields[1].data.text, u"备注");
+  EXPECT_EQ(contact.fields[1].data.primary_type, TeCore::Zrp::VCARD_NOTE);
+
+  set("#f-add-note", "   ");
+  EXPECT_EQ(contact_quick_entry::new_contact(dialog()).fields.size(), 1u);  // blanks add no note
+
+  click("[btnid=\"18\"]");
+  EXPECT_FALSE(dialog().has_attribute("on"));
+  EXPECT_EQ(value("#f-add-last"), "");
+  EXPECT_EQ(value("#f-add-number"), "13912345678");
+  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  bool stored = false;
+  const auto account = service.model().account(u"alice");
+  for (const auto& [id, c] : account->address_book.contacts())
+    stored = stored || (c.last_name == u"王" && c.first_name == u"小明" && !c.fields.empty() &&
+                        c.fields[0].value == u"13912345678");
+  EXPECT_TRUE(stored);
+}
+
+TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
+  const std::int32_t id = put_contact(u"李", u"雷", u"13700000000");
+  open_page();
+  open_with(u"13911112222");
+
+  // Nothing picked: nothing is updated and the dialog stays.
+  click("[btnid=\"19\"]");
+  EXPECT_TRUE(dialog().has_attribute("on"));
+
+  // Picked, then the search text retyped: the pick is gone.
+  bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
+  Element search = bench.find("#quick-search-input");
+  bench.page().view().send_event(search, ev::kEditValueChanged, 0, search);
+  click("[btnid=\"19\"]");
+  EXPECT_TRUE(dialog().has_attribute("on"));
+
+  bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
+  click("[btnid=\"19\"]");
+  EXPECT_FALSE(dialog().has_attribute("on"));
+  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  const auto contact = stored_contact(id);
+  ASSERT_TRUE(contact);
+  ASSERT_EQ(contact->fields.size(), 2u);
+  EXPECT_EQ(contact->fields[0].value, u"13700000000");
+  EXPECT_EQ(contact->fields[1].value, u"13911112222");
+}
+
+}  // namespace
+}  // namespace message_list_test
