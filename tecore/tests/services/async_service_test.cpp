@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tecore/util/worker_count.h"
+
 namespace TeCore::Svc {
 namespace {
 
@@ -101,6 +103,24 @@ TEST(AsyncService, WorkerHoldingTheLastOwnerDestroysTheServiceOnItsOwnThread) {
   auto destroyed_on = destroyed.get_future();
   ASSERT_EQ(destroyed_on.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(destroyed_on.get(), worker);
+}
+
+// A shutdown that looks right after an operation started must wait for it,
+// even when its thread has not been scheduled yet; the count drops only once
+// the operation (and the service it held last) is done.
+TEST(AsyncService, AWorkerCountsFromItsMakingUntilItsOperationEnds) {
+  const std::size_t before = Util::running_workers();
+  std::promise<void> open;
+  const std::shared_future<void> gate = open.get_future().share();
+  std::vector<boost::thread> threads;
+  for (int i = 0; i < 50; ++i) {
+    auto service = boost::make_shared<GateService>(gate);
+    threads.push_back(service->deliver_returned(u"w"));
+    EXPECT_EQ(Util::running_workers(), before + threads.size());
+  }
+  open.set_value();
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(Util::running_workers(), before);
 }
 
 }  // namespace
