@@ -11,6 +11,7 @@
 #include "contacts/contact_group_ctrl.h"
 #include "contacts/search_input_ctrl.h"
 #include "conversation/thread_ctrl.h"
+#include "conversation/thread_message.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
@@ -34,7 +35,6 @@ struct pending_behavior {
 constexpr pending_behavior kPendingStatic[] = {
     {"contact-ctrl", 319}, {"contact-search-ctrl", 319}, {"contact-edit-control", 256}, {"field-select", 256},
     {"form-ex", 258},      {"quick-search", 258},        {"search-ctrl", 278},          {"search-input", 260},
-    {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -71,6 +71,7 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<message_input>(registry));
   set->add(std::make_unique<contact_quick_entry>(registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<thread_ctrl>>("thread-ctrl", registry));
+  set->add(std::make_unique<thread_message>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }

@@ -134,7 +134,8 @@ bool thread_view::on_event(const engine::dom::Element& /*self*/, engine::events:
       shell_open(event.target.attribute("href"));
       return true;
     case EV_SEND_MESSAGE:
-      if (auto* message = event.reason_as<Message>()) send(*message);
+      // Not taken when refused: the composer keeps the text.
+      if (auto* message = event.reason_as<Message>()) return send(*message);
       return true;
     case EV_COMPOSE_TEXT:
       if (opener_ != 0 && event.reason != 0)
@@ -155,7 +156,7 @@ void thread_view::notify_text(const std::u16string& text) {
     frame_.page().send_event(notifier, EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&copy));
 }
 
-void thread_view::send(const Message& given) {
+bool thread_view::send(const Message& given) {
   Message message;
   message.thread_id = target_.thread_id;
   message.reserved = given.reserved;
@@ -164,11 +165,12 @@ void thread_view::send(const Message& given) {
   message.number = reply_number_.empty() ? target_.number : reply_number_;
   if (message.number.empty()) {
     notify_text(u"没有收件人号码，短信未发送");
-    return;
+    return false;
   }
   auto service = core().make_message_service ? core().make_message_service()
                                              : boost::make_shared<TeCore::Svc::MessageService>();
   service->sendMessageAsync(message).detach();
+  return true;
 }
 
 void thread_view::destroyed() {

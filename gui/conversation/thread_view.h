@@ -54,7 +54,8 @@ class thread_view : public engine::events::EventHandler {
   void activated();
   void fill_panel();
   void open_target();
-  void send(const TeCore::Mdl::Message& given);
+  // False when refused (no recipient); the user is told why.
+  bool send(const TeCore::Mdl::Message& given);
   void notify_text(const std::u16string& text);
   engine::dom::Element find(const char* selector) const;
 

@@ -14,9 +14,12 @@
 #include "app/confirm_delete.h"
 #include "app/gui_task_queue.h"
 #include "conversation/thread_ctrl.h"
+#include "conversation/thread_message.h"
 #include "conversation/thread_view.h"
+#include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
 #include "engine/paint/render.h"
 #include "tecore/model/number_key.h"
 #include "tecore/session/actions.h"
@@ -41,7 +44,7 @@ class EventRecorder : public engine::events::EventHandler {
   bool on_event(const Element& /*self*/, engine::events::BehaviorEvent& event) override {
     if (!event.sinking()) return false;
     // Sends stop here: these tests look at what the view hands over.
-    if (event.cmd == EV_SEND_MESSAGE && event.reason) {
+    if (event.cmd == EV_SEND_MESSAGE && event.reason && stop_sends) {
       sent.push_back(*event.reason_as<Message>());
       return true;
     }
@@ -50,6 +53,7 @@ class EventRecorder : public engine::events::EventHandler {
   }
   std::vector<Message> sent;
   std::vector<std::u16string> forwarded;
+  bool stop_sends = true;
 };
 
 class ConversationTest : public ::testing::Test {
@@ -258,6 +262,111 @@ TEST_F(ConversationTest, AWindowClosedWhileItsPageLoadsIsNotTouched) {
   bench.pump();
   bench.core().release_replies();
   settle();
+}
+
+// A window opened by number (no thread id) learns the conversation's id
+// from the messages it shows, and marks that conversation read at close.
+TEST_F(ConversationTest, ClosingAWindowOpenedByNumberMarksItsConversationRead) {
+  const model::MessageStore store = bench.core().model().account(account)->messages;
+  model::Conversation unread;
+  for (const auto& [id, conversation] : store.conversations()) {
+    auto messages = store.conversation_messages(id);
+    const auto newest = std::max_element(messages.begin(), messages.end(),
+                                         [](const auto& a, const auto& b) { return a.time < b.time; });
+    if (newest != messages.end() && !newest->read && newest->direction == 0) unread = conversation;
+  }
+  ASSERT_GT(unread.id, 0) << "the demo data has a conversation whose newest message is unread";
+  thread_target by_number = target_of(unread);
+  by_number.thread_id = 0;
+  open(by_number);
+  ASSERT_FALSE(bubbles().empty());
+  EXPECT_TRUE(window_->view()->mark_read());
+  window_.reset();
+  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  for (const auto& message : messages_of(unread.id)) EXPECT_TRUE(message.read) << message.id;
+}
+
+// A message for the conversation flashes the window only when it is not in
+// front; one for another number changes nothing.
+TEST_F(ConversationTest, ANewMessageFlashesABackgroundWindowOnly) {
+  open(target_of(busiest()));
+  bench.windows().activate(window);
+  Message incoming = own(0, u"在吗？");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.id = 6161;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  EXPECT_EQ(bench.windows().flash_count(window), 0);
+  const std::size_t shown = bubbles().size();
+
+  engine::host::WindowParams params;
+  const WindowId other = bench.windows().create(params, [](const engine::loop::Message&) { return 0; });
+  bench.windows().show(other, engine::host::ShowState::normal);
+  bench.windows().activate(other);
+  incoming.id = 6162;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  EXPECT_EQ(bench.windows().flash_count(window), 1);
+  EXPECT_EQ(bubbles().size(), shown + 1);
+  Message stranger = incoming;
+  stranger.id = 6163;
+  stranger.number = u"13912345678";
+  signal(TeCore::Svc::MESSAGE_NEW, stranger);
+  EXPECT_EQ(bench.windows().flash_count(window), 1);
+  EXPECT_EQ(bubbles().size(), shown + 1);
+  bench.windows().destroy(other);
+}
+
+// A window without a number (opened empty) refuses the composer's send
+// with a clear text and leaves the text in the box.
+TEST_F(ConversationTest, ASendWithoutANumberIsRefusedAndKeepsTheText) {
+  recorder.stop_sends = false;
+  open({});
+  EXPECT_TRUE(bubbles().empty());
+  Element box = all("#message-input-panel > plaintext").front();
+  page().set_focus(box);
+  for (char16_t c : std::u16string(u"你好")) page().key(engine::events::kKeyChar, c);
+  bench.pump();
+  page().key(engine::events::kKeyDown, engine::events::kVkEnter, engine::events::kCtrlKey);
+  page().key(engine::events::kKeyUp, engine::events::kVkEnter, engine::events::kCtrlKey);
+  settle();
+  EXPECT_EQ(engine::controls::value_text(box), "你好");
+  EXPECT_NE(all("#notifier").front().text().find("没有收件人号码"), std::string::npos);
+  EXPECT_EQ(TeCore::Util::running_workers(), 0u);
+}
+
+// "thread-message": a click with the main button checks the bubble it falls
+// in and tells the bubble; a second click unchecks; the click goes on.
+TEST_F(ConversationTest, AClickOnABubbleTogglesItsCheck) {
+  open(target_of(busiest()));
+  engine::events::BehaviorRegistry own_registry;
+  thread_message behavior(own_registry);
+  Element bubble = bubbles().back();
+  Element text = engine::css::select_first(bubble, ".msg-txt");
+  struct toggles : engine::events::EventHandler {
+    toggles() : EventHandler(engine::events::kBehaviorGroup) {}
+    bool on_event(const Element&, engine::events::BehaviorEvent& event) override {
+      if (!event.sinking() && event.cmd == EV_CHECK_TOGGLED) ++count;
+      return false;
+    }
+    int count = 0;
+  } heard;
+  page().attach_handler(bubble, &heard, engine::events::kBehaviorGroup);
+  engine::events::MouseEvent click;
+  click.cmd = engine::events::kMouseUp;
+  click.target = text;
+  click.button_state = engine::events::kMainButton;
+  EXPECT_FALSE(behavior.on_mouse(text, click));
+  bench.pump();
+  EXPECT_TRUE(bubble.has_state(engine::dom::kStateChecked));
+  EXPECT_EQ(heard.count, 1);
+  click.button_state = engine::events::kPropButton;
+  behavior.on_mouse(text, click);
+  EXPECT_TRUE(bubble.has_state(engine::dom::kStateChecked));
+  click.button_state = engine::events::kMainButton;
+  behavior.on_mouse(text, click);
+  bench.pump();
+  EXPECT_FALSE(bubble.has_state(engine::dom::kStateChecked));
+  EXPECT_EQ(heard.count, 2);
+  page().detach_handler(bubble, &heard);
 }
 
 }  // namespace
