@@ -333,7 +333,10 @@ bool thread_ctrl::on_event(const Element& self, BehaviorEvent& event) {
       }
       return false;
     case EV_THREAD_MESSAGE_STATUS:
-      if (auto* message = event.reason_as<Message>()) update_message(*message);
+      // Behind the add of its bubble, which is queued too: a quick refusal
+      // reported in the same turn as the send would find no bubble yet.
+      if (auto* message = event.reason_as<Message>())
+        post_work([copy = *message](thread_ctrl& view) { view.update_message(copy); });
       return false;
     default:
       return false;
