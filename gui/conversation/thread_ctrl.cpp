@@ -75,6 +75,14 @@ std::uintptr_t thread_id_of(const std::vector<Message>& page) {
   return 0;
 }
 
+// A bubble being sent shows its picture as the loading mark, titled so.
+void show_sending(const Element& bubble) {
+  Element picture = engine::css::select_first(bubble, "picture[btnid]");
+  if (!picture) return;
+  const bool sending = bubble.attribute("msg-status") == std::to_string(Message::STATUS_SENDING);
+  picture.set_attribute("title", sending ? "发送中：删除" : "删除");
+}
+
 }  // namespace
 
 int thread_ctrl::requests_under_way() { return under_way().load(); }
@@ -262,6 +270,7 @@ void thread_ctrl::show_page(std::vector<Message> page, int anchor, bool prepend,
 
 void thread_ctrl::add_message(const Message& message) {
   panel_.append_html(TeCore::utf16_to_utf8(render_message(templates_, message, false)));
+  if (panel_.child_count() > 0) show_sending(panel_.children().back());
   auto* view = engine::page::page_of(self_);
   if (!view) return;
   if (!message.read && message.direction == Message::DIRECTION_INCOMING)
@@ -290,6 +299,7 @@ void thread_ctrl::update_message(const Message& message) {
   bubble.set_attribute("msg-type", std::to_string(message.type));
   bubble.set_attribute("msg-status", std::to_string(status));
   if (message.id != 0) bubble.set_attribute("msg-id", std::to_string(message.id));
+  show_sending(bubble);
   Element text_box = engine::css::select_first(bubble, "div");
   if (send_failed(message.status) && text_box && !engine::css::select_first(bubble, ".rejected"))
     text_box.append_html(TeCore::utf16_to_utf8(templates_.note));

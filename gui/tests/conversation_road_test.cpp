@@ -201,8 +201,13 @@ TEST_F(ConversationRoad, TwoSendsInFlightKeepTheirOwnStates) {
   write_and_send(u"第二条");
   ASSERT_TRUE(bench.core().wait_held(2));
   ASSERT_TRUE(settle([&] { return status_of(u"第一条") == "4" && status_of(u"第二条") == "4"; }));
+  const auto mark = [&](std::u16string_view body) {
+    return engine::css::select_first(bubble_with(body), "picture[btnid=105]").attribute("title");
+  };
+  EXPECT_EQ(mark(u"第一条"), "发送中：删除");
   bench.core().release_replies();
   ASSERT_TRUE(settle([&] { return status_of(u"第一条") == "0" && status_of(u"第二条") == "0"; }));
+  EXPECT_EQ(mark(u"第一条"), "删除");
   const std::uint32_t first = stored_id(u"第一条"), second = stored_id(u"第二条");
   ASSERT_NE(first, second);
   EXPECT_EQ(bubble_with(u"第一条").attribute("msg-id"), std::to_string(first));
