@@ -265,6 +265,8 @@ void thread_ctrl::show_page(std::vector<Message> page, int anchor, bool prepend,
     if (Element first_new = keep.next_sibling()) view->scroll_into_view(first_new, true);
   } else if (panel_.child_count() > 0) {
     view->scroll_into_view(panel_.children().back());
+    // Once more when the window has settled to its size.
+    view->set_timer(self_, kScrollTimer, kScrollPeriodMs);
   }
 }
 

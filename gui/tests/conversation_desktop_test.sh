@@ -35,11 +35,16 @@ frame=$(window_named '^Kilvo<demo>$')
 sleep 2
 shoot conversation-main
 
-# The first conversation of the list.
+# The first conversation of the list. The list reloads while the phone
+# reports its synchronisation, which may take a click meant for a row: the
+# click is tried again then.
 read -r x y < <(centre_of 1001 "$frame" '#message-list [role=option] .message-txt') ||
   fail "no row of the message list in the layout"
-xdotool mousemove --window "$frame" "$x" "$y" click 1
-eventually 200 has_window '的短信$' || fail "no conversation window opened from the list"
+for _ in 1 2 3; do
+  xdotool mousemove --window "$frame" "$x" "$y" click 1
+  eventually 100 has_window '的短信$' && break
+done
+has_window '的短信$' || fail "no conversation window opened from the list"
 window=$(window_named '的短信$')
 sleep 1.5
 shot() { import -window "$window" "$artifacts/$1.png" 2>/dev/null; }
