@@ -215,11 +215,11 @@ void thread_ctrl::show_page(std::vector<Message> page, int anchor, bool prepend,
   });
   // The window opened for an arriving message has its bubble already: that
   // message, the newest of the first page, is not shown twice.
-  if (first_page_ && target_.flag && !page.empty() &&
-      engine::css::select_first(panel_, selector_for(page.front().id, page.front().direction)))
-    page.erase(page.begin());
+  const bool shown_already =
+      first_page_ && target_.flag && !page.empty() &&
+      engine::css::select_first(panel_, selector_for(page.front().id, page.front().direction));
   first_page_ = false;
-  const thread_page_html built = render_page(templates_, page, anchor);
+  const thread_page_html built = render_page(templates_, page, anchor, shown_already);
   auto* view = engine::page::page_of(self_);
   // The window marks read by the conversation's id, which a window opened
   // by number learns only from the messages.
@@ -401,8 +401,9 @@ bool thread_ctrl::forward() {
 }
 
 // A bubble still being sent or failed has no stored message: it just goes.
-// A stored one goes after the user's yes; a failed delete leaves the
-// conversation as it is and says so in the notifier.
+// A stored one goes after the user's yes, once the service removed it; a
+// failed delete leaves the conversation as it is and says so in the
+// notifier.
 void thread_ctrl::delete_bubble(const Element& inside) {
   Element bubble = engine::css::closest(inside, ".message");
   if (!bubble) return;
@@ -414,9 +415,11 @@ void thread_ctrl::delete_bubble(const Element& inside) {
   if (!confirm_delete(0, u"这条短信")) return;
   auto* view = engine::page::page_of(self_);
   if (view && notifier_) view->post_event(notifier_, EV_NOTIFY, NOTIFY_LOADING, self_);
+  const std::string selector = selector_for(id, int_attribute(bubble, "msg-dir"));
   service_ptr service = make_service(
-      [](boost::any) -> gui_work {
-        return [](thread_ctrl& ctrl) {
+      [selector](boost::any) -> gui_work {
+        return [selector](thread_ctrl& ctrl) {
+          if (Element gone = engine::css::select_first(ctrl.panel_, selector)) gone.remove();
           auto* page = engine::page::page_of(ctrl.self_);
           if (page && ctrl.notifier_) page->post_event(ctrl.notifier_, EV_NOTIFY_HIDE, 0, ctrl.self_);
         };
@@ -427,7 +430,6 @@ void thread_ctrl::delete_bubble(const Element& inside) {
           page->post_event(ctrl.notifier_, EV_NOTIFY, NOTIFY_DELETING_FAILED, ctrl.self_);
       });
   service->removeMessagesAsync({id}).detach();
-  bubble.remove();
 }
 
 }  // namespace TeGui

@@ -1,5 +1,7 @@
 #include "conversation/thread_page.h"
 
+#include <iterator>
+
 #include "common/link_text.h"
 #include "common/page_template.h"
 #include "tecore/util/date_time_util.h"
@@ -44,8 +46,8 @@ std::u16string render_message(const thread_templates& templates, const Message& 
                        template_arg::markup(linked_markup(message.body)), template_arg::markup(note));
 }
 
-thread_page_html render_page(const thread_templates& templates, const std::vector<Message>& page,
-                             int anchor) {
+thread_page_html render_page(const thread_templates& templates, const std::vector<Message>& page, int anchor,
+                             bool leave_out_newest) {
   thread_page_html out;
   int anchor_time = 0;
   if (anchor != 0)
@@ -54,7 +56,8 @@ thread_page_html render_page(const thread_templates& templates, const std::vecto
   int older = 0;
   int newer = 0;
   std::int64_t day = 0;
-  for (auto it = page.rbegin(); it != page.rend(); ++it) {
+  const auto shown_end = leave_out_newest && !page.empty() ? std::prev(page.rend()) : page.rend();
+  for (auto it = page.rbegin(); it != shown_end; ++it) {
     if (!it->read) out.unread = true;
     if (anchor != 0) ++(it->time < anchor_time ? older : newer);
     const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(it->time));

@@ -36,9 +36,10 @@ struct thread_page_html {
 };
 
 // A page as the service sends it (newest first). `anchor` is the message the
-// page was asked around (0: none).
+// page was asked around (0: none). `leave_out_newest` skips the newest
+// message (shown already) while the links still count the whole page.
 thread_page_html render_page(const thread_templates& templates, const std::vector<TeCore::Mdl::Message>& page,
-                             int anchor);
+                             int anchor, bool leave_out_newest = false);
 
 // The history links.
 extern const char kEarlierLink[];

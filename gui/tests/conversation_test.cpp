@@ -15,6 +15,7 @@
 #include "app/gui_task_queue.h"
 #include "conversation/thread_ctrl.h"
 #include "conversation/thread_message.h"
+#include "conversation/thread_page.h"
 #include "conversation/thread_view.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
@@ -367,6 +368,87 @@ TEST_F(ConversationTest, AClickOnABubbleTogglesItsCheck) {
   EXPECT_FALSE(bubble.has_state(engine::dom::kStateChecked));
   EXPECT_EQ(heard.count, 2);
   page().detach_handler(bubble, &heard);
+}
+
+// A delete the service could not carry out leaves the bubble and says so.
+TEST_F(ConversationTest, AFailedDeleteKeepsTheBubbleAndSaysSo) {
+  open(target_of(busiest()));
+  const std::size_t before = bubbles().size();
+  Element stored = bubbles().back();
+  bench.core().service().set_refusing(kilvo::dev::Listener::zrp, true);
+  Element mark = engine::css::select_first(stored, "picture[btnid=105]");
+  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  settle();
+  bench.core().service().set_refusing(kilvo::dev::Listener::zrp, false);
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(stored.is_inside_document());
+  EXPECT_EQ(bubbles().size(), before);
+  EXPECT_NE(all("#notifier").front().text().find("删除消息失败"), std::string::npos);
+}
+
+// A window opened for an arriving message has that message's bubble before
+// its first page comes: the page leaves it out once; an earlier page keeps
+// its newest message. The earlier page goes above, oldest first.
+TEST_F(ConversationTest, TheArrivingMessageShowsOnceAndEarlierPagesAreWhole) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 21u);
+  const model::StoredMessage& newest = stored.back();
+  thread_target target = target_of(conversation);
+  target.flag = true;
+  bench.core().hold_replies();
+  window_ = std::make_unique<dialog_wnd<thread_view>>(bench.windows());
+  window = window_->create(0, {0, 0, 420, 640});
+  window_->view()->set_target(target);
+  ASSERT_TRUE(bench.core().wait_held(1));
+  Message arrived;
+  arrived.id = newest.id;
+  arrived.thread_id = newest.thread_id;
+  arrived.number = newest.number;
+  arrived.body = newest.body;
+  arrived.direction = newest.direction;
+  arrived.time = newest.time;
+  arrived.read = true;
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_NEW, arrived);
+  bench.pump();
+  bench.core().release_replies();
+  settle();
+  const std::string id = std::to_string(newest.id);
+  EXPECT_EQ(all("#message-view-panel > .message[msg-id=\"" + id + "\"]").size(), 1u);
+  ASSERT_EQ(bubbles().size(), 20u);
+
+  Element earlier = all(".history-ctrl[prev] a").front();
+  page().send_event(earlier, engine::events::kHyperlinkClick, 0, earlier);
+  settle();
+  const std::size_t expected = std::min<std::size_t>(stored.size(), 40);
+  const auto shown = bubbles();
+  ASSERT_EQ(shown.size(), expected);
+  for (std::size_t i = 0; i < expected; ++i)
+    EXPECT_EQ(shown[i].attribute("raw-body"),
+              TeCore::utf16_to_utf8(stored[stored.size() - expected + i].body))
+        << i;
+}
+
+// Bubbles are filled by the formatter: the number in the title is an
+// attribute value, the body is text, and only http and https become links.
+TEST(ThreadPage, TheBubbleEscapesWhatItShowsAndLinksOnlyTheWeb) {
+  thread_templates templates;
+  templates.message =
+      u"<div .message msg-dir=\"%d\" msg-id=\"%d\" msg-type=\"%d\" msg-status=\"%d\" %s><div><p .msg-txt "
+      u"title=\"%s <%s>\">%s</p>%s</div></div>";
+  Message message;
+  message.number = u"1\"><b>3";
+  message.name = u"A&B";
+  message.body = u"<i>x</i> ftp://a.example/f javascript:alert(1) https://b.example/?q=1&r=2";
+  const std::u16string html = render_message(templates, message, true);
+  EXPECT_EQ(html.find(u"<b>"), std::u16string::npos) << TeCore::utf16_to_utf8(html);
+  EXPECT_EQ(html.find(u"<i>"), std::u16string::npos);
+  EXPECT_EQ(html.find(u"href=\"ftp"), std::u16string::npos);
+  EXPECT_EQ(html.find(u"href=\"javascript"), std::u16string::npos);
+  EXPECT_NE(html.find(u"href=\"https://b.example/?q=1&amp;r=2\""), std::u16string::npos)
+      << TeCore::utf16_to_utf8(html);
 }
 
 }  // namespace
