@@ -231,6 +231,14 @@ TEST_F(ConversationRoad, AMessageForTheOpenConversationJoinsItsWindow) {
   EXPECT_EQ(bubbles().size(), before + 1);
   EXPECT_EQ(bubble_with(u"晚上一起吃饭吗？").attribute("msg-dir"), "0");
   EXPECT_EQ(view->conversations().size(), 1u);
+
+  // One for a conversation with no window opens minimised and flashing.
+  road.phone(u"demo").receive_sms(u"13700001111", u"我是新号码");
+  ASSERT_TRUE(settle([&] { return view->conversations().size() == 2; }));
+  thread_target other{0, TeCore::Mdl::number_key(u"13700001111"), u"13700001111", u"", 0, false};
+  const engine::loop::WindowId opened = view->conversations().find(other)->window->window();
+  EXPECT_EQ(windows.show_state(opened), engine::host::ShowState::minimized);
+  EXPECT_EQ(windows.flash_count(opened), 1);
 }
 
 }  // namespace
