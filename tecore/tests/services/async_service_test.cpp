@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tecore/util/worker_count.h"
-
 namespace TeCore::Svc {
 namespace {
 
@@ -105,22 +103,20 @@ TEST(AsyncService, WorkerHoldingTheLastOwnerDestroysTheServiceOnItsOwnThread) {
   EXPECT_EQ(destroyed_on.get(), worker);
 }
 
-// A shutdown that looks right after an operation started must wait for it,
-// even when its thread has not been scheduled yet; the count drops only once
-// the operation (and the service it held last) is done.
-TEST(AsyncService, AWorkerCountsFromItsMakingUntilItsOperationEnds) {
-  const std::size_t before = Util::running_workers();
-  std::promise<void> open;
-  const std::shared_future<void> gate = open.get_future().share();
-  std::vector<boost::thread> threads;
-  for (int i = 0; i < 50; ++i) {
-    auto service = boost::make_shared<GateService>(gate);
-    threads.push_back(service->deliver_returned(u"w"));
-    EXPECT_EQ(Util::running_workers(), before + threads.size());
+// Shutdown waits for the workers it can count: a thread that has been
+// started but has not run a line yet must count already, or a wait at that
+// moment ends early and the process-wide objects go while it runs.
+TEST(AsyncService, AWorkerCountsFromItsStartUntilItsOperationEnds) {
+  ASSERT_TRUE(Util::wait_for_workers(std::chrono::seconds(10)));  // earlier tests' threads
+  for (int round = 0; round < 50; ++round) {
+    std::promise<void> open;
+    auto service = boost::make_shared<GateService>(open.get_future().share());
+    boost::thread worker = service->deliver_returned(u"x");
+    ASSERT_EQ(Util::running_workers(), 1u) << "round " << round;
+    open.set_value();
+    worker.join();
+    ASSERT_EQ(Util::running_workers(), 0u) << "round " << round;
   }
-  open.set_value();
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(Util::running_workers(), before);
 }
 
 }  // namespace

@@ -60,20 +60,19 @@ class AsyncService {
 // shared owner of `service` until the operation ends. The owner is dropped on
 // the worker thread, so when it is the last one the service is destroyed
 // there. The service must already be owned by a boost::shared_ptr. The thread
-// counts as a running worker from the moment it is made until its operation
-// ends (Util::worker_scope), so that shutdown can wait for it: a thread that
-// has not been scheduled yet when shutdown looks counts as well.
+// counts as a running worker (Util::worker_scope) from before it is created
+// until its operation ends, so that shutdown waiting for the workers cannot
+// miss one that has been started but has not run yet.
 template <class Service, class Operation, class... Args>
 boost::thread start_async(Service& service, Operation operation, Args&&... args) {
   auto owner = boost::static_pointer_cast<Service>(service.shared_from_this());
-  auto counted = std::make_shared<const Util::worker_scope>();
+  auto counted = std::make_unique<Util::worker_scope>();
   return boost::thread([owner = std::move(owner), counted = std::move(counted), operation,
                         ... copies = std::decay_t<Args>(std::forward<Args>(args))]() mutable {
     // Move the owner and the count out of the thread's functor: the functor
     // lives as long as any thread handle (a kept `worker` among them), which
-    // would otherwise keep the service alive through its own handle. The
-    // service goes before the count drops.
-    const std::shared_ptr<const Util::worker_scope> running = std::move(counted);
+    // would otherwise keep the service alive through its own handle.
+    const std::unique_ptr<Util::worker_scope> running = std::move(counted);
     boost::shared_ptr<Service> self = std::move(owner);
     std::invoke(operation, *self, copies...);
   });
