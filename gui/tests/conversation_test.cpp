@@ -21,6 +21,7 @@
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "tecore/model/number_key.h"
 #include "tecore/session/actions.h"
@@ -429,6 +430,25 @@ TEST_F(ConversationTest, TheArrivingMessageShowsOnceAndEarlierPagesAreWhole) {
     EXPECT_EQ(shown[i].attribute("raw-body"),
               TeCore::utf16_to_utf8(stored[stored.size() - expected + i].body))
         << i;
+}
+
+// A search hit opens the conversation around its message: the hit is shown
+// and in sight, with links to earlier and later messages.
+TEST_F(ConversationTest, ASearchHitOpensAroundItsMessage) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 40u);
+  const model::StoredMessage& hit = stored[stored.size() - 25];
+  thread_target target = target_of(conversation);
+  target.message_id = hit.id;
+  open(target);
+  const auto found = all("#message-view-panel > .message[msg-id=\"" + std::to_string(hit.id) + "\"]");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(page().layout().is_on_screen(found.front()));
+  EXPECT_FALSE(all(".history-ctrl[prev]").empty());
+  EXPECT_FALSE(all(".history-ctrl[next]").empty());
 }
 
 // Bubbles are filled by the formatter: the number in the title is an
