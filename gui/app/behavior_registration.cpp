@@ -15,6 +15,8 @@
 #include "contacts/search_ctrl.h"
 #include "contacts/search_input.h"
 #include "contacts/search_input_ctrl.h"
+#include "conversation/thread_ctrl.h"
+#include "conversation/thread_message.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
@@ -37,7 +39,6 @@ struct pending_behavior {
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
     {"contact-edit-control", 256}, {"field-select", 256}, {"form-ex", 258},
-    {"thread-ctrl", 274},          {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -78,6 +79,8 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<addr_editbox>(registry));
   set->add(std::make_unique<message_input>(registry));
   set->add(std::make_unique<contact_quick_entry>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<thread_ctrl>>("thread-ctrl", registry));
+  set->add(std::make_unique<thread_message>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }

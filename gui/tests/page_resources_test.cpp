@@ -143,9 +143,10 @@ const std::map<int, std::vector<const char*>> kLookups = {
       "[btnid=102]"}},
     {PAGE_CONVERSATION,
      {"body", "#header>.name", "#thread-panel", "#message-view-panel", "head>.loading",
-      ".info-msg[time-separator]", ".rejected [linkid=65]", "div.message", "div.message picture[btnid=105]",
-      "p.msg-txt", "#message-input-panel > plaintext", "#char-count", "#msg-count", "#notifier",
-      "#cm-htmlarea [id=9]"}},
+      // The bubble template leaves the page when thread-ctrl reads it
+      // (conversation_test checks the bubbles made from it).
+      ".info-msg[time-separator]", ".rejected [linkid=65]", "#message-input-panel > plaintext", "#char-count",
+      "#msg-count", "#notifier", "#cm-htmlarea [id=9]"}},
     {PAGE_TOAST, {"#toast-panel", "#toast-body[btnid=301][thread-no]", "[btnid=300]"}},
     {PAGE_SETTINGS,
      {"#main", "#f-auto-start", "#f-auto-signin", "#f-auto-proxy", "#f-use-proxy", "#f-proxy-host",
