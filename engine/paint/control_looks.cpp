@@ -30,6 +30,16 @@ css::Color ink(const dom::Node& node) {
   return layout::style_of_node(node).color(css::Property::color);
 }
 
+// The mark sits on the box's own white, so it takes the text colour only
+// where that shows on white: a checked button styled with light text on a
+// dark fill would otherwise draw its dot or tick white on white.
+css::Color mark_ink(const dom::Node& node) {
+  css::Color color = ink(node);
+  double luminance = (0.299 * color.r + 0.587 * color.g + 0.114 * color.b) / 255.0;
+  if (luminance > 0.6) return {51, 51, 51, 255};
+  return color;
+}
+
 void paint_check(cairo_t* cr, const dom::Node& node, const layout::Rect& box, bool round) {
   double x = box.x + 0.5, y = box.y + 0.5, w = box.width - 1, h = box.height - 1;
   cairo_new_path(cr);  // text drawn before leaves a current point that an arc would join
@@ -40,7 +50,7 @@ void paint_check(cairo_t* cr, const dom::Node& node, const layout::Rect& box, bo
   cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
   cairo_stroke(cr);
   if (!(node.states & dom::kStateChecked)) return;
-  set_color(cr, ink(node));
+  set_color(cr, mark_ink(node));
   if (round) {
     cairo_arc(cr, x + w / 2, y + h / 2, w / 4, 0, 2 * M_PI);
     cairo_fill(cr);

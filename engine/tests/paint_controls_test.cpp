@@ -116,6 +116,27 @@ TEST(PaintControls, ProgressBarsAndScrollBars) {
   EXPECT_EQ(pixel_at(image, bar.x + bar.width / 2, bar.bottom() - 3), track);
 }
 
+// A checked radio or check box styled white on a dark fill still shows its
+// dot and tick: the mark sits on the box's own white, never white on white.
+TEST(PaintControls, CheckedMarkShowsUnderLightText) {
+  LaidOutPage page(R"(<html><body style="margin:0">
+    <button type=radio checked #radio style="padding:4px 8px 4px 22px; background-color:#3a7bd5; color:white">All</button>
+    <button type=checkbox checked #check style="padding:4px 8px 4px 22px; background-color:#3a7bd5; color:white">Box</button>
+    </body></html>)",
+                   240, 60);
+  Image image(paint::render_to_png(page.page.view(), 240, 60));
+  for (const char* id : {"#radio", "#check"}) {
+    layout::Rect content = page.box(id, layout::BoxArea::content);
+    int mid_y = content.y + content.height / 2;
+    bool dark = false;  // some pixel inside the mark, away from its ring
+    for (int x = content.x - 18 + 3; x <= content.x - 18 + 10; ++x) {
+      std::uint32_t rgb = pixel_at(image, x, mid_y);
+      dark = dark || ((rgb >> 16) & 0xff) < 0x90;
+    }
+    EXPECT_TRUE(dark) << id << ": the checked mark is drawn";
+  }
+}
+
 TEST(PaintControls, FormWithFieldsetBoldHeadingsAndAlignedLabels) {
   LaidOutPage page(read_fixture("paint/fieldset_form.html"), 360, 400);
   expect_golden_png("paint_fieldset_form.png", paint::render_to_png(page.page.view(), 360, 400));
