@@ -45,6 +45,9 @@ InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vecto
   for (dom::Node* item : items) collect(*item, after_space);
   if (collapses_space(style_of_node(block_)))
     while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+  // A long list keeps a flow per row: no room to grow.
+  text_.shrink_to_fit();
+  spans_.shrink_to_fit();
   live();
 }
 
@@ -216,12 +219,9 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   bool sizes_changed = !shaped_;
   int text_ascent = 0, text_descent = 0;
   if (!atomics_.empty()) {
-    PangoFontDescription* font = font_of(style_of_node(block_));
-    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout_), font, nullptr);
-    text_ascent = to_px_ceil(pango_font_metrics_get_ascent(metrics));
-    text_descent = to_px_ceil(pango_font_metrics_get_descent(metrics));
-    pango_font_metrics_unref(metrics);
-    pango_font_description_free(font);
+    FontExtents extents = font_extents(context_, style_of_node(block_));
+    text_ascent = extents.ascent;
+    text_descent = extents.descent;
   }
   for (Atomic& atomic : atomics_) {
     Size size = atomic_size(*atomic.node);
@@ -284,17 +284,12 @@ int InlineFlow::ascent_of(const Atomic& atomic, int text_ascent, int text_descen
   bool check = type && (type->value == "checkbox" || type->value == "radio");
   bool field = (node.tag == "input" && !check) || node.tag == "select";
   if (field) {
-    PangoFontDescription* font = font_of(style);
-    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout_), font, nullptr);
-    int ascent = to_px_ceil(pango_font_metrics_get_ascent(metrics));
-    int descent = to_px_ceil(pango_font_metrics_get_descent(metrics));
-    pango_font_metrics_unref(metrics);
-    pango_font_description_free(font);
+    auto [ascent, descent] = font_extents(context_, style);
     Rect content = data->content_rect();
     return data->margin.top + content.y + (content.height - ascent - descent) / 2 + ascent;
   }
-  if (data->flows.empty() || data->flow_offsets.empty() || data->flows.front()->empty()) return height;
-  return data->margin.top + data->flow_offsets.front() +
+  if (data->flows.empty() || data->flows.front()->empty()) return height;
+  return data->margin.top + data->flows.front()->top() +
          to_px_floor(pango_layout_get_baseline(data->flows.front()->pango()));
 }
 

@@ -52,6 +52,9 @@ class InlineFlow {
   void refresh_paint_attributes();
   PangoLayout* pango() const { return live(); }
   int x_offset() const { return x_offset_; }
+  // Where its block placed it: the flow's top, from the block's border box.
+  int top() const { return top_; }
+  void set_top(int top) { top_ = top; }
 
  private:
   struct Span {
@@ -99,6 +102,7 @@ class InlineFlow {
   int widest_ = 0;
   int width_ = -1;
   int x_offset_ = 0;
+  int top_ = 0;
   bool shaped_ = false;         // attributes applied for the current inline-block sizes
   std::optional<int> natural_;  // natural_width(), while the attributes stay
   std::optional<int> applied_;  // the Pango width the lines were broken at

@@ -10,6 +10,15 @@ namespace engine::layout {
 // weight, slant); the caller frees it.
 PangoFontDescription* font_of(const css::ComputedStyle& style);
 
+// The ascent and descent of a style's font in whole pixels (rounded up).
+// Pango works them out by shaping a sample text, so they are asked once per
+// font and context and kept.
+struct FontExtents {
+  int ascent = 0;
+  int descent = 0;
+};
+FontExtents font_extents(PangoContext* context, const css::ComputedStyle& style);
+
 // Adds the attributes of one styled run to `list`: the font, letter
 // spacing and line height always; colour and underline when `paint`.
 void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, int start, int end, bool paint);
