@@ -30,6 +30,7 @@ class InlineFlow {
   // Breaks lines for a content width (-1: as wide as the text needs).
   void layout(int width, const AtomicSize& atomic_size);
   int height() const { return height_; }
+  int first_baseline() const { return baseline_; }  // of the first line, from the flow's top
   int widest_line() const { return widest_; }
   int line_count() const;
   bool empty() const { return text_.empty(); }
@@ -75,6 +76,7 @@ class InlineFlow {
   void add_edge(int width);
   void apply_attributes(bool with_shapes);
   void measure();
+  std::string measure_key() const;
   int natural_width();  // the widest line with no breaks but the text's own
   void place_atomics();
   int ascent_of(const Atomic& atomic, int text_ascent, int text_descent) const;
@@ -100,6 +102,7 @@ class InlineFlow {
   std::vector<EdgeRoom> edges_;
   int height_ = 0;
   int widest_ = 0;
+  int baseline_ = 0;
   int width_ = -1;
   int x_offset_ = 0;
   int top_ = 0;

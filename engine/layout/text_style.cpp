@@ -94,6 +94,23 @@ PangoFontDescription* font_of(const css::ComputedStyle& style) {
   return font;
 }
 
+void append_metrics_key(std::string& key, const css::ComputedStyle& style) {
+  auto add_length = [&](const css::Length& length) {
+    key += std::to_string(length.value);
+    key += static_cast<char>('0' + static_cast<int>(length.unit));
+  };
+  key += family_list(style);
+  key += '|';
+  add_length(style.length(P::font_size));
+  key += style.keyword(P::font_weight);
+  key += '|';
+  key += style.keyword(P::font_style);
+  key += '|';
+  add_length(style.length(P::letter_spacing));
+  add_length(style.length(P::line_height));
+  key += ';';
+}
+
 void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, int start, int end,
                         bool paint) {
   PangoFontDescription* font = font_of(style);

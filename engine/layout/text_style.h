@@ -2,6 +2,8 @@
 
 #include <pango/pango.h>
 
+#include <string>
+
 #include "engine/css/computed_style.h"
 
 namespace engine::layout {
@@ -18,6 +20,10 @@ struct FontExtents {
   int descent = 0;
 };
 FontExtents font_extents(PangoContext* context, const css::ComputedStyle& style);
+
+// Appends to `key` what of a style decides the size of its text: the font
+// and the spacing that add_run_attributes() sets (not the paint-only ones).
+void append_metrics_key(std::string& key, const css::ComputedStyle& style);
 
 // Adds the attributes of one styled run to `list`: the font, letter
 // spacing and line height always; colour and underline when `paint`.

@@ -121,8 +121,7 @@ bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
   if (node.tag == "li") {
     int baseline = content.y + style.font_size_px();
     if (!data.flows.empty() && !data.flows.front()->empty())
-      baseline = origin.y + data.flows.front()->top() +
-                 pango_layout_get_baseline(data.flows.front()->pango()) / PANGO_SCALE;
+      baseline = origin.y + data.flows.front()->top() + data.flows.front()->first_baseline();
     paint_list_marker(cr_, context, node, content, baseline);
   }
   return false;
