@@ -74,8 +74,9 @@ function(kilvo_make_test_pch name)
   kilvo_pch_launcher(${name})
 endfunction()
 
+# Only with GCC, whose rules for reusing a header the above follows.
 function(kilvo_use_test_pch name)
-  if(NOT KILVO_TEST_PCH)
+  if(NOT KILVO_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   # Some libraries' flags bring -pthread (that is, _REENTRANT): every test
