@@ -94,6 +94,11 @@ function(kilvo_use_test_pch name)
       kilvo_make_test_pch(kilvo_core_test_pch LIBS tecore HEADERS ${KILVO_CORE_TEST_PCH_HEADERS})
     endif()
     target_precompile_headers(${name} REUSE_FROM kilvo_core_test_pch)
+    # Boost's code inlined from the precompiled header no longer counts as a
+    # system header's, so GCC's maybe-uninitialised false positives in
+    # boost::function (off in the AddressSanitizer build already) would fail
+    # the ThreadSanitizer build of these programs.
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
   else()
     if(NOT TARGET kilvo_test_pch)
       kilvo_make_test_pch(kilvo_test_pch HEADERS ${KILVO_TEST_PCH_HEADERS})
