@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,18 +50,31 @@ class recording_login : public TeCore::Svc::LoginService {
         boost::this_thread::sleep_for(boost::chrono::hours(1));
       } catch (const boost::thread_interrupted&) {
         cancelled = true;
+        if (hold_report) report_released.wait();
         if (on_cancelled) on_cancelled();
       }
     }));
   }
+  // With `hold_report` set, the cancel is reported only once this is called.
+  void release_report() {
+    if (!released_) report_gate.set_value();
+    released_ = true;
+  }
   void join() {
     cancel();
+    release_report();
     if (worker.joinable()) worker.join();
   }
   std::u16string account, password;
   bool quiet = false;
   std::atomic<bool> cancelled{false};
+  std::atomic<bool> hold_report{false};
   int calls = 0;
+
+ private:
+  std::promise<void> report_gate;
+  std::shared_future<void> report_released = report_gate.get_future().share();
+  bool released_ = false;
 };
 
 class signin_fixture : public ::testing::Test {

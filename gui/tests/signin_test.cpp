@@ -207,6 +207,9 @@ TEST_F(SignInPage, CancelReachesTheAutomaticSignInOnTheGuiThread) {
   ASSERT_EQ(logins.size(), 1u);  // the automatic sign-in
   EXPECT_EQ(sign_in_slot::instance().origin(), sign_in_origin::automatic);
   signal(TeCore::Svc::LOGIN_STATE_CHANGED, session_manager::LOGGING_IN);
+  // The report waits until the click's own pumping is over, so that only the
+  // pump below can deliver it.
+  logins[0]->hold_report = true;
   click("#btn-cancel");
   logins[0]->join();
   EXPECT_TRUE(logins[0]->cancelled);
