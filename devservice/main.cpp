@@ -2,6 +2,7 @@
 //
 //   kilvo-devservice [--address A] [--zrp-port N] [--query-port N] [--web-port N]
 //                    [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo]
+//                    [--sent-log FILE]
 //
 // Ports default to 8080 (ZRP), 8081 (query pages), 8000 (web pages) and 8443
 // (TLS); 0 picks a free port. The TLS listener runs only with a certificate and key. The bound ports are
@@ -19,9 +20,15 @@
 // "ca <file>", for the client's KILVO_TLS_CA_FILE. With KILVO_DEMO_FIRST_SPAM_MS
 // set, the phone's first message comes that many milliseconds after the start
 // and is a spam one (the desktop tests show the spam notice without waiting).
+//
+// `--sent-log FILE` writes, when the simulator stops, every outgoing message
+// of every account, one per line: account, number and text separated by
+// tabs (line breaks in the text as "\n"), so that a test of the program on
+// a real display can see what its sends stored.
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -29,6 +36,7 @@
 
 #include "devservice/demo_phone.h"
 #include "devservice/model/model_file.h"
+#include "devservice/model/utf.h"
 #include "devservice/service.h"
 #include "devservice/session_road.h"
 #include "devservice/testing/test_pki.h"
@@ -37,7 +45,7 @@ namespace {
 
 void usage() {
   std::cerr << "usage: kilvo-devservice [--address A] [--zrp-port N] [--query-port N] [--web-port N]"
-               " [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo]\n";
+               " [--tls-port N --cert FILE --key FILE] [--data FILE] [--demo] [--sent-log FILE]\n";
 }
 
 std::uint16_t parse_port(const std::string& text) {
@@ -47,7 +55,8 @@ std::uint16_t parse_port(const std::string& text) {
 }
 
 // Reads the options into `options`; false on a wrong command line.
-bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, std::string& data_file) {
+bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, std::string& data_file,
+                   std::string& sent_log) {
   options.zrp_port = 8080;
   options.query_port = 8081;
   options.tls_port = 8443;
@@ -72,6 +81,8 @@ bool parse_options(int argc, char** argv, kilvo::dev::ServiceOptions& options, s
       identity.private_key_file = value;
     else if (name == "--data")
       data_file = value;
+    else if (name == "--sent-log")
+      sent_log = value;
     else
       return false;
   }
@@ -108,14 +119,30 @@ std::u16string demo_account(kilvo::dev::model::Model& model) {
   return account.name;
 }
 
+void write_sent_log(const kilvo::dev::model::Model& model, const std::string& path) {
+  using kilvo::dev::model::utf16_to_utf8;
+  std::ofstream out(path, std::ios::trunc);
+  for (const std::u16string& name : model.account_names()) {
+    const auto account = model.account(name);
+    if (!account) continue;
+    for (const auto& [id, message] : account->messages.messages()) {
+      if (message.direction != 1) continue;
+      std::string text;
+      for (char c : utf16_to_utf8(message.body)) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+      out << utf16_to_utf8(name) << '\t' << utf16_to_utf8(message.number) << '\t' << text << '\n';
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kilvo::dev::ServiceOptions options;
   std::string data_file;
+  std::string sent_log;
   const bool demo = take_demo_flag(argc, argv);
   try {
-    if (!parse_options(argc, argv, options, data_file)) {
+    if (!parse_options(argc, argv, options, data_file, sent_log)) {
       usage();
       return 2;
     }
@@ -159,6 +186,7 @@ int main(int argc, char** argv) {
     sigwait(&stop_signals, &received);
     demo_phone.reset();
     service.stop();
+    if (!sent_log.empty()) write_sent_log(*options.model, sent_log);
   } catch (const std::exception& error) {
     std::cerr << "kilvo-devservice: " << error.what() << "\n";
     return 1;

@@ -13,7 +13,8 @@ export CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKILVO_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)" --target engine_style_bench engine_parse_bench engine_layout_bench engine_list_bench \
-  tecore_pinyin_bench tecore_contact_page_bench tecore_message_page_bench engine_host_bench gui_message_list_bench tegui
+  tecore_pinyin_bench tecore_contact_page_bench tecore_message_page_bench engine_host_bench gui_message_list_bench \
+  gui_compose_bench gui_conversation_bench tegui
 # The big mailbox of the message-list benchmark, made once (about 9 MB).
 if [[ ! -s $build/big_demo.json ]]; then
   python3 "$root/devservice/data/make_demo.py" --big >"$build/big_demo.json.part"
@@ -24,9 +25,12 @@ for bench in engine/bench/engine_style_bench engine/bench/engine_parse_bench eng
   engine/bench/engine_list_bench \
   tecore/bench/tecore_pinyin_bench \
   tecore/bench/tecore_contact_page_bench tecore/bench/tecore_message_page_bench \
-  gui/bench/gui_message_list_bench; do
+  gui/bench/gui_message_list_bench gui/bench/gui_compose_bench gui/bench/gui_conversation_bench; do
   "$build/$bench" "$@"
 done
+# The contact lists over 5,000 contacts.
+cmake --build "$build" --parallel "$(nproc)" --target gui_contact_list_bench
+"$build/gui/bench/gui_contact_list_bench" "$@"
 # Click to repaint in a real window, on a virtual X server of its own.
 bash "$root/scripts/with-xvfb.sh" "$build/engine/bench/engine_host_bench" "$@"
 # The program's resident memory, idle on the sign-in page.

@@ -111,7 +111,8 @@ std::u16string utf16le(const std::string& bytes) {
 std::u16string widen(const std::string& utf8) { return std::u16string(utf8.begin(), utf8.end()); }
 
 // The conversation's messages around `message_id`: the newest page without
-// one; with one, the page before it, or after it with "down".
+// one; with one, the page before it, or after it with "down", or around it
+// (it included) with "is_search".
 std::u16string conversation_page(const model::Account& account, const Params& params) {
   std::int32_t thread_id = int_param(params, "thread_id");
   if (thread_id <= 0) {
@@ -130,6 +131,11 @@ std::u16string conversation_page(const model::Account& account, const Params& pa
     return message_list(all, from, kConversationPage);
   }
   const auto index = static_cast<std::size_t>(at - all.begin());
+  // A search hit: the page around the message, the message included.
+  if (params.count("is_search")) {
+    const std::size_t from = index > kConversationPage / 2 ? index - kConversationPage / 2 : 0;
+    return message_list(all, from, kConversationPage);
+  }
   if (params.count("down")) return message_list(all, index + 1, kConversationPage);
   const std::size_t from = index > kConversationPage ? index - kConversationPage : 0;
   return message_list(all, from, index - from);

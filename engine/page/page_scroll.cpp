@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "dom/node.h"
 #include "engine/css/computed_style.h"
 #include "engine/css/style_engine.h"
@@ -50,7 +53,17 @@ bool PageView::wheel_scroll(const dom::Element& target, int delta) {
 }
 
 void PageView::scroll_into_view(const dom::Element& element, bool to_top) {
-  if (scroller_.into_view) return scroller_.into_view(element, to_top);
+  if (scroller_.into_view) {
+    // The scroller moves boxes, not the document: the window hears of a
+    // moved scroller as a repaint, or it keeps showing the old place.
+    std::vector<std::pair<dom::Element, ScrollPoint>> before;
+    for (dom::Element e = element.parent(); e.is_valid(); e = e.parent())
+      before.emplace_back(e, scroll_position(e));
+    scroller_.into_view(element, to_top);
+    for (const auto& [e, at] : before)
+      if (e.node() && !(scroll_position(e) == at)) note(*e.node(), 0, css::Impact::repaint);
+    return;
+  }
   if (element.is_inside_document()) scroll_requests_.push_back(ScrollRequest{element, to_top});
 }
 

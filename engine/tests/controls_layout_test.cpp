@@ -41,5 +41,27 @@ TEST(ControlsWithLayout, WheelStopsAtTheEnd) {
   EXPECT_TRUE(view.take_scroll_requests().empty()) << "layout carried it out";
 }
 
+// The window repaints on change notices: a scroll into view that moves the
+// content must send one, or the screen keeps showing the old place.
+TEST(ControlsWithLayout, ScrollIntoViewThatMovesAsksForARepaint) {
+  LaidOutPage laid(R"(<html><head><style>
+body { margin: 0 } #pane { height: 50px; overflow: auto } #pane p { height: 20px; margin: 0 }
+</style></head><body><div #pane><p #first>1</p><p>2</p><p>3</p><p>4</p><p>5</p><p #last>6</p></div>
+</body></html>)",
+                   300, 320);
+  page::PageView& view = laid.page.view();
+  dom::Element pane = laid.page.find("#pane");
+  int repaints = 0;
+  const int listener = view.add_change_listener([&](const page::ChangeNotice& notice) {
+    if (notice.impact != css::Impact::none) ++repaints;
+  });
+  view.scroll_into_view(laid.page.find("#first"));
+  EXPECT_EQ(repaints, 0) << "already in place";
+  view.scroll_into_view(laid.page.find("#last"));
+  EXPECT_EQ(view.scroll_position(pane).y, 70);
+  EXPECT_EQ(repaints, 1);
+  view.remove_change_listener(listener);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -5,11 +5,18 @@
 #include "app/placeholder_behavior.h"
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
-#include "contacts/contact_group_ctrl.h"
-#include "contacts/search_input_ctrl.h"
 #include "compose/addr_edit_ctrl.h"
 #include "compose/contact_quick_entry.h"
 #include "compose/message_input.h"
+#include "contacts/contact_ctrl.h"
+#include "contacts/contact_group_ctrl.h"
+#include "contacts/contact_search_ctrl.h"
+#include "contacts/quick_search.h"
+#include "contacts/search_ctrl.h"
+#include "contacts/search_input.h"
+#include "contacts/search_input_ctrl.h"
+#include "conversation/thread_ctrl.h"
+#include "conversation/thread_message.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
@@ -31,10 +38,7 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"contact-ctrl", 319},         {"contact-search-ctrl", 319}, {"contact-edit-control", 256},
-    {"field-select", 256},         {"form-ex", 258},             {"quick-search", 258},
-    {"search-ctrl", 278},          {"search-input", 260},        {"thread-ctrl", 274},
-    {"thread-message", 1},
+    {"contact-edit-control", 256}, {"field-select", 256}, {"form-ex", 258},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -64,12 +68,19 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));
   set->add(std::make_unique<contact_group_ctrl>(registry));
+  set->add(std::make_unique<contact_ctrl>(registry));
+  set->add(std::make_unique<contact_search_ctrl>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<search_ctrl>>("search-ctrl", registry));
+  set->add(std::make_unique<search_input>(registry));
+  set->add(std::make_unique<quick_search>(registry));
   set->add(
       std::make_unique<engine::events::InstanceBehavior<search_input_ctrl>>("search-input-ctrl", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<addr_edit_ctrl>>("addr-edit-ctrl", registry));
   set->add(std::make_unique<addr_editbox>(registry));
   set->add(std::make_unique<message_input>(registry));
   set->add(std::make_unique<contact_quick_entry>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<thread_ctrl>>("thread-ctrl", registry));
+  set->add(std::make_unique<thread_message>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }

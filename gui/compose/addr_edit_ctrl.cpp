@@ -1,5 +1,7 @@
 #include "compose/addr_edit_ctrl.h"
 
+#include <algorithm>
+
 #include "app/app_events.h"
 #include "app/element_settings.h"
 #include "common/page_template.h"
@@ -108,10 +110,12 @@ bool addr_edit_ctrl::on_event(const Element& /*self*/, ev::BehaviorEvent& event)
       if (view) view->set_timer(self_, kSearchTimer, kSearchDelayMs);
       return true;
     case EV_SEARCH_COUNT:
-      if (event.reason == 0)
+      if (event.reason == 0) {
         hide_popup(false);
-      else if (!trim_blanks(input_text()).empty())
-        show_popup();
+        return true;
+      }
+      fit_popup(event.reason);
+      if (!trim_blanks(input_text()).empty()) show_popup();
       return true;
     case EV_OPEN_POPUP:
       if (popup_shown()) {
@@ -203,6 +207,17 @@ void addr_edit_ctrl::show_popup() {
   if (!view || !popup_.is_valid() || popup_shown()) return;
   list_.set_style_attribute("visibility", "visible");
   view->show_popup(popup_, list_, 2);
+}
+
+void addr_edit_ctrl::fit_popup(std::size_t matches) {
+  if (!popup_.is_valid()) return;
+  // The list keeps room for its most rows (the windowed list counts them
+  // from its height); the popup shows only the rows that hold a match.
+  const int row_height = get_int_setting(popup_, "-row-height", 0);
+  const int most_rows = get_int_setting(popup_, "-most-rows", 0);
+  if (row_height <= 0 || most_rows <= 0) return;
+  const int rows = static_cast<int>(std::min<std::size_t>(matches, static_cast<std::size_t>(most_rows)));
+  popup_.set_style_attribute("height", std::to_string(rows * row_height) + "px");
 }
 
 void addr_edit_ctrl::hide_popup(bool clear) {

@@ -55,6 +55,9 @@ class addr_edit_ctrl : public engine::events::ElementHandler {
   void search_all();
   void show_popup();
   void hide_popup(bool clear);
+  // Makes the popup as high as `matches` rows, at most its "-most-rows",
+  // each "-row-height" pixels high (both from its style).
+  void fit_popup(std::size_t matches);
   bool popup_shown() const;
   bool add_current_contact();
   void add_typed_numbers(std::u16string_view text);

@@ -52,6 +52,10 @@ send_view::send_view(const view_frame& frame) : frame_(frame) {
   root_ = frame_.page().root();
   if (root_.is_valid()) frame_.page().attach_handler(root_, this, engine::events::kAllGroups);
   live_views()[frame_.window()] = this;
+  // A new message starts with its recipients: the caret waits in their box,
+  // also when a forwarded text is put in afterwards.
+  engine::dom::Element recipients = engine::css::select_first(root_, kRecipientInput);
+  if (recipients.is_valid()) frame_.page().set_focus(recipients);
 }
 
 send_view::~send_view() {

@@ -174,6 +174,23 @@ TEST_F(ComposeTest, WithoutRecipientsCtrlEnterWarnsAndKeepsTheText) {
   EXPECT_EQ(composer_text(), " \n ");
 }
 
+TEST_F(ComposeTest, TheCaretStartsInTheRecipientsBoxAndStaysThereForAForward) {
+  EXPECT_EQ(view().focus(), input());
+  std::u16string text = u"转发的短信";
+  bench.loop().send({window, TeGui::WM_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), 0});
+  bench.advance(TeGui::message_input::kCountDelayMs);
+  bench.pump();
+  EXPECT_EQ(composer_text(), "转发的短信");
+  EXPECT_EQ(view().focus(), input());
+  // Typed keys land in the box.
+  type(view().focus(), "10086 ");
+  EXPECT_EQ(chips(), std::vector<std::string>{"<10086>"});
+  // WM_COMPOSE asks for the text box.
+  bench.loop().post({window, TeGui::WM_COMPOSE, 1, 0});
+  bench.pump();
+  EXPECT_EQ(view().focus(), text_box());
+}
+
 TEST_F(ComposeTest, CancelClosesAndAForwardedTextIsCounted) {
   std::u16string text = repeat(u'中', 71);
   bench.loop().send({window, TeGui::WM_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), 0});

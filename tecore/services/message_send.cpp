@@ -57,32 +57,43 @@ void MessageService::raise_message(ACTION action, const Mdl::Message& message) {
   if (signals_) signals_->signalMessageChanged(action, message);
 }
 
-unsigned MessageService::send_sms_request(Mdl::Message message, std::vector<std::u16string> numbers) {
+unsigned MessageService::send_sms_request(std::vector<Mdl::Message> messages,
+                                          std::vector<std::u16string> numbers) {
+  if (messages.empty()) return 0;
+  const Mdl::Message& first = messages.front();
   boost::shared_ptr<Zrp::ZRPMsg> reply;
+  const auto report_all = [&](auto&& change) {
+    for (Mdl::Message& message : messages) {
+      change(message);
+      raise_message(MESSAGE_STATUS, message);
+    }
+  };
   try {
     // The sender account is kept in the request, not sent.
-    reply = exchange_plain(Zrp::ZRPMsgSendReq(message.body, message.type, u"",
-                                              static_cast<unsigned>(message.reserved), numbers));
+    reply = exchange_plain(
+        Zrp::ZRPMsgSendReq(first.body, first.type, u"", static_cast<unsigned>(first.reserved), numbers));
   } catch (const network_exception&) {
-    message.type = 0;
-    message.status = Mdl::Message::STATUS_NETWORK_ERROR;
-    raise_message(MESSAGE_STATUS, message);
+    report_all([](Mdl::Message& message) {
+      message.type = 0;
+      message.status = Mdl::Message::STATUS_NETWORK_ERROR;
+    });
     return 0;
   }
   const Zrp::ZRPSyncResponse* response = sync_response(reply);
   if (!response || response->code == kRefused) {
-    message.status = Mdl::Message::STATUS_FAILED;
-    raise_message(MESSAGE_STATUS, message);
+    report_all([](Mdl::Message& message) { message.status = Mdl::Message::STATUS_FAILED; });
     return 0;
   }
   // The service's other codes have no meaning the protocol gives: the
   // message stays "being sent".
   if (response->code != kAccepted) return 0;
-  message.type = 0;
-  message.status = Mdl::Message::STATUS_ACCEPTED;
-  message.id = static_cast<int>(response->id);
+  const auto accept = [id = response->id](Mdl::Message& message) {
+    message.type = 0;
+    message.status = Mdl::Message::STATUS_ACCEPTED;
+    message.id = static_cast<int>(id);
+  };
   if (numbers.size() != 1) {
-    raise_message(MESSAGE_STATUS, message);
+    report_all(accept);
     return response->id;
   }
   // The acceptance is queued before the entry can be taken, so a phone
@@ -91,7 +102,7 @@ unsigned MessageService::send_sms_request(Mdl::Message message, std::vector<std:
   drop_expired_pending_sends();
   if (pending_sends.emplace(response->id, numbers.front()).second)
     pending_send_times[response->id] = Util::core_clock().now();
-  raise_message(MESSAGE_STATUS, message);
+  report_all(accept);
   return response->id;
 }
 
@@ -114,7 +125,7 @@ void MessageService::sendMessage(Mdl::Message& message) {
   message.time2 = now();
   mark_send(message);
   raise_message(MESSAGE_NEW, message);
-  send_sms_request(message, {message.number});
+  send_sms_request({message}, {message.number});
   count_sent(message);
 }
 
@@ -127,12 +138,18 @@ void MessageService::sendMessage(std::u16string text, std::vector<std::u16string
   message.time = now();
   message.time2 = message.time;
   message.body = std::move(text);
-  // With one recipient the message names it, so that the conversation
-  // window of that number can show the message and its state.
-  if (numbers.size() == 1) message.number = numbers.front();
-  mark_send(message);
-  raise_message(MESSAGE_NEW, message);
-  const unsigned id = send_sms_request(message, std::move(numbers));
+  // The service takes one request for all numbers, but each conversation
+  // shows the message with its own number: it is announced and reported
+  // once per number, each copy with a mark of its own.
+  std::vector<Mdl::Message> copies;
+  copies.reserve(numbers.size());
+  for (const std::u16string& number : numbers) {
+    Mdl::Message& copy = copies.emplace_back(message);
+    copy.number = number;
+    mark_send(copy);
+    raise_message(MESSAGE_NEW, copy);
+  }
+  const unsigned id = send_sms_request(std::move(copies), std::move(numbers));
   if (on_success) on_success(id);
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "utf.h"
+#include "devservice/model/utf.h"
 
 namespace kilvo::dev::model {
 namespace {

@@ -1,4 +1,4 @@
-#include "utf.h"
+#include "devservice/model/utf.h"
 
 namespace kilvo::dev::model {
 namespace {

@@ -3,7 +3,8 @@
 # simulator with the demo data, and tegui with its frame painted on the
 # sign-in page (its first screenshot named by `first_shot`). Sourced after
 # `tegui`, `devservice`, `data`, `artifacts` and `first_shot` are set and
-# scripts/lib/simulator.sh is sourced. Leaves `work`, `frame`, `tegui_pid`
+# scripts/lib/simulator.sh is sourced; an array `simulator_options`, when
+# set, gives the simulator further options. Leaves `work`, `frame`, `tegui_pid`
 # and the helpers `fail`, `eventually`, `window_named`, `has_window`, `shoot`
 # and `differs_from`; stops tegui and the simulator on exit.
 work=$(mktemp -d)
@@ -48,7 +49,7 @@ openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -
   -extfile "$pki/server.ext" -out "$pki/server.crt" 2>/dev/null
 cat "$pki/server.crt" "$pki/ca.pem" >"$pki/server.pem"
 start_simulator "$devservice" "$work/ports" --cert "$pki/server.pem" --key "$pki/server.key" \
-  --data "$data" --demo
+  --data "$data" --demo ${simulator_options[@]+"${simulator_options[@]}"}
 export KILVO_TLS_CA_FILE=$pki/ca.pem
 
 "$tegui" >"$work/tegui.log" 2>&1 &

@@ -1,6 +1,8 @@
 // Sending SMS: the request, every outcome with its signals and callbacks, the
 // pending-send table and the phone's reports.
 
+#include <set>
+
 #include "../zrp/test_bytes.h"
 #include "send_fixture.h"
 #include "tecore/lifecycle/process_objects.h"
@@ -142,24 +144,33 @@ TEST_F(MessageSendTest, EveryOutcomeOfATextToNumbers) {
       std::vector<std::u16string> numbers{u"10086"};
       if (!one) numbers.push_back(u"13800000002");
       messages->sendMessage(u"text", numbers);
+      // Every number is announced, then every number reported, each signal
+      // naming its number so that its conversation shows it.
       const auto signals_seen = delivered();
-      ASSERT_EQ(signals_seen.size(), c.status < 0 ? 1u : 2u);
-      // One recipient: both signals name it; several: none.
-      const std::u16string number = one ? u"10086" : u"";
-      EXPECT_EQ(signals_seen[0].message.number, number);
-      EXPECT_EQ(signals_seen[0].message.body, u"text");
-      EXPECT_EQ(signals_seen[0].message.direction, 1);
-      EXPECT_EQ(signals_seen[0].message.time, 1700000000);
-      EXPECT_NE(signals_seen[0].message.send_token, 0u);
+      const std::size_t n = numbers.size();
+      ASSERT_EQ(signals_seen.size(), c.status < 0 ? n : 2 * n);
+      std::set<std::uint64_t> marks;
       unsigned id = 0;
-      if (c.status >= 0) {
-        EXPECT_EQ(signals_seen[1].message.status, c.status);
-        EXPECT_EQ(signals_seen[1].message.type, 0);
-        EXPECT_EQ(signals_seen[1].message.number, number);
-        EXPECT_EQ(signals_seen[1].message.send_token, signals_seen[0].message.send_token);
-        id = static_cast<unsigned>(signals_seen[1].message.id);
-        EXPECT_EQ(id != 0, c.with_id);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Message& announced = signals_seen[i].message;
+        EXPECT_EQ(signals_seen[i].action, TeCore::Svc::MESSAGE_NEW);
+        EXPECT_EQ(announced.number, numbers[i]);
+        EXPECT_EQ(announced.body, u"text");
+        EXPECT_EQ(announced.direction, 1);
+        EXPECT_EQ(announced.time, 1700000000);
+        EXPECT_NE(announced.send_token, 0u);
+        marks.insert(announced.send_token);
+        if (c.status < 0) continue;
+        const Message& reported = signals_seen[n + i].message;
+        EXPECT_EQ(signals_seen[n + i].action, TeCore::Svc::MESSAGE_STATUS);
+        EXPECT_EQ(reported.status, c.status);
+        EXPECT_EQ(reported.type, 0);
+        EXPECT_EQ(reported.number, numbers[i]);
+        EXPECT_EQ(reported.send_token, announced.send_token);
+        EXPECT_EQ(reported.id != 0, c.with_id);
+        id = static_cast<unsigned>(reported.id);
       }
+      EXPECT_EQ(marks.size(), n);  // each copy is a message of its own
       EXPECT_EQ(calls, std::vector<std::string>{std::to_string(id)});
       EXPECT_EQ(pending().size(), one && c.with_id ? 1u : 0u);
       service.set_refusing(kilvo::dev::Listener::zrp, false);

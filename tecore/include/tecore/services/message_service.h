@@ -119,6 +119,9 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   boost::thread sendMessageAsync(Mdl::Message& message);
   // The compose window's form: nothing at all for no numbers; else the
   // signals, then on_success with the accepted id (unsigned, 0 when none).
+  // One request goes out for all numbers, but the message is announced and
+  // reported once per number, each copy naming its number and marked on
+  // its own, so that the conversation of every number shows it.
   void sendMessage(std::u16string text, std::vector<std::u16string> numbers);
   boost::thread sendMessageAsync(std::u16string text, std::vector<std::u16string> numbers);
 
@@ -147,9 +150,10 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   template <class Ids>
   void send_change(const Zrp::ZRPMsg& request, const Ids& ids, void (MessageService::*raise)(const Ids&));
   void raise_threads_deleted(const std::vector<int>& ids);
-  // One send request and its outcome, applied to `message`; returns the
-  // accepted id, 0 when there is none.
-  unsigned send_sms_request(Mdl::Message message, std::vector<std::u16string> numbers);
+  // One send request to `numbers` (the text, mode and reserved number of the
+  // first message); its outcome is applied to each of `messages` and
+  // reported for each. Returns the accepted id, 0 when there is none.
+  unsigned send_sms_request(std::vector<Mdl::Message> messages, std::vector<std::u16string> numbers);
   void raise_message(ACTION action, const Mdl::Message& message);
   static void count_sent(const Mdl::Message& message);
   void raise_messages_removed(const std::vector<int>& ids);

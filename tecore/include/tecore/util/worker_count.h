@@ -1,6 +1,6 @@
 #pragma once
 // The threads of the core that nobody joins (service operations whose thread
-// the GUI detaches, push dispatch threads): each counts itself while it runs,
+// the GUI detaches, push dispatch threads): each is counted from its making to its end,
 // so that shutdown can give them a bounded time to finish before the
 // process-wide objects they use are destroyed.
 
@@ -9,7 +9,7 @@
 
 namespace TeCore::Util {
 
-// Counts the calling thread as running while the object lives.
+// Counts one worker as running while the object lives.
 class worker_scope {
  public:
   worker_scope();

@@ -1,0 +1,79 @@
+#include "conversation/thread_page.h"
+
+#include <iterator>
+
+#include "common/link_text.h"
+#include "common/page_template.h"
+#include "tecore/util/date_time_util.h"
+#include "tecore/util/utf.h"
+
+namespace TeGui {
+
+using TeCore::DateTimeUtil;
+using TeCore::Mdl::Message;
+
+const char kEarlierLink[] = "<p .history-ctrl prev><a href=# .rounded linkid=60>&lt;&lt;更早的消息</a></p>";
+const char kLaterLink[] = "<p .history-ctrl next><a href=# .rounded linkid=61>更晚的消息&gt;&gt;</a></p>";
+
+namespace {
+
+// A page offers its neighbours when it came full.
+constexpr int kHalfPage = 10;
+constexpr std::size_t kFullPage = 20;
+
+std::u16string time_text(int time) {
+  const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(time));
+  return TeCore::utf8_to_utf16(DateTimeUtil::getDateTimeStr(DateTimeUtil::FMT_DATETIME, seconds));
+}
+
+}  // namespace
+
+bool send_failed(int status) {
+  return status == Message::STATUS_FAILED || status == Message::STATUS_NETWORK_ERROR;
+}
+
+std::u16string render_message(const thread_templates& templates, const Message& message, bool prev) {
+  // Attributes of this program's own making, values escaped.
+  std::u16string extra = fill_template(std::u16string_view(u"raw-body=\"%s\""), message.body);
+  if (message.send_token != 0)
+    extra += fill_template(std::u16string_view(u" send-token=\"%s\""),
+                           TeCore::utf8_to_utf16(std::to_string(message.send_token)));
+  if (prev) extra = u"prev " + extra;
+  const std::u16string note = send_failed(message.status) ? templates.note : std::u16string();
+  return fill_template(std::u16string_view(templates.message), message.direction, message.id, message.type,
+                       send_failed(message.status) ? int{Message::STATUS_FAILED} : message.status,
+                       template_arg::markup(extra), time_text(message.time), message.number,
+                       template_arg::markup(linked_markup(message.body)), template_arg::markup(note));
+}
+
+thread_page_html render_page(const thread_templates& templates, const std::vector<Message>& page, int anchor,
+                             bool leave_out_newest) {
+  thread_page_html out;
+  int anchor_time = 0;
+  if (anchor != 0)
+    for (const Message& message : page)
+      if (message.id == anchor) anchor_time = message.time;
+  int older = 0;
+  int newer = 0;
+  std::int64_t day = 0;
+  const auto shown_end = leave_out_newest && !page.empty() ? std::prev(page.rend()) : page.rend();
+  for (auto it = page.rbegin(); it != shown_end; ++it) {
+    if (!it->read) out.unread = true;
+    if (anchor != 0) ++(it->time < anchor_time ? older : newer);
+    const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(it->time));
+    if (day == 0 || !DateTimeUtil::isSameDay(day, seconds)) {
+      out.html += fill_template(std::u16string_view(templates.separator), time_text(it->time));
+      day = seconds;
+    }
+    out.html += render_message(templates, *it, true);
+  }
+  if (anchor != 0) {
+    out.earlier = older >= kHalfPage;
+    out.later = newer >= kHalfPage;
+  } else {
+    out.earlier = out.later = page.size() >= kFullPage;
+  }
+  return out;
+}
+
+}  // namespace TeGui

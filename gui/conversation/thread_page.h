@@ -1,0 +1,48 @@
+#pragma once
+// The conversation's markup: bubbles and day separators filled from the
+// templates that page 1004 holds, one page of history at a time. Pure text
+// work, so that a page is built off the DOM and inserted with one call.
+
+#include <string>
+#include <vector>
+
+#include "tecore/model/message.h"
+
+namespace TeGui {
+
+// The page's templates, read once when the view attaches.
+struct thread_templates {
+  std::u16string message;    // the bubble
+  std::u16string separator;  // the day separator
+  std::u16string note;       // the failure note with its resend link
+};
+
+// Sends that failed: 2 (refused or returned) and 3 (the request did not
+// reach the service) both show the failure note and its resend link.
+bool send_failed(int status);
+
+// One bubble. `prev` marks a bubble of a loaded page (no fade-in). The raw
+// body travels in the bubble's "raw-body" attribute and the send's token in
+// "send-token", so that resend and forward use the text as written and each
+// state report finds its own bubble.
+std::u16string render_message(const thread_templates& templates, const TeCore::Mdl::Message& message,
+                              bool prev);
+
+struct thread_page_html {
+  std::u16string html;  // oldest first, a separator before each day's first bubble
+  bool unread = false;
+  bool earlier = false;  // offer the earlier link
+  bool later = false;    // offer the later link
+};
+
+// A page as the service sends it (newest first). `anchor` is the message the
+// page was asked around (0: none). `leave_out_newest` skips the newest
+// message (shown already) while the links still count the whole page.
+thread_page_html render_page(const thread_templates& templates, const std::vector<TeCore::Mdl::Message>& page,
+                             int anchor, bool leave_out_newest = false);
+
+// The history links.
+extern const char kEarlierLink[];
+extern const char kLaterLink[];
+
+}  // namespace TeGui

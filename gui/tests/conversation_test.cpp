@@ -1,0 +1,475 @@
+// The conversation window (page 1004) on the GUI bench over the demo
+// account: bubbles and day separators, history links, the states of the
+// user's own sends, resend, forward and delete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "app/app_events.h"
+#include "app/confirm_delete.h"
+#include "app/gui_task_queue.h"
+#include "conversation/thread_ctrl.h"
+#include "conversation/thread_message.h"
+#include "conversation/thread_page.h"
+#include "conversation/thread_view.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
+#include "tecore/model/number_key.h"
+#include "tecore/session/actions.h"
+#include "tecore/util/date_time_util.h"
+#include "tecore/util/utf.h"
+#include "tecore/util/worker_count.h"
+#include "testing/gui_bench.h"
+#include "views/dialog_wnd.h"
+
+namespace TeGui {
+namespace {
+
+namespace model = kilvo::dev::model;
+using engine::dom::Element;
+using engine::loop::WindowId;
+using TeCore::Mdl::Message;
+
+// Program events on their way down through the window's page.
+class EventRecorder : public engine::events::EventHandler {
+ public:
+  EventRecorder() : EventHandler(engine::events::kBehaviorGroup) {}
+  bool on_event(const Element& /*self*/, engine::events::BehaviorEvent& event) override {
+    if (!event.sinking()) return false;
+    // Sends stop here: these tests look at what the view hands over.
+    if (event.cmd == EV_SEND_MESSAGE && event.reason && stop_sends) {
+      sent.push_back(*event.reason_as<Message>());
+      return true;
+    }
+    if (event.cmd == EV_COMPOSE_TEXT && event.reason) forwarded.push_back(*event.reason_as<std::u16string>());
+    return false;
+  }
+  std::vector<Message> sent;
+  std::vector<std::u16string> forwarded;
+  bool stop_sends = true;
+};
+
+class ConversationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::testing::pin_test_fonts();
+    account = bench.core().open_session();
+    set_question_box([this](const question&) { return ++questions, true; });
+  }
+  void TearDown() override {
+    if (window_) window_.reset();
+    TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+    bench.pump();
+    set_question_box({});
+  }
+
+  // The demo conversation with the most messages.
+  model::Conversation busiest() {
+    model::Conversation best;
+    std::size_t most = 0;
+    const model::MessageStore store = bench.core().model().account(account)->messages;
+    for (const auto& [id, conversation] : store.conversations()) {
+      const std::size_t count = store.conversation_messages(id).size();
+      if (count > most) most = count, best = conversation;
+    }
+    return best;
+  }
+  std::vector<model::StoredMessage> messages_of(std::int32_t thread_id) {
+    return bench.core().model().account(account)->messages.conversation_messages(thread_id);
+  }
+
+  WindowId open(const thread_target& target) {
+    window_ = std::make_unique<dialog_wnd<thread_view>>(bench.windows());
+    window = window_->create(0, {0, 0, 420, 640});
+    page().attach_window_handler(&recorder, engine::events::kBehaviorGroup);
+    window_->view()->set_target(target);
+    settle();
+    return window;
+  }
+  thread_target target_of(const model::Conversation& conversation) {
+    return {
+        conversation.id, TeCore::Mdl::number_key(conversation.number), conversation.number, u"", 0, false};
+  }
+  engine::page::PageView& page() { return bench.page(window); }
+
+  void settle() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      bench.pump();
+      if (thread_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) {
+        bench.pump();
+        if (thread_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the conversation never settled";
+  }
+  std::vector<Element> all(const std::string& selector) {
+    return engine::css::select_all(page().root(), selector);
+  }
+  std::vector<Element> bubbles() { return all("#message-view-panel > .message"); }
+  void signal(TeCore::Svc::ACTION action, const Message& message) {
+    bench.signals().signalMessageChanged(action, message);
+    bench.pump();
+    settle();
+  }
+  Message own(std::uint64_t token, std::u16string body) {
+    Message message;
+    message.direction = Message::DIRECTION_OUTGOING;
+    message.status = Message::STATUS_SENDING;
+    message.number = window_->view()->target().number;
+    message.body = std::move(body);
+    message.send_token = token;
+    message.read = true;
+    message.time = 1700000000;
+    return message;
+  }
+
+  testing::GuiBench bench;
+  std::u16string account;
+  std::unique_ptr<dialog_wnd<thread_view>> window_;
+  WindowId window = 0;
+  EventRecorder recorder;
+  int questions = 0;
+};
+
+TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 20u);
+  open(target_of(conversation));
+  EXPECT_EQ(TeCore::utf8_to_utf16(bench.windows().title(window)), conversation.number);
+  EXPECT_EQ(all("#header>.name").front().text(), "<" + TeCore::utf16_to_utf8(conversation.number) + ">");
+  const auto shown = bubbles();
+  ASSERT_EQ(shown.size(), 20u);
+  // The newest twenty, oldest at the top, each day opened by its separator.
+  std::set<std::string> days;
+  for (std::size_t i = stored.size() - 20; i < stored.size(); ++i) {
+    days.insert(TeCore::DateTimeUtil::getDateTimeStr("%y/%m/%d", static_cast<std::uint32_t>(stored[i].time)));
+    EXPECT_EQ(shown[i - (stored.size() - 20)].attribute("raw-body"), TeCore::utf16_to_utf8(stored[i].body));
+  }
+  EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
+  EXPECT_TRUE(engine::css::matches(all("#message-view-panel > *").front(), ".history-ctrl[prev]"));
+  EXPECT_TRUE(all("#message-view-panel > .loading").empty());
+}
+
+// Two sends in flight: each report finds its own bubble through the send's
+// token; 3 (network failure) shows as 2 with the resend link; resend hands
+// the text as written, not the shown markup, and the failed bubble goes.
+TEST_F(ConversationTest, EachSendStateReachesItsOwnBubbleAndResendUsesTheRawBody) {
+  open(target_of(busiest()));
+  const std::u16string linked = u"看 http://a.example/?x=1&y=<2> 吧";
+  signal(TeCore::Svc::MESSAGE_NEW, own(7, u"first"));
+  signal(TeCore::Svc::MESSAGE_NEW, own(8, linked));
+  signal(TeCore::Svc::MESSAGE_NEW, own(9, u"third"));
+  Message accepted = own(8, linked);
+  accepted.status = Message::STATUS_ACCEPTED;
+  accepted.id = 4242;
+  signal(TeCore::Svc::MESSAGE_STATUS, accepted);
+  Message lost = own(7, u"first");
+  lost.status = Message::STATUS_NETWORK_ERROR;
+  signal(TeCore::Svc::MESSAGE_STATUS, lost);
+  Message refused = own(9, u"third");
+  refused.status = Message::STATUS_FAILED;
+  signal(TeCore::Svc::MESSAGE_STATUS, refused);
+
+  const auto shown = bubbles();
+  ASSERT_GE(shown.size(), 3u);
+  Element first = shown[shown.size() - 3], second = shown[shown.size() - 2], third = shown.back();
+  EXPECT_EQ(first.attribute("msg-status"), "2");
+  EXPECT_TRUE(engine::css::select_first(first, ".rejected [linkid=65]"));
+  EXPECT_EQ(second.attribute("msg-status"), "0");
+  EXPECT_EQ(second.attribute("msg-id"), "4242");
+  EXPECT_FALSE(engine::css::select_first(second, ".rejected"));
+  EXPECT_EQ(engine::css::select_first(second, "a[external]").attribute("href"),
+            "http://a.example/?x=1&y=<2>");
+  EXPECT_EQ(third.attribute("msg-status"), "2");
+  // The phone's report carries the id the acceptance gave.
+  Message delivered;
+  delivered.id = 4242;
+  delivered.status = Message::STATUS_DELIVERED;
+  delivered.number = window_->view()->target().number;
+  delivered.direction = Message::DIRECTION_OUTGOING;
+  signal(TeCore::Svc::MESSAGE_STATUS, delivered);
+  EXPECT_EQ(second.attribute("msg-status"), "1");
+
+  // A long CJK message arrives; the column is kept as an image for a look.
+  Message incoming =
+      own(0, std::u16string(12, u'长') + u"的短信内容，需要换行显示，检查气泡的宽度和文字的折行是否正确。" +
+                 std::u16string(30, u'字'));
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 5151;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  bench.advance(200);
+  std::filesystem::create_directories(KILVO_ARTIFACTS);
+  const std::string png = engine::paint::render_to_png(page(), 420, 640);
+  ASSERT_FALSE(png.empty());
+  std::ofstream(std::string(KILVO_ARTIFACTS) + "/page-1004-conversation.png", std::ios::binary) << png;
+
+  // Forward from the accepted bubble's menu: the text as written.
+  second.set_state(engine::dom::kStateOwnsPopup);
+  Element forward_item = all("#cm-htmlarea [id=9]").front();
+  page().send_event(forward_item, engine::events::kMenuItemClick, 0, forward_item);
+  ASSERT_EQ(recorder.forwarded.size(), 1u);
+  EXPECT_EQ(recorder.forwarded[0], linked);
+
+  Element resend = engine::css::select_first(first, "[linkid=65]");
+  page().send_event(resend, engine::events::kHyperlinkClick, 0, resend);
+  settle();
+  ASSERT_EQ(recorder.sent.size(), 1u);
+  EXPECT_EQ(recorder.sent[0].body, u"first");
+  EXPECT_FALSE(first.is_inside_document());
+}
+
+// A bubble still being sent has no stored message: it goes without a
+// question or a request; a stored one is asked about.
+TEST_F(ConversationTest, DeleteSkipsUnstoredBubblesAndAsksForStoredOnes) {
+  open(target_of(busiest()));
+  signal(TeCore::Svc::MESSAGE_NEW, own(11, u"pending"));
+  Element pending = bubbles().back();
+  Element mark = engine::css::select_first(pending, "picture[btnid=105]");
+  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  settle();
+  EXPECT_FALSE(pending.is_inside_document());
+  EXPECT_EQ(questions, 0);
+  const std::size_t before = bubbles().size();
+  Element stored = bubbles().back();
+  mark = engine::css::select_first(stored, "picture[btnid=105]");
+  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  settle();
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(bubbles().size(), before - 1);
+}
+
+// Closing the window while its page request runs: the reply finds no view.
+TEST_F(ConversationTest, AWindowClosedWhileItsPageLoadsIsNotTouched) {
+  bench.core().hold_replies();
+  window_ = std::make_unique<dialog_wnd<thread_view>>(bench.windows());
+  window = window_->create(0, {0, 0, 420, 640});
+  window_->view()->set_target(target_of(busiest()));
+  ASSERT_TRUE(bench.core().wait_held(1));
+  window_.reset();
+  bench.pump();
+  bench.core().release_replies();
+  settle();
+}
+
+// A window opened by number (no thread id) learns the conversation's id
+// from the messages it shows, and marks that conversation read at close.
+TEST_F(ConversationTest, ClosingAWindowOpenedByNumberMarksItsConversationRead) {
+  const model::MessageStore store = bench.core().model().account(account)->messages;
+  model::Conversation unread;
+  for (const auto& [id, conversation] : store.conversations()) {
+    auto messages = store.conversation_messages(id);
+    const auto newest = std::max_element(messages.begin(), messages.end(),
+                                         [](const auto& a, const auto& b) { return a.time < b.time; });
+    if (newest != messages.end() && !newest->read && newest->direction == 0) unread = conversation;
+  }
+  ASSERT_GT(unread.id, 0) << "the demo data has a conversation whose newest message is unread";
+  thread_target by_number = target_of(unread);
+  by_number.thread_id = 0;
+  open(by_number);
+  ASSERT_FALSE(bubbles().empty());
+  EXPECT_TRUE(window_->view()->mark_read());
+  window_.reset();
+  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  for (const auto& message : messages_of(unread.id)) EXPECT_TRUE(message.read) << message.id;
+}
+
+// A message for the conversation flashes the window only when it is not in
+// front; one for another number changes nothing.
+TEST_F(ConversationTest, ANewMessageFlashesABackgroundWindowOnly) {
+  open(target_of(busiest()));
+  bench.windows().activate(window);
+  Message incoming = own(0, u"在吗？");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.id = 6161;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  EXPECT_EQ(bench.windows().flash_count(window), 0);
+  const std::size_t shown = bubbles().size();
+
+  engine::host::WindowParams params;
+  const WindowId other = bench.windows().create(params, [](const engine::loop::Message&) { return 0; });
+  bench.windows().show(other, engine::host::ShowState::normal);
+  bench.windows().activate(other);
+  incoming.id = 6162;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  EXPECT_EQ(bench.windows().flash_count(window), 1);
+  EXPECT_EQ(bubbles().size(), shown + 1);
+  Message stranger = incoming;
+  stranger.id = 6163;
+  stranger.number = u"13912345678";
+  signal(TeCore::Svc::MESSAGE_NEW, stranger);
+  EXPECT_EQ(bench.windows().flash_count(window), 1);
+  EXPECT_EQ(bubbles().size(), shown + 1);
+  bench.windows().destroy(other);
+}
+
+// A window without a number (opened empty) refuses the composer's send
+// with a clear text and leaves the text in the box.
+TEST_F(ConversationTest, ASendWithoutANumberIsRefusedAndKeepsTheText) {
+  recorder.stop_sends = false;
+  open({});
+  EXPECT_TRUE(bubbles().empty());
+  Element box = all("#message-input-panel > plaintext").front();
+  page().set_focus(box);
+  for (char16_t c : std::u16string(u"你好")) page().key(engine::events::kKeyChar, c);
+  bench.pump();
+  page().key(engine::events::kKeyDown, engine::events::kVkEnter, engine::events::kCtrlKey);
+  page().key(engine::events::kKeyUp, engine::events::kVkEnter, engine::events::kCtrlKey);
+  settle();
+  EXPECT_EQ(engine::controls::value_text(box), "你好");
+  EXPECT_NE(all("#notifier").front().text().find("没有收件人号码"), std::string::npos);
+  EXPECT_EQ(TeCore::Util::running_workers(), 0u);
+}
+
+// "thread-message": a click with the main button checks the bubble it falls
+// in and tells the bubble; a second click unchecks; the click goes on.
+TEST_F(ConversationTest, AClickOnABubbleTogglesItsCheck) {
+  open(target_of(busiest()));
+  engine::events::BehaviorRegistry own_registry;
+  thread_message behavior(own_registry);
+  Element bubble = bubbles().back();
+  Element text = engine::css::select_first(bubble, ".msg-txt");
+  struct toggles : engine::events::EventHandler {
+    toggles() : EventHandler(engine::events::kBehaviorGroup) {}
+    bool on_event(const Element&, engine::events::BehaviorEvent& event) override {
+      if (!event.sinking() && event.cmd == EV_CHECK_TOGGLED) ++count;
+      return false;
+    }
+    int count = 0;
+  } heard;
+  page().attach_handler(bubble, &heard, engine::events::kBehaviorGroup);
+  engine::events::MouseEvent click;
+  click.cmd = engine::events::kMouseUp;
+  click.target = text;
+  click.button_state = engine::events::kMainButton;
+  EXPECT_FALSE(behavior.on_mouse(text, click));
+  bench.pump();
+  EXPECT_TRUE(bubble.has_state(engine::dom::kStateChecked));
+  EXPECT_EQ(heard.count, 1);
+  click.button_state = engine::events::kPropButton;
+  behavior.on_mouse(text, click);
+  EXPECT_TRUE(bubble.has_state(engine::dom::kStateChecked));
+  click.button_state = engine::events::kMainButton;
+  behavior.on_mouse(text, click);
+  bench.pump();
+  EXPECT_FALSE(bubble.has_state(engine::dom::kStateChecked));
+  EXPECT_EQ(heard.count, 2);
+  page().detach_handler(bubble, &heard);
+}
+
+// A delete the service could not carry out leaves the bubble and says so.
+TEST_F(ConversationTest, AFailedDeleteKeepsTheBubbleAndSaysSo) {
+  open(target_of(busiest()));
+  const std::size_t before = bubbles().size();
+  Element stored = bubbles().back();
+  bench.core().service().set_refusing(kilvo::dev::Listener::zrp, true);
+  Element mark = engine::css::select_first(stored, "picture[btnid=105]");
+  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  settle();
+  bench.core().service().set_refusing(kilvo::dev::Listener::zrp, false);
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(stored.is_inside_document());
+  EXPECT_EQ(bubbles().size(), before);
+  EXPECT_NE(all("#notifier").front().text().find("删除消息失败"), std::string::npos);
+}
+
+// A window opened for an arriving message has that message's bubble before
+// its first page comes: the page leaves it out once; an earlier page keeps
+// its newest message. The earlier page goes above, oldest first.
+TEST_F(ConversationTest, TheArrivingMessageShowsOnceAndEarlierPagesAreWhole) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 21u);
+  const model::StoredMessage& newest = stored.back();
+  thread_target target = target_of(conversation);
+  target.flag = true;
+  bench.core().hold_replies();
+  window_ = std::make_unique<dialog_wnd<thread_view>>(bench.windows());
+  window = window_->create(0, {0, 0, 420, 640});
+  window_->view()->set_target(target);
+  ASSERT_TRUE(bench.core().wait_held(1));
+  Message arrived;
+  arrived.id = newest.id;
+  arrived.thread_id = newest.thread_id;
+  arrived.number = newest.number;
+  arrived.body = newest.body;
+  arrived.direction = newest.direction;
+  arrived.time = newest.time;
+  arrived.read = true;
+  bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_NEW, arrived);
+  bench.pump();
+  bench.core().release_replies();
+  settle();
+  const std::string id = std::to_string(newest.id);
+  EXPECT_EQ(all("#message-view-panel > .message[msg-id=\"" + id + "\"]").size(), 1u);
+  ASSERT_EQ(bubbles().size(), 20u);
+
+  Element earlier = all(".history-ctrl[prev] a").front();
+  page().send_event(earlier, engine::events::kHyperlinkClick, 0, earlier);
+  settle();
+  const std::size_t expected = std::min<std::size_t>(stored.size(), 40);
+  const auto shown = bubbles();
+  ASSERT_EQ(shown.size(), expected);
+  for (std::size_t i = 0; i < expected; ++i)
+    EXPECT_EQ(shown[i].attribute("raw-body"),
+              TeCore::utf16_to_utf8(stored[stored.size() - expected + i].body))
+        << i;
+}
+
+// A search hit opens the conversation around its message: the hit is shown
+// and in sight, with links to earlier and later messages.
+TEST_F(ConversationTest, ASearchHitOpensAroundItsMessage) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 40u);
+  const model::StoredMessage& hit = stored[stored.size() - 25];
+  thread_target target = target_of(conversation);
+  target.message_id = hit.id;
+  open(target);
+  const auto found = all("#message-view-panel > .message[msg-id=\"" + std::to_string(hit.id) + "\"]");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(page().layout().is_on_screen(found.front()));
+  EXPECT_FALSE(all(".history-ctrl[prev]").empty());
+  EXPECT_FALSE(all(".history-ctrl[next]").empty());
+}
+
+// Bubbles are filled by the formatter: the number in the title is an
+// attribute value, the body is text, and only http and https become links.
+TEST(ThreadPage, TheBubbleEscapesWhatItShowsAndLinksOnlyTheWeb) {
+  thread_templates templates;
+  templates.message =
+      u"<div .message msg-dir=\"%d\" msg-id=\"%d\" msg-type=\"%d\" msg-status=\"%d\" %s><div><p .msg-txt "
+      u"title=\"%s <%s>\">%s</p>%s</div></div>";
+  Message message;
+  message.number = u"1\"><b>3";
+  message.name = u"A&B";
+  message.body = u"<i>x</i> ftp://a.example/f javascript:alert(1) https://b.example/?q=1&r=2";
+  const std::u16string html = render_message(templates, message, true);
+  EXPECT_EQ(html.find(u"<b>"), std::u16string::npos) << TeCore::utf16_to_utf8(html);
+  EXPECT_EQ(html.find(u"<i>"), std::u16string::npos);
+  EXPECT_EQ(html.find(u"href=\"ftp"), std::u16string::npos);
+  EXPECT_EQ(html.find(u"href=\"javascript"), std::u16string::npos);
+  EXPECT_NE(html.find(u"href=\"https://b.example/?q=1&amp;r=2\""), std::u16string::npos)
+      << TeCore::utf16_to_utf8(html);
+}
+
+}  // namespace
+}  // namespace TeGui
