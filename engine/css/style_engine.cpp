@@ -305,7 +305,7 @@ void StyleEngine::restyle(dom::Node& node, const StylePtr& parent, bool parent_d
 // of their own (attribute or code) share one style object.
 StyleEngine::StylePtr StyleEngine::style_for(const dom::Node& node, const StylePtr& parent) {
   auto matched = match(node);
-  bool shareable = parent && node.runtime_style.empty() && !node.find_attribute("style");
+  bool shareable = parent && node.runtime_style().empty() && !node.find_attribute("style");
   if (shareable) {
     if (auto shared = share_->find(parent, matched)) return shared;
   }
@@ -349,7 +349,7 @@ ComputedStyle StyleEngine::compute(const dom::Node& node, const ComputedStyle* p
     }
   }
   // Style set by code outranks every rule, `!important` ones included.
-  for (const auto& [name, value] : node.runtime_style) builder.apply(name, value);
+  for (const auto& [name, value] : node.runtime_style()) builder.apply(name, value);
   return builder.finish();
 }
 

@@ -41,7 +41,7 @@ NodePtr copy_of(const Node& node) {
     copy->tag = from.tag;
     copy->text = from.text;
     copy->attributes = from.attributes;
-    copy->runtime_style = from.runtime_style;
+    if (!from.runtime_style().empty()) copy->runtime_style_to_change() = from.runtime_style();
     return copy;
   };
   NodePtr top = copy_one(node);
@@ -206,7 +206,7 @@ void Element::set_state(unsigned set, unsigned clear) {
 void Element::set_style_attribute(std::string_view name, std::string_view value) {
   if (!is_valid() || name.empty()) return;
   NodePtr keep = node_;
-  auto& list = keep->runtime_style;
+  auto& list = keep->runtime_style_to_change();
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == name; });
   if (it == list.end()) {
     list.emplace_back(std::string(name), std::string(value));
@@ -220,7 +220,8 @@ void Element::set_style_attribute(std::string_view name, std::string_view value)
 void Element::clear_style_attribute(std::string_view name) {
   if (!is_valid()) return;
   NodePtr keep = node_;
-  auto& list = keep->runtime_style;
+  if (keep->runtime_style().empty()) return;
+  auto& list = keep->runtime_style_to_change();
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == name; });
   if (it == list.end()) return;
   std::string removed = std::move(it->first);

@@ -11,6 +11,16 @@ Node::~Node() {
   }
 }
 
+const Node::RuntimeStyle& Node::runtime_style() const {
+  static const RuntimeStyle none;
+  return runtime_style_ ? *runtime_style_ : none;
+}
+
+Node::RuntimeStyle& Node::runtime_style_to_change() {
+  if (!runtime_style_) runtime_style_ = std::make_unique<RuntimeStyle>();
+  return *runtime_style_;
+}
+
 const Attribute* Node::find_attribute(std::string_view name) const {
   for (const auto& attribute : attributes) {
     if (attribute.name == name) return &attribute;
@@ -29,7 +39,7 @@ void Node::insert_children(std::size_t at, std::vector<NodePtr> nodes) {
 void Node::append_child(NodePtr child) {
   child->parent = this;
   if (children_indexed_) {
-    child->position_ = children.size();
+    child->position_ = static_cast<std::uint32_t>(children.size());
     child->element_index_ = -1;
     children_indexed_ = !child->is_element();  // an element's index needs the count before it
   }
@@ -59,7 +69,7 @@ std::vector<NodePtr> Node::take_children() {
 void Node::reindex() const {
   int elements = 0;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    children[i]->position_ = i;
+    children[i]->position_ = static_cast<std::uint32_t>(i);
     children[i]->element_index_ = children[i]->is_element() ? elements++ : -1;
   }
   children_indexed_ = true;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,7 +30,7 @@ class NodeData {
   virtual ~NodeData() = default;
 };
 
-enum class NodeKind { element, text };
+enum class NodeKind : std::uint8_t { element, text };
 
 // The storage of one element or text run, internal to the engine. Code
 // outside the engine holds nodes only through `Element` handles. A node stays
@@ -37,7 +38,7 @@ enum class NodeKind { element, text };
 // false (the element was deleted) or its document is gone.
 class Node : public std::enable_shared_from_this<Node> {
  public:
-  Node(NodeKind kind, std::shared_ptr<DocumentLink> link) : kind(kind), link(std::move(link)) {}
+  Node(NodeKind kind, std::shared_ptr<DocumentLink> link) : link(std::move(link)), kind(kind) {}
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -70,23 +71,32 @@ class Node : public std::enable_shared_from_this<Node> {
     return static_cast<T*>(layers[static_cast<std::size_t>(T::kLayer)].get());
   }
 
-  NodeKind kind;
+  // Style set by code at run time; it outranks every rule and the style attribute.
+  using RuntimeStyle = std::vector<std::pair<std::string, std::string>>;
+  const RuntimeStyle& runtime_style() const;
+  RuntimeStyle& runtime_style_to_change();  // made on first use
+
+  // The members are ordered so that a node packs small: a long list holds many.
   std::string tag;   // lower case; elements only
   std::string text;  // text runs only
   std::vector<Attribute> attributes;
-  // Style set by code at run time; it outranks every rule and the style attribute.
-  std::vector<std::pair<std::string, std::string>> runtime_style;
-  unsigned states = 0;
   std::vector<std::shared_ptr<Node>> children;  // read freely; change through the methods above
   Node* parent = nullptr;
   std::shared_ptr<DocumentLink> link;
-  bool alive = true;
   std::array<std::unique_ptr<NodeData>, static_cast<std::size_t>(Layer::count)> layers;
 
  private:
   void reindex() const;
-  mutable std::size_t position_ = 0;
+  std::unique_ptr<RuntimeStyle> runtime_style_;  // rarely set: kept apart
+  mutable std::uint32_t position_ = 0;
   mutable int element_index_ = -1;
+
+ public:
+  unsigned states = 0;
+  NodeKind kind;
+  bool alive = true;
+
+ private:
   mutable bool children_indexed_ = true;  // positions of the children are current
 };
 

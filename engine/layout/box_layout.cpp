@@ -292,8 +292,7 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
   for (Item& item : items) {
     if (!item.node) {
       auto& flow = *data.flows[static_cast<std::size_t>(item.flow)];
-      data.flow_offsets.resize(data.flows.size());
-      data.flow_offsets[static_cast<std::size_t>(item.flow)] = y;
+      flow.set_top(y);
       place_flow(node, flow, item.run, {left, y});
       y += item.size.height;
       continue;
@@ -348,8 +347,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
     if (!item.node) {
       auto& flow = *data.flows[static_cast<std::size_t>(item.flow)];
       flow.layout(item.size.width, [&](dom::Node& atomic) { return layout_atomic(atomic, item.size.width); });
-      data.flow_offsets.resize(data.flows.size());
-      data.flow_offsets[static_cast<std::size_t>(item.flow)] = top;
+      flow.set_top(top);
       place_flow(node, flow, item.run, {x, top});
       item.size.height = flow.height();
     } else {
@@ -391,7 +389,7 @@ void BoxLayout::record_extent(LayoutData& data, const std::vector<Item>& items) 
     } else {
       const auto& flow = *data.flows[static_cast<std::size_t>(item.flow)];
       right = std::max(right, data.border.left + data.padding.left + flow.widest_line());
-      bottom = std::max(bottom, data.flow_offsets[static_cast<std::size_t>(item.flow)] + flow.height());
+      bottom = std::max(bottom, flow.top() + flow.height());
     }
   }
   data.extent = {std::max(right + data.padding.right - data.border.left, data.padding_rect().width),
@@ -402,14 +400,14 @@ void BoxLayout::record_extent(LayoutData& data, const std::vector<Item>& items) 
 
 int BoxLayout::min_content(dom::Node& node) {
   auto& data = node.data<LayoutData>();
-  if (!data.min_content) data.min_content = intrinsic(node, true);
-  return *data.min_content;
+  if (data.min_content < 0) data.min_content = intrinsic(node, true);
+  return data.min_content;
 }
 
 int BoxLayout::max_content(dom::Node& node) {
   auto& data = node.data<LayoutData>();
-  if (!data.max_content) data.max_content = intrinsic(node, false);
-  return *data.max_content;
+  if (data.max_content < 0) data.max_content = intrinsic(node, false);
+  return data.max_content;
 }
 
 int BoxLayout::intrinsic(dom::Node& node, bool minimum) {

@@ -33,41 +33,47 @@ void index_children(dom::Node& node, LayoutData& data) {
   data.layers_below = holds_layer(node);
   std::size_t count = node.children.size();
   if (count < kIndexedChildren) {
-    std::vector<int>().swap(data.reach_bottom);
-    std::vector<int>().swap(data.reach_top);
+    if (data.find_extras()) {
+      std::vector<int>().swap(data.extras().reach_bottom);
+      std::vector<int>().swap(data.extras().reach_top);
+    }
     return;
   }
-  data.reach_bottom.assign(count, INT_MIN);
-  data.reach_top.assign(count, INT_MAX);
+  auto& reach_bottom = data.extras().reach_bottom;
+  auto& reach_top = data.extras().reach_top;
+  reach_bottom.assign(count, INT_MIN);
+  reach_top.assign(count, INT_MAX);
   for (std::size_t i = 0; i < count; ++i) {
     const dom::Node& child = *node.children[i];
     const auto* box = child.is_element() ? child.find_data<LayoutData>() : nullptr;
     if (!box || !box->has_box || role_of(child) == BoxRole::none || is_out_of_flow(child)) continue;
     if (role_of(child) == BoxRole::inline_box) {
       // Its pieces and what stands in them follow the text: always looked at.
-      data.reach_bottom[i] = INT_MAX;
-      data.reach_top[i] = INT_MIN;
+      reach_bottom[i] = INT_MAX;
+      reach_top[i] = INT_MIN;
       continue;
     }
     Rect bounds = box->rect.united({box->rect.x + box->border.left, box->rect.y + box->border.top,
                                     box->extent.width, box->extent.height});
-    data.reach_bottom[i] = bounds.bottom();
-    data.reach_top[i] = bounds.y;
+    reach_bottom[i] = bounds.bottom();
+    reach_top[i] = bounds.y;
   }
-  for (std::size_t i = 1; i < count; ++i)
-    data.reach_bottom[i] = std::max(data.reach_bottom[i], data.reach_bottom[i - 1]);
-  for (std::size_t i = count - 1; i-- > 0;)
-    data.reach_top[i] = std::min(data.reach_top[i], data.reach_top[i + 1]);
+  for (std::size_t i = 1; i < count; ++i) reach_bottom[i] = std::max(reach_bottom[i], reach_bottom[i - 1]);
+  for (std::size_t i = count - 1; i-- > 0;) reach_top[i] = std::min(reach_top[i], reach_top[i + 1]);
 }
 
 std::pair<std::size_t, std::size_t> children_between(const dom::Node& node, const LayoutData& data, int top,
                                                      int bottom) {
-  if (data.reach_bottom.size() != node.children.size() || data.reach_top.size() != node.children.size())
+  const LayoutExtras* extras = data.find_extras();
+  if (!extras || extras->reach_bottom.size() != node.children.size() ||
+      extras->reach_top.size() != node.children.size())
     return {0, node.children.size()};
-  auto first = std::upper_bound(data.reach_bottom.begin(), data.reach_bottom.end(), top);
-  auto last = std::lower_bound(data.reach_top.begin(), data.reach_top.end(), bottom);
-  auto from = static_cast<std::size_t>(first - data.reach_bottom.begin());
-  auto to = static_cast<std::size_t>(last - data.reach_top.begin());
+  const auto& reach_bottom = extras->reach_bottom;
+  const auto& reach_top = extras->reach_top;
+  auto first = std::upper_bound(reach_bottom.begin(), reach_bottom.end(), top);
+  auto last = std::lower_bound(reach_top.begin(), reach_top.end(), bottom);
+  auto from = static_cast<std::size_t>(first - reach_bottom.begin());
+  auto to = static_cast<std::size_t>(last - reach_top.begin());
   return {from, std::max(from, to)};
 }
 

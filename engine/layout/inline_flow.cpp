@@ -1,6 +1,7 @@
 #include "layout/inline_flow.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "layout/box_style.h"
 #include "layout/generated_content.h"
@@ -37,6 +38,48 @@ struct ShapedList {
 };
 thread_local ShapedList shaped;
 
+// What short flows measured: the lines depend only on what Pango is given,
+// and the rows of a list repeat their labels ("open", "删除"), so a repeated
+// label is not shaped again to be measured (only if it is painted). Kept for
+// one context at a time, and emptied when full.
+constexpr std::size_t kLabelBytes = 24;
+struct Measured {
+  int height;
+  int widest;
+  int baseline;
+};
+class MeasuredFlows {
+ public:
+  static constexpr std::size_t kMost = 256;
+  MeasuredFlows() = default;
+  MeasuredFlows(const MeasuredFlows&) = delete;
+  MeasuredFlows& operator=(const MeasuredFlows&) = delete;
+  ~MeasuredFlows() {
+    if (context_) g_object_unref(context_);
+  }
+  const Measured* find(PangoContext* context, const std::string& key) {
+    if (context != context_ || pango_context_get_serial(context) != serial_) {
+      by_key_.clear();
+      g_object_ref(context);  // held, so that no new context takes its address
+      if (context_) g_object_unref(context_);
+      context_ = context;
+      serial_ = pango_context_get_serial(context);
+    }
+    auto it = by_key_.find(key);
+    return it == by_key_.end() ? nullptr : &it->second;
+  }
+  void keep(std::string key, Measured measured) {
+    if (by_key_.size() >= kMost) by_key_.clear();
+    by_key_.emplace(std::move(key), measured);
+  }
+
+ private:
+  PangoContext* context_ = nullptr;
+  guint serial_ = 0;
+  std::unordered_map<std::string, Measured> by_key_;
+};
+thread_local MeasuredFlows measured_flows;
+
 }  // namespace
 
 InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vector<dom::Node*>& items)
@@ -45,6 +88,9 @@ InlineFlow::InlineFlow(PangoContext* context, dom::Node& block, const std::vecto
   for (dom::Node* item : items) collect(*item, after_space);
   if (collapses_space(style_of_node(block_)))
     while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+  // A long list keeps a flow per row: no room to grow.
+  text_.shrink_to_fit();
+  spans_.shrink_to_fit();
   live();
 }
 
@@ -216,12 +262,9 @@ void InlineFlow::layout(int width, const AtomicSize& atomic_size) {
   bool sizes_changed = !shaped_;
   int text_ascent = 0, text_descent = 0;
   if (!atomics_.empty()) {
-    PangoFontDescription* font = font_of(style_of_node(block_));
-    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout_), font, nullptr);
-    text_ascent = to_px_ceil(pango_font_metrics_get_ascent(metrics));
-    text_descent = to_px_ceil(pango_font_metrics_get_descent(metrics));
-    pango_font_metrics_unref(metrics);
-    pango_font_description_free(font);
+    FontExtents extents = font_extents(context_, style_of_node(block_));
+    text_ascent = extents.ascent;
+    text_descent = extents.descent;
   }
   for (Atomic& atomic : atomics_) {
     Size size = atomic_size(*atomic.node);
@@ -284,18 +327,12 @@ int InlineFlow::ascent_of(const Atomic& atomic, int text_ascent, int text_descen
   bool check = type && (type->value == "checkbox" || type->value == "radio");
   bool field = (node.tag == "input" && !check) || node.tag == "select";
   if (field) {
-    PangoFontDescription* font = font_of(style);
-    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout_), font, nullptr);
-    int ascent = to_px_ceil(pango_font_metrics_get_ascent(metrics));
-    int descent = to_px_ceil(pango_font_metrics_get_descent(metrics));
-    pango_font_metrics_unref(metrics);
-    pango_font_description_free(font);
+    auto [ascent, descent] = font_extents(context_, style);
     Rect content = data->content_rect();
     return data->margin.top + content.y + (content.height - ascent - descent) / 2 + ascent;
   }
-  if (data->flows.empty() || data->flow_offsets.empty() || data->flows.front()->empty()) return height;
-  return data->margin.top + data->flow_offsets.front() +
-         to_px_floor(pango_layout_get_baseline(data->flows.front()->pango()));
+  if (data->flows.empty() || data->flows.front()->empty()) return height;
+  return data->margin.top + data->flows.front()->top() + data->flows.front()->first_baseline();
 }
 
 int InlineFlow::natural_width() {
@@ -330,13 +367,48 @@ void InlineFlow::place_atomics() {
 void InlineFlow::measure() {
   height_ = 0;
   widest_ = 0;
+  baseline_ = 0;
   if (text_.empty()) return;
+  // Inline blocks are placed from the shaped lines, and the room of inline
+  // edges is not in the attributes' text: those flows always shape.
+  bool label = text_.size() <= kLabelBytes && atomics_.empty() && edges_.empty();
+  std::string key = label ? measure_key() : std::string();
+  if (!key.empty()) {
+    if (const Measured* known = measured_flows.find(context_, key)) {
+      height_ = known->height;
+      widest_ = known->widest;
+      baseline_ = known->baseline;
+      return;
+    }
+  }
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
   height_ = to_px_ceil(logical.y + logical.height);
   for_each_line(layout_, [&](PangoLayoutLine*, const PangoRectangle& line, int) {
     widest_ = std::max(widest_, to_px_ceil(line.width));
   });
+  baseline_ = to_px_floor(pango_layout_get_baseline(layout_));
+  if (!key.empty()) measured_flows.keep(std::move(key), {height_, widest_, baseline_});
+}
+
+// Everything the lines depend on (see configure() and apply_attributes()):
+// the text, the fonts and spacing of its runs and of the block, and how it
+// is broken.
+std::string InlineFlow::measure_key() const {
+  std::string key = text_;
+  key += '\0';
+  for (const Span& span : spans_) {
+    if (!span.text) continue;
+    key += std::to_string(span.start) + ',' + std::to_string(span.end) + ':';
+    append_metrics_key(key, style_of_node(*span.element));
+  }
+  key += '\0';
+  append_metrics_key(key, style_of_node(block_));
+  int numbers[] = {pango_layout_get_width(layout_),     static_cast<int>(pango_layout_get_wrap(layout_)),
+                   pango_layout_get_ellipsize(layout_), static_cast<int>(pango_layout_get_alignment(layout_)),
+                   pango_layout_get_justify(layout_),   pango_layout_get_indent(layout_)};
+  for (int number : numbers) key += '\0' + std::to_string(number);
+  return key;
 }
 
 int InlineFlow::line_count() const { return text_.empty() ? 0 : pango_layout_get_line_count(live()); }

@@ -30,6 +30,7 @@ class InlineFlow {
   // Breaks lines for a content width (-1: as wide as the text needs).
   void layout(int width, const AtomicSize& atomic_size);
   int height() const { return height_; }
+  int first_baseline() const { return baseline_; }  // of the first line, from the flow's top
   int widest_line() const { return widest_; }
   int line_count() const;
   bool empty() const { return text_.empty(); }
@@ -52,6 +53,9 @@ class InlineFlow {
   void refresh_paint_attributes();
   PangoLayout* pango() const { return live(); }
   int x_offset() const { return x_offset_; }
+  // Where its block placed it: the flow's top, from the block's border box.
+  int top() const { return top_; }
+  void set_top(int top) { top_ = top; }
 
  private:
   struct Span {
@@ -72,6 +76,7 @@ class InlineFlow {
   void add_edge(int width);
   void apply_attributes(bool with_shapes);
   void measure();
+  std::string measure_key() const;
   int natural_width();  // the widest line with no breaks but the text's own
   void place_atomics();
   int ascent_of(const Atomic& atomic, int text_ascent, int text_descent) const;
@@ -97,8 +102,10 @@ class InlineFlow {
   std::vector<EdgeRoom> edges_;
   int height_ = 0;
   int widest_ = 0;
+  int baseline_ = 0;
   int width_ = -1;
   int x_offset_ = 0;
+  int top_ = 0;
   bool shaped_ = false;         // attributes applied for the current inline-block sizes
   std::optional<int> natural_;  // natural_width(), while the attributes stay
   std::optional<int> applied_;  // the Pango width the lines were broken at

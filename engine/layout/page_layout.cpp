@@ -109,13 +109,11 @@ void PageLayout::mark(dom::Node& node) {
   auto& data = node.data<LayoutData>();
   data.dirty = true;
   data.flows_fresh = false;
-  data.min_content.reset();
-  data.max_content.reset();
+  data.min_content = data.max_content = -1;
   for (dom::Node* n = node.parent; n; n = n->parent) {
     auto& up = n->data<LayoutData>();
     up.flows_fresh = false;  // inline content of a block includes its inline descendants
-    up.min_content.reset();
-    up.max_content.reset();
+    up.min_content = up.max_content = -1;
     up.child_dirty = true;
   }
 }

@@ -35,11 +35,11 @@ std::optional<PageLayout::TextPoint> PageLayout::text_point(const dom::Element& 
   int x = point.x - (origin.x - data->scroll.x + data->border.left + data->padding.left);
   int y = point.y - (origin.y - data->scroll.y);
   std::size_t chosen = 0;
-  for (std::size_t i = 0; i < data->flows.size() && i < data->flow_offsets.size(); ++i) {
-    if (data->flow_offsets[i] <= y) chosen = i;
+  for (std::size_t i = 0; i < data->flows.size(); ++i) {
+    if (data->flows[i]->top() <= y) chosen = i;
   }
   const InlineFlow& flow = *data->flows[chosen];
-  int top = chosen < data->flow_offsets.size() ? data->flow_offsets[chosen] : 0;
+  int top = flow.top();
   int index = 0, trailing = 0;
   pango_layout_xy_to_index(flow.pango(), (x - flow.x_offset()) * PANGO_SCALE, (y - top) * PANGO_SCALE, &index,
                            &trailing);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace engine::layout {
 namespace {
@@ -36,7 +37,50 @@ void add(PangoAttrList* list, Attr* attr, int start, int end) {
 
 std::uint16_t wide(std::uint8_t channel) { return static_cast<std::uint16_t>(channel * 257); }
 
+// Metrics by font, for one context at a time: the context is held, so that a
+// new one cannot take its address while the numbers are kept.
+class ExtentsCache {
+ public:
+  ~ExtentsCache() { reset(nullptr); }
+  FontExtents get(PangoContext* context, PangoFontDescription* font) {
+    if (context != context_ || pango_context_get_serial(context) != serial_) reset(context);
+    gchar* key = pango_font_description_to_string(font);
+    auto [it, added] = by_font_.try_emplace(key);
+    g_free(key);
+    if (added) {
+      PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
+      it->second = {to_px_ceil(pango_font_metrics_get_ascent(metrics)),
+                    to_px_ceil(pango_font_metrics_get_descent(metrics))};
+      pango_font_metrics_unref(metrics);
+    }
+    return it->second;
+  }
+
+ private:
+  static int to_px_ceil(int units) {
+    return static_cast<int>(std::ceil(static_cast<double>(units) / PANGO_SCALE));
+  }
+  void reset(PangoContext* context) {
+    by_font_.clear();
+    if (context) g_object_ref(context);
+    if (context_) g_object_unref(context_);
+    context_ = context;
+    serial_ = context ? pango_context_get_serial(context) : 0;
+  }
+  PangoContext* context_ = nullptr;
+  guint serial_ = 0;
+  std::unordered_map<std::string, FontExtents> by_font_;
+};
+
 }  // namespace
+
+FontExtents font_extents(PangoContext* context, const css::ComputedStyle& style) {
+  thread_local ExtentsCache cache;
+  PangoFontDescription* font = font_of(style);
+  FontExtents extents = cache.get(context, font);
+  pango_font_description_free(font);
+  return extents;
+}
 
 PangoFontDescription* font_of(const css::ComputedStyle& style) {
   PangoFontDescription* font = pango_font_description_new();
@@ -48,6 +92,23 @@ PangoFontDescription* font_of(const css::ComputedStyle& style) {
                                          : slant == "oblique" ? PANGO_STYLE_OBLIQUE
                                                               : PANGO_STYLE_NORMAL);
   return font;
+}
+
+void append_metrics_key(std::string& key, const css::ComputedStyle& style) {
+  auto add_length = [&](const css::Length& length) {
+    key += std::to_string(length.value);
+    key += static_cast<char>('0' + static_cast<int>(length.unit));
+  };
+  key += family_list(style);
+  key += '|';
+  add_length(style.length(P::font_size));
+  key += style.keyword(P::font_weight);
+  key += '|';
+  key += style.keyword(P::font_style);
+  key += '|';
+  add_length(style.length(P::letter_spacing));
+  add_length(style.length(P::line_height));
+  key += ';';
 }
 
 void add_run_attributes(PangoAttrList* list, const css::ComputedStyle& style, int start, int end,

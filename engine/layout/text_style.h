@@ -2,6 +2,8 @@
 
 #include <pango/pango.h>
 
+#include <string>
+
 #include "engine/css/computed_style.h"
 
 namespace engine::layout {
@@ -9,6 +11,19 @@ namespace engine::layout {
 // The Pango font of a computed style (family list, absolute pixel size,
 // weight, slant); the caller frees it.
 PangoFontDescription* font_of(const css::ComputedStyle& style);
+
+// The ascent and descent of a style's font in whole pixels (rounded up).
+// Pango works them out by shaping a sample text, so they are asked once per
+// font and context and kept.
+struct FontExtents {
+  int ascent = 0;
+  int descent = 0;
+};
+FontExtents font_extents(PangoContext* context, const css::ComputedStyle& style);
+
+// Appends to `key` what of a style decides the size of its text: the font
+// and the spacing that add_run_attributes() sets (not the paint-only ones).
+void append_metrics_key(std::string& key, const css::ComputedStyle& style);
 
 // Adds the attributes of one styled run to `list`: the font, letter
 // spacing and line height always; colour and underline when `paint`.

@@ -120,7 +120,7 @@ void paint_editor(cairo_t* cr, PangoContext* context, const dom::Node& node, con
   layout::EditorText text(context, node, model, area.width);
   layout::Size size = text.size();
   layout::Rect caret = text.caret(model.caret());
-  auto& scroll = const_cast<dom::Node&>(node).data<layout::LayoutData>().text_scroll;
+  auto& scroll = const_cast<dom::Node&>(node).data<layout::LayoutData>().extras().text_scroll;
   int top = area.y;
   if (model.multiline()) {
     scroll.x = 0;

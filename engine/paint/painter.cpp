@@ -120,9 +120,8 @@ bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
   paint_focus_ring(cr_, node, border);
   if (node.tag == "li") {
     int baseline = content.y + style.font_size_px();
-    if (!data.flows.empty() && !data.flows.front()->empty() && !data.flow_offsets.empty())
-      baseline = origin.y + data.flow_offsets.front() +
-                 pango_layout_get_baseline(data.flows.front()->pango()) / PANGO_SCALE;
+    if (!data.flows.empty() && !data.flows.front()->empty())
+      baseline = origin.y + data.flows.front()->top() + data.flows.front()->first_baseline();
     paint_list_marker(cr_, context, node, content, baseline);
   }
   return false;
@@ -167,7 +166,7 @@ void Painter::paint_flows(const dom::Node& node, const layout::LayoutData& data,
     const auto& flow = *data.flows[i];
     if (flow.empty()) continue;
     double x = origin.x + data.border.left + data.padding.left + flow.x_offset();
-    double y = origin.y + (i < data.flow_offsets.size() ? data.flow_offsets[i] : 0);
+    double y = origin.y + flow.top();
     if (selection)
       paint_selected_range(cr_, flow.pango(), x, y, selected_bytes(*selection, i, flow.text().size()));
     cairo_move_to(cr_, x, y);

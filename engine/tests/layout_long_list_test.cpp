@@ -89,5 +89,37 @@ TEST(LongList, TextShapedAgainLooksTheSame) {
       << "colours re-read when shaped again";
 }
 
+// Rows repeat their labels: a label measured before is not shaped again to
+// be measured, yet it stands, aligns and paints as when it was shaped; the
+// same text in another font is measured apart.
+TEST(LongList, ARepeatedLabelLaysOutAsWhenItWasShaped) {
+  std::string html =
+      "<html><head><style>body { margin: 0; font-size: 13px } .big { font-size: 20px }</style></head><body>";
+  for (int i = 0; i < 3; ++i)
+    html +=
+        "<div>row <button>same 标签</button> <button .big>same 标签</button> <button><b>same "
+        "标签</b></button></div>";
+  html += "</body></html>";
+  LaidOutPage first(html, 400, 200);
+  auto buttons = first.page.find_all("button");
+  ASSERT_EQ(buttons.size(), 9U);
+  auto box = [&](std::size_t i) { return first.layout.box(buttons[i]).value_or(layout::Rect{}); };
+  int row_height = box(3).y - box(0).y;
+  ASSERT_GT(row_height, 0);
+  for (std::size_t i = 3; i < 9; ++i) {
+    layout::Rect shaped = box(i % 3), repeated = box(i);
+    EXPECT_EQ(repeated.x, shaped.x) << i;
+    EXPECT_EQ(repeated.y, shaped.y + static_cast<int>(i / 3) * row_height) << i;
+    EXPECT_EQ(repeated.width, shaped.width) << i;
+    EXPECT_EQ(repeated.height, shaped.height) << i;
+  }
+  EXPECT_GT(box(1).width, box(0).width);
+  EXPECT_GT(box(2).width, box(0).width) << "bold is wider";
+  LaidOutPage second(html, 400, 200);
+  EXPECT_EQ(dump_layout(second.layout), dump_layout(first.layout));
+  EXPECT_EQ(paint::render_to_png(second.page.view(), 400, 200),
+            paint::render_to_png(first.page.view(), 400, 200));
+}
+
 }  // namespace
 }  // namespace engine::testing
