@@ -5,11 +5,13 @@
 #include "app/placeholder_behavior.h"
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
-#include "contacts/contact_group_ctrl.h"
-#include "contacts/search_input_ctrl.h"
 #include "compose/addr_edit_ctrl.h"
 #include "compose/contact_quick_entry.h"
 #include "compose/message_input.h"
+#include "contacts/contact_edit_ctrl.h"
+#include "contacts/contact_group_ctrl.h"
+#include "contacts/form_behaviors.h"
+#include "contacts/search_input_ctrl.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
 #include "messages/message_ctrl.h"
@@ -31,10 +33,8 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"contact-ctrl", 319},         {"contact-search-ctrl", 319}, {"contact-edit-control", 256},
-    {"field-select", 256},         {"form-ex", 258},             {"quick-search", 258},
-    {"search-ctrl", 278},          {"search-input", 260},        {"thread-ctrl", 274},
-    {"thread-message", 1},
+    {"contact-ctrl", 319}, {"contact-search-ctrl", 319}, {"quick-search", 258}, {"search-ctrl", 278},
+    {"search-input", 260}, {"thread-ctrl", 274},         {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -70,6 +70,9 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<addr_editbox>(registry));
   set->add(std::make_unique<message_input>(registry));
   set->add(std::make_unique<contact_quick_entry>(registry));
+  set->add(std::make_unique<contact_edit_ctrl>(registry));
+  set->add(std::make_unique<field_select>(registry));
+  set->add(std::make_unique<form_ex>(registry));
   for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
   return set;
 }
