@@ -127,6 +127,9 @@ bool contact_edit_ctrl::on_button(const Element& button) {
 }
 
 void contact_edit_ctrl::show_contact(int id) {
+  // The list announcing the contact being edited (its row given back after
+  // a refused save, or reloaded) leaves the edits alone.
+  if (id == current_id_ && modified_) return;
   if (!ask_to_save()) return;
   if (id < 1) return;
   const Contact contact = read_contact(id);

@@ -82,7 +82,7 @@ bool contact_edit_ctrl::save() {
     // The stored contact keeps what the form has no place for.
     const Contact stored = read_contact(current_id_);
     undo_ = stored;
-    Contact merged = contact_form::merge(stored, edited);
+    Contact merged = contact_form::for_writing(contact_form::merge(stored, edited));
     merged.id = current_id_;
     auto service = new_contact_service();
     pending_write write;
@@ -96,6 +96,7 @@ bool contact_edit_ctrl::save() {
 }
 
 void contact_edit_ctrl::insert(Contact contact) {
+  contact = contact_form::for_writing(std::move(contact));
   contact.id = 0;
   auto service = new_contact_service();
   pending_write write;
@@ -145,8 +146,8 @@ void contact_edit_ctrl::undo() {
     insert(undo_);
     return;
   }
-  auto service = new_contact_service();
-  service->updateContactAsync(undo_).detach();
+  Contact restored = contact_form::for_writing(undo_);
+  new_contact_service()->updateContactAsync(restored).detach();
   if (current_id_ == undo_.id) {
     contact_form::fill(form_, undo_);
     clear_modified();

@@ -175,6 +175,27 @@ bool shown_kind(zrp::ZRPContactFieldType kind) {
 
 }  // namespace
 
+Contact for_writing(Contact contact) {
+  for (ContactField& field : contact.fields) {
+    if (field.data.value.find(u"\\u") == std::u16string::npos) continue;
+    Contact packed;
+    const zrp::ZRPContactFieldType kind = field.getContactFieldType();
+    if (kind == zrp::FIELD_COMPANY) {
+      std::u16string company, title;
+      field.GetCompanyTitle(company, title);
+      packed.AddComapnyTitle(company, title);
+    } else if (kind == zrp::FIELD_ADDRESS) {
+      AddressFields address = field.GetAddrFields();
+      address.ctype = -1;
+      packed.AddAddress(address);
+    } else {
+      continue;
+    }
+    field.data.value = packed.fields.front().data.value;
+  }
+  return contact;
+}
+
 Element add_row(const Element& group) {
   Element model = first(group, std::string(":root > ") + kRow);
   if (!model || group.child_count() == 0) return {};

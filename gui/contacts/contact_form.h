@@ -34,6 +34,10 @@ TeCore::Mdl::Contact read(const engine::dom::Element& form);
 // secondary types. Fax, other and all but the first company field stay.
 TeCore::Mdl::Contact merge(const TeCore::Mdl::Contact& stored, const TeCore::Mdl::Contact& edited);
 
+// The contact as the service takes it: company and address values read
+// from the contacts page (their records escaped as text) packed again.
+TeCore::Mdl::Contact for_writing(TeCore::Mdl::Contact contact);
+
 // A new empty row copied from the group's first, before its add control.
 engine::dom::Element add_row(const engine::dom::Element& group);
 // Deletes the row, or empties it when it is the group's only one.

@@ -205,7 +205,7 @@ TEST_F(ContactEditorTest, OfficeMobileIsStoredAsCellAndOfficeAndReadsBack) {
   Element select = bench.find("#f-mobile select");
   choose(select, 2);
   EXPECT_TRUE(editor().modified());
-  click("[btnid=\"400\"]");
+  bench.page().key(bench.find("#f-lastname"), ev::kVkEnter);  // form-ex clicks the save button
   settle();
   const auto contact = stored(id);
   ASSERT_TRUE(contact);
@@ -221,17 +221,27 @@ TEST_F(ContactEditorTest, OfficeMobileIsStoredAsCellAndOfficeAndReadsBack) {
 }
 
 TEST_F(ContactEditorTest, SavingKeepsFaxOtherAndSecondCompanyAndJoinsNotes) {
-  model::Contact contact{0,
-                         u"周",
-                         u"五",
-                         u"",
-                         u"",
-                         {field(8, {6}, u"13900000005", u"手机"), field(8, {4}, u"010-5555", u"传真"),
-                          field(99, {}, u"其他"), field(19, {}, u"第一条"), field(19, {}, u"第二条")}};
+  const std::u16string first_company = model::pack_records({u"甲公司", u"经理"});
+  const std::u16string second_company = model::pack_records({u"乙公司", u"顾问"});
+  const std::u16string address =
+      model::pack_records({u"", u"", u"和平路1号", u"100000", u"北京", u"北京", u"中国"});
+  model::Contact contact;
+  contact.last_name = u"周";
+  contact.first_name = u"五";
+  contact.fields = {field(43, {}, first_company),
+                    field(43, {}, second_company),
+                    field(8, {6}, u"13900000005", u"手机"),
+                    field(8, {4}, u"010-5555", u"传真"),
+                    field(99, {}, u"其他"),
+                    field(19, {}, u"第一条"),
+                    field(19, {}, u"第二条"),
+                    field(6, {0}, address)};
   const std::int32_t id = put(contact);
   pick(id);
+  EXPECT_EQ(value("#f-company"), "甲公司");
   EXPECT_EQ(value("#f-note plaintext"), "第一条\n第二条");
   type("#f-firstname", "六");
+  type("#f-company", "丙公司");
   type("#f-note plaintext", "第一条\n第二条\n\n");
   bench.core().hold_replies();
   click("[btnid=\"400\"]");
@@ -248,8 +258,10 @@ TEST_F(ContactEditorTest, SavingKeepsFaxOtherAndSecondCompanyAndJoinsNotes) {
   std::vector<std::u16string> values;
   for (const auto& f : saved->fields) values.push_back(f.value);
   // The core orders fields by kind: mobile, fax, note, other.
-  EXPECT_EQ(values, (std::vector<std::u16string>{u"13900000005", u"010-5555", u"第一条\n第二条", u"其他"}));
-  EXPECT_EQ(saved->fields[1].text, u"传真");
+  EXPECT_EQ(values,
+            (std::vector<std::u16string>{model::pack_records({u"丙公司", u"经理"}), second_company,
+                                         u"13900000005", u"010-5555", address, u"第一条\n第二条", u"其他"}));
+  EXPECT_EQ(saved->fields[3].text, u"传真");
 
   // Undo puts the values before the save back, at the service and in the form.
   bench.page().view().send_event(bench.find("#reminder-popup a"), ev::kHyperlinkClick);
@@ -258,7 +270,11 @@ TEST_F(ContactEditorTest, SavingKeepsFaxOtherAndSecondCompanyAndJoinsNotes) {
   EXPECT_FALSE(reminder_shown());
   settle();
   EXPECT_EQ(stored(id)->first_name, u"五");
-  EXPECT_EQ(stored(id)->fields.size(), 5u);
+  values.clear();
+  const auto restored = stored(id);
+  for (const auto& f : restored->fields) values.push_back(f.value);
+  EXPECT_EQ(values, (std::vector<std::u16string>{first_company, second_company, u"13900000005", u"010-5555",
+                                                 address, u"第一条", u"第二条", u"其他"}));
 }
 
 TEST_F(ContactEditorTest, SwitchingWithEditsAsksAndNoKeepsTheStoredContact) {
@@ -304,6 +320,10 @@ TEST_F(ContactEditorTest, OfflineSaveAndDeleteOnlyTellAndYesKeepsTheForm) {
   EXPECT_TRUE(editor().modified());
   EXPECT_EQ(log.selected, (std::vector<int>{1}));
   EXPECT_EQ(stored(1)->first_name, u"涛");
+  // The list gives the row back and announces it: the edits stay, unasked.
+  pick(1);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(value("#f-firstname"), "离线");
 }
 
 TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
@@ -329,15 +349,19 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   EXPECT_EQ(value("#f-mobile input[type=text]"), "13900000007");
 
   // Deleting asks, then shows the name (escaped) with the undo link, which
-  // creates the contact again.
+  // creates the contact again. Edits made before are dropped with it.
+  type("#f-firstname", "八");
   answers.push_back(true);
   click("[btnid=\"403\"]");
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, u"确定删除 <b>钱七?");
   EXPECT_EQ(bench.text("#reminder-popup"), "<b>钱七 已删除. 恢复");
   EXPECT_FALSE(shown("#contact-form"));
+  EXPECT_FALSE(editor().modified());
   settle();
   EXPECT_FALSE(stored(created->id));
+  pick(1);
+  EXPECT_EQ(questions.size(), 1u) << "the deleted contact is not offered for saving";
   bench.page().view().send_event(bench.find("#reminder-popup a"), ev::kHyperlinkClick);
   bench.pump();
   settle();
@@ -369,6 +393,36 @@ TEST_F(ContactEditorTest, AnUnansweredOrFailedInsertEndsTheMaskWithTheError) {
   EXPECT_FALSE(busy());
   EXPECT_EQ(bench.text("#reminder-popup"), "网络错误");
   EXPECT_EQ(value("#f-lastname"), "吴");
+}
+
+TEST_F(ContactEditorTest, ManagerRequestsReachTheListAndCancelDropsTheEdits) {
+  Element body = bench.find("body");
+  bench.page().view().send_event(body, EV_EDIT_CONTACT, 5);
+  bench.pump();
+  EXPECT_EQ(log.selected, (std::vector<int>{5}));
+  pick(5);
+  const std::string first = value("#f-firstname");
+  type("#f-firstname", "取消我");
+  click("[btnid=\"401\"]");
+  EXPECT_EQ(value("#f-firstname"), first);
+  EXPECT_FALSE(editor().modified());
+  EXPECT_EQ(bench.attribute(".action-bar", "on"), "");
+
+  bench.page().view().send_event(body, EV_NEW_CONTACT);
+  bench.pump();
+  EXPECT_EQ(editor().current_id(), 0);
+  EXPECT_EQ(value("#f-firstname"), "");
+  // Cancelling a new contact goes back to the hint; delete does the same
+  // and deletes nothing (the list's current contact is not the form's).
+  click("[btnid=\"401\"]");
+  EXPECT_TRUE(shown(".select-reminder"));
+  bench.page().view().send_event(body, EV_NEW_CONTACT);
+  bench.pump();
+  click("[btnid=\"403\"]");
+  EXPECT_TRUE(shown(".select-reminder"));
+  EXPECT_TRUE(questions.empty());
+  settle();
+  EXPECT_TRUE(stored(5));
 }
 
 TEST_F(ContactEditorTest, AContactAddedElsewhereLeavesTheFormAlone) {
