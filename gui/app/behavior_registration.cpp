@@ -8,8 +8,10 @@
 #include "compose/addr_edit_ctrl.h"
 #include "compose/contact_quick_entry.h"
 #include "compose/message_input.h"
+#include "contacts/contact_ctrl.h"
 #include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_group_ctrl.h"
+#include "contacts/contact_search_ctrl.h"
 #include "contacts/form_behaviors.h"
 #include "contacts/search_input_ctrl.h"
 #include "engine/controls/controls.h"
@@ -33,8 +35,8 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"contact-ctrl", 319}, {"contact-search-ctrl", 319}, {"quick-search", 258}, {"search-ctrl", 278},
-    {"search-input", 260}, {"thread-ctrl", 274},         {"thread-message", 1},
+    {"quick-search", 258}, {"search-ctrl", 278},  {"search-input", 260},
+    {"thread-ctrl", 274},  {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -64,6 +66,8 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));
   set->add(std::make_unique<contact_group_ctrl>(registry));
+  set->add(std::make_unique<contact_ctrl>(registry));
+  set->add(std::make_unique<contact_search_ctrl>(registry));
   set->add(
       std::make_unique<engine::events::InstanceBehavior<search_input_ctrl>>("search-input-ctrl", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<addr_edit_ctrl>>("addr-edit-ctrl", registry));

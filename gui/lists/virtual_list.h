@@ -67,13 +67,14 @@ class virtual_list : public engine::events::Behavior {
   void set_current(int index);
   // Shows the items from the first again (a new search).
   void show_from_first() { first_shown_ = 0; }
+  // Moves the first shown item so that item `index` is in sight.
+  void ensure_visible(int index);
 
  private:
   int count() const { return static_cast<int>(item_count()); }
   void measure_rows();
   void ensure_rows();
   void update_scrollbar();
-  void ensure_visible(int index);
   void scroll_to(const engine::dom::Element& list, int command, int position);
   void remeasure_later(const engine::dom::Element& list);
 

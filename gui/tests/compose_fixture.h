@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_events.h"
+#include "app/placeholder_behavior.h"
 #include "app/window_messages.h"
 #include "compose/addr_edit_ctrl.h"
 #include "compose/message_input.h"
@@ -150,6 +151,8 @@ class ComposeTest : public ::testing::Test {
   std::string count() { return find("#addr-count").text(); }
 
   TeGui::testing::GuiBench bench;
+  // The stand-in answers for the pick list: the real one is not bound.
+  TeGui::placeholder_behavior no_pick_list{"contact-search-ctrl", 0, bench.registry()};
   engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   TeGui::dialog_wnd<TeGui::send_view> compose{bench.windows()};
   engine::loop::WindowId window = 0;
