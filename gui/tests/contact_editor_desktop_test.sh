@@ -76,13 +76,29 @@ no_box() { ! has_window '^删除$'; }
 eventually no_box || fail "the confirmation stayed"
 sleep 1
 shoot_manager contacts-manager-deleted
-# 恢复 in the reminder (contact_list.css: it starts 240 px in, 10 px padding,
-# after the name and " 已删除. ") creates the contact again and the form shows it.
-xdotool mousemove --window "$manager" 369 22 click 1
+# 恢复 in the reminder (contact_list.css: above the form, 14 px in, 10 px
+# padding, after the name and " 已删除. ") creates the contact again; the list
+# selects it and the form shows it.
+xdotool mousemove --window "$manager" 343 22 click 1
 eventually manager_differs contacts-manager-deleted contacts-manager-restored || fail "恢复 changed nothing"
 sleep 1
 shoot_manager contacts-manager-restored
 [[ $(compare -metric AE -fuzz 2% "$artifacts/contacts-manager-saved.png" "$artifacts/contacts-manager-restored.png" null: 2>&1 || true) -lt 2000 ]] ||
   fail "the restored contact does not show as it was saved"
+
+# Another contact from the list (rows of 31 px below the 35 px search box;
+# the restored contact is the first): a note typed and saved shows
+# "已保存" with 恢复, which takes the note away again.
+xdotool mousemove --window "$manager" 100 $((35 + 31 + 15)) click 1
+eventually manager_differs contacts-manager-restored contacts-manager-picked || fail "picking a row changed nothing"
+sleep 0.5
+shoot_manager contacts-manager-picked
+xdotool mousemove --window "$manager" 420 460 click 1
+xdotool type --delay 40 "call after 6pm"
+xdotool mousemove --window "$manager" 242 18 click 1
+eventually manager_differs contacts-manager-picked contacts-manager-edited || fail "saving the note changed nothing"
+sleep 1
+shoot_manager contacts-manager-edited
 echo "screenshots: $artifacts/contacts-manager-typed.png $artifacts/contacts-manager-saved.png" \
-  "$artifacts/contacts-manager-deleted.png $artifacts/contacts-manager-restored.png"
+  "$artifacts/contacts-manager-deleted.png $artifacts/contacts-manager-restored.png" \
+  "$artifacts/contacts-manager-edited.png"
