@@ -29,15 +29,25 @@ frame=$(window_named '^Kilvo<demo>$')
 sleep 2
 shoot contacts-main
 
-# The contacts tab (page 1001's tab strip: 短信 then 通讯录, 4px 14px padding).
-xdotool mousemove --window "$frame" 88 67 click 1
+# The notification bar (26 px, yellow, below the 28 px header) pushes the
+# main page down while it shows, as it does during the synchronisation.
+down() {
+  shoot contacts-now
+  if [[ $(convert "$artifacts/contacts-now.png" -format '%[hex:p{5,40}]' info:) == FFF6CC* ]]; then
+    echo 26
+  else
+    echo 0
+  fi
+}
+# The contacts tab (page 1001's tab strip below the header: 短信 then 通讯录).
+xdotool mousemove --window "$frame" 88 $((41 + $(down))) click 1
 eventually differs_from contacts-main contacts-panel || fail "the contacts panel did not open"
 sleep 1
 shoot contacts-panel
 
 # "添加" (the toolbar's first button) opens the manager on a new contact,
 # with the focus in the family name.
-xdotool mousemove --window "$frame" 26 97 click 1
+xdotool mousemove --window "$frame" 26 $((71 + $(down))) click 1
 eventually has_window '^管理通讯录 - Kilvo$' || fail "the contacts manager did not open"
 manager=$(window_named '^管理通讯录 - Kilvo$')
 shoot_manager() { import -window "$manager" "$artifacts/$1.png" 2>/dev/null; }
@@ -99,6 +109,20 @@ xdotool mousemove --window "$manager" 242 18 click 1
 eventually manager_differs contacts-manager-picked contacts-manager-edited || fail "saving the note changed nothing"
 sleep 1
 shoot_manager contacts-manager-edited
+
+# The main page's way in: the context menu of a contact in the grouped panel
+# (its first group expanded, its first contact) asks for "编辑", and the
+# manager shows that contact.
+xdotool mousemove --window "$frame" 60 $((131 + $(down))) click 1
+sleep 1
+at=$((162 + $(down)))
+xdotool mousemove --window "$frame" 100 $at click 3
+sleep 0.5
+xdotool mousemove --window "$frame" 112 $((at + 27)) click 1
+eventually manager_differs contacts-manager-edited contacts-manager-from-main || fail "编辑 did not reach the manager"
+sleep 1
+shoot_manager contacts-manager-from-main
+
 echo "screenshots: $artifacts/contacts-manager-typed.png $artifacts/contacts-manager-saved.png" \
   "$artifacts/contacts-manager-deleted.png $artifacts/contacts-manager-restored.png" \
-  "$artifacts/contacts-manager-edited.png"
+  "$artifacts/contacts-manager-edited.png $artifacts/contacts-manager-from-main.png"
