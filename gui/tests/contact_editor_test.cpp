@@ -338,10 +338,14 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   bench.core().hold_replies();
   click("[btnid=\"400\"]");
   EXPECT_TRUE(busy());
+  const std::string masked = engine::paint::render_to_png(bench.page().view(), 760, 620);
+  testing::keep_png(bench.page().view(), "page-1002-busy", 760, 620);
   ASSERT_TRUE(bench.core().wait_held(1));
   bench.core().release_replies();
   settle();
   EXPECT_FALSE(busy());
+  EXPECT_NE(engine::paint::render_to_png(bench.page().view(), 760, 620), masked)
+      << "the mask is painted away";
   const auto created = stored_named(u"<b>钱", u"七");
   ASSERT_TRUE(created);
   EXPECT_EQ(editor().current_id(), created->id);
@@ -440,8 +444,11 @@ TEST_F(ContactEditorTest, AContactAddedElsewhereLeavesTheFormAlone) {
 
 TEST_F(ContactEditorTest, TheFormIsPaintedBesideTheList) {
   pick(3);
+  const std::string unmodified = engine::paint::render_to_png(bench.page().view(), 760, 620);
   click("#f-email [btnid=\"404\"]");
   testing::keep_png(bench.page().view(), "page-1002-editing", 760, 620);
+  EXPECT_NE(engine::paint::render_to_png(bench.page().view(), 760, 620), unmodified)
+      << "the save bar and the new row are painted";
   auto& layout = bench.page().view().layout();
   const auto list = layout.box(bench.find("#contact-list"));
   const auto form = layout.box(bench.find("#contact-form"));
