@@ -103,5 +103,21 @@ TEST(AsyncService, WorkerHoldingTheLastOwnerDestroysTheServiceOnItsOwnThread) {
   EXPECT_EQ(destroyed_on.get(), worker);
 }
 
+// Shutdown waits for the workers it can count: a thread that has been
+// started but has not run a line yet must count already, or a wait at that
+// moment ends early and the process-wide objects go while it runs.
+TEST(AsyncService, AWorkerCountsFromItsStartUntilItsOperationEnds) {
+  ASSERT_TRUE(Util::wait_for_workers(std::chrono::seconds(10)));  // earlier tests' threads
+  for (int round = 0; round < 50; ++round) {
+    std::promise<void> open;
+    auto service = boost::make_shared<GateService>(open.get_future().share());
+    boost::thread worker = service->deliver_returned(u"x");
+    ASSERT_EQ(Util::running_workers(), 1u) << "round " << round;
+    open.set_value();
+    worker.join();
+    ASSERT_EQ(Util::running_workers(), 0u) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace TeCore::Svc

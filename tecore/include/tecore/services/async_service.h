@@ -12,6 +12,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -59,17 +60,19 @@ class AsyncService {
 // shared owner of `service` until the operation ends. The owner is dropped on
 // the worker thread, so when it is the last one the service is destroyed
 // there. The service must already be owned by a boost::shared_ptr. The thread
-// counts as a running worker until it ends (Util::worker_scope), so that
-// shutdown can wait for it.
+// counts as a running worker (Util::worker_scope) from before it is created
+// until its operation ends, so that shutdown waiting for the workers cannot
+// miss one that has been started but has not run yet.
 template <class Service, class Operation, class... Args>
 boost::thread start_async(Service& service, Operation operation, Args&&... args) {
   auto owner = boost::static_pointer_cast<Service>(service.shared_from_this());
-  return boost::thread([owner = std::move(owner), operation,
+  auto counted = std::make_unique<Util::worker_scope>();
+  return boost::thread([owner = std::move(owner), counted = std::move(counted), operation,
                         ... copies = std::decay_t<Args>(std::forward<Args>(args))]() mutable {
-    // Move the owner out of the thread's functor: the functor lives as long
-    // as any thread handle (a kept `worker` among them), which would
-    // otherwise keep the service alive through its own handle.
-    const Util::worker_scope running;
+    // Move the owner and the count out of the thread's functor: the functor
+    // lives as long as any thread handle (a kept `worker` among them), which
+    // would otherwise keep the service alive through its own handle.
+    const std::unique_ptr<Util::worker_scope> running = std::move(counted);
     boost::shared_ptr<Service> self = std::move(owner);
     std::invoke(operation, *self, copies...);
   });
