@@ -14,6 +14,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKILVO_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)" --target engine_style_bench engine_parse_bench engine_layout_bench engine_list_bench \
   tecore_pinyin_bench tecore_contact_page_bench tecore_message_page_bench engine_host_bench gui_message_list_bench tegui
+# The big mailbox of the message-list benchmark, made once (about 9 MB).
+if [[ ! -s $build/big_demo.json ]]; then
+  python3 "$root/devservice/data/make_demo.py" --big >"$build/big_demo.json.part"
+  mv "$build/big_demo.json.part" "$build/big_demo.json"
+fi
+export KILVO_BIG_DEMO=$build/big_demo.json
 for bench in engine/bench/engine_style_bench engine/bench/engine_parse_bench engine/bench/engine_layout_bench \
   engine/bench/engine_list_bench \
   tecore/bench/tecore_pinyin_bench \

@@ -1,19 +1,23 @@
 // The message list of page 1001 over a big mailbox: 4,100 conversations
-// and 53,000 messages on the service simulator, the real core reading its
-// pages. Measured: a page of 50 conversations from the reply's bytes to the
-// rows painted, one scroll step of the windowed list holding 1,000 rows
-// (restyle and relayout included), and the pointer moving between rows.
+// and 53,000 messages (make_demo.py --big) on the GUI bench's service
+// simulator, the real core reading its pages. Measured: a page of 50 conversations from the reply's bytes to
+// the rows painted, one scroll step of the windowed list holding 1,000 rows (restyle and relayout included),
+// and the pointer moving between rows.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "app/core_links.h"
 #include "app/gui_task_queue.h"
+#include "devservice/model/model_file.h"
+#include "devservice/reply.h"
 #include "devservice/service.h"
 #include "engine/css/selection.h"
 #include "engine/events/event_types.h"
@@ -23,7 +27,9 @@
 #include "messages/message_ctrl.h"
 #include "tecore/services/message_service.h"
 #include "tecore/settings/globals.h"
-#include "tecore/transport/service_settings.h"
+#include "tecore/transport/http_client.h"
+#include "tecore/transport/reply_holder.h"
+#include "tecore/transport/request_endpoint.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/session_source.h"
 #include "testing/gui_bench.h"
@@ -33,8 +39,6 @@ namespace {
 namespace model = kilvo::dev::model;
 using engine::dom::Element;
 
-constexpr int kConversations = 4100;
-constexpr int kMessages = 53000;
 constexpr int kWidth = 420;
 constexpr int kHeight = 640;
 
@@ -45,23 +49,11 @@ class FixedSession : public TeCore::Zrp::SessionSource {
   unsigned get_ack_trans_id() const override { return 0; }
 };
 
-// The big mailbox: every conversation gets 12 or 13 messages over a year.
-model::Account big_account() {
-  model::Account account;
-  account.name = u"bench";
-  account.session_id = "S1";
-  for (int i = 0; i < kMessages; ++i) {
-    model::StoredMessage message;
-    const int peer = i % kConversations;
-    message.number = u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + peer));
-    message.body =
-        u"第" + TeCore::utf8_to_utf16(std::to_string(i)) + u"条 see http://example.com/?a=1&b=2 <ok>";
-    message.direction = i % 3 == 0 ? 1 : 0;
-    message.time = message.time2 = 1700000000 + i * 600;
-    message.read = true;
-    account.messages.put(message);
-  }
-  return account;
+// The big mailbox made by `devservice/data/make_demo.py --big`, named by
+// KILVO_BIG_DEMO (scripts/bench.sh makes it once).
+std::string big_demo_file() {
+  const char* file = std::getenv("KILVO_BIG_DEMO");
+  return file ? file : "";
 }
 
 // One simulator, one page 1001 and one session for every benchmark.
@@ -94,19 +86,20 @@ class Scene {
   }
 
   FixedSession session;
-  kilvo::dev::Service service;
   TeGui::testing::GuiBench bench;
+  bool ready = false;
 
  private:
   Scene() {
     engine::testing::pin_test_fonts();
     TeCore::Zrp::set_session_source(&session);
-    TeCore::service_settings settings;
-    settings.host = "127.0.0.1";
-    settings.query_port = std::to_string(service.query_port());
-    settings.zrp_port = std::to_string(service.zrp_port());
-    TeCore::set_service_settings(settings);
-    service.model().put_account(big_account());
+    const std::string file = big_demo_file();
+    if (file.empty() || !std::filesystem::exists(file)) return;
+    kilvo::dev::model::Model& model = bench.core().model();
+    model::load_model_file(model, file);
+    for (const auto& name : model.account_names())
+      model.change(name, [](model::Account& account) { account.session_id = "S1"; });
+    ready = true;
     TeGui::core().settings->set_delta(50);
     bench.page().view().layout().set_viewport({kWidth, kHeight});
     bench.load_page(1001);
@@ -117,8 +110,14 @@ class Scene {
 // The whole road of a click on "all": the simulator builds the page from its
 // store and sends it over loopback, the core reads it, the list shows it and
 // the window is painted.
+bool missing(benchmark::State& state, const Scene& scene) {
+  if (!scene.ready) state.SkipWithError("KILVO_BIG_DEMO does not name make_demo.py --big's file");
+  return !scene.ready;
+}
+
 void BM_PageOfFiftyFromClickToPaint(benchmark::State& state) {
   Scene& scene = Scene::get();
+  if (missing(state, scene)) return;
   TeGui::core().settings->set_delta(50);
   for (auto _ : state) {
     scene.bench.click("button[btnid=\"16\"][value=\"1\"]");
@@ -129,10 +128,34 @@ void BM_PageOfFiftyFromClickToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOfFiftyFromClickToPaint)->Unit(benchmark::kMillisecond);
 
+// From the page reply's bytes to the rows painted: the reply the simulator
+// made for the first page of 50 conversations is taken once and scripted
+// back, so that what is measured is its sending over loopback, the core
+// reading it and naming the threads, the list showing the rows and the
+// paint, not the simulator building the page from its store.
+void BM_PageOfFiftyReplyToPaint(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  if (missing(state, scene)) return;
+  TeGui::core().settings->set_delta(50);
+  kilvo::dev::Service& service = scene.bench.core().service();
+  TeCore::reply_holder reply;
+  TeCore::post_query_request(
+      {"127.0.0.1", std::to_string(service.query_port()), "/loadThreads.php?ssid=S1&page=0&delta=50"}, reply);
+  for (auto _ : state) {
+    service.push_path_reply("/loadThreads.php", kilvo::dev::Reply::octets(reply.body));
+    scene.bench.click("button[btnid=\"16\"][value=\"1\"]");
+    scene.settle();
+    scene.bench.page().view().layout().update();
+    scene.paint();
+  }
+  state.counters["reply_bytes"] = static_cast<double>(reply.body.size());
+}
+BENCHMARK(BM_PageOfFiftyReplyToPaint)->Unit(benchmark::kMillisecond);
+
 // The part of the above that is not the client's list: the simulator's page
 // and the core reading it, on the calling thread.
 void BM_PageOfFiftyServiceAndReader(benchmark::State& state) {
-  Scene::get();
+  if (missing(state, Scene::get())) return;
   for (auto _ : state) {
     auto service = boost::make_shared<TeCore::Svc::MessageService>();
     std::size_t rows = 0;
@@ -147,6 +170,7 @@ BENCHMARK(BM_PageOfFiftyServiceAndReader)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStepOfAThousandRows(benchmark::State& state) {
   Scene& scene = Scene::get();
+  if (missing(state, scene)) return;
   TeGui::core().settings->set_delta(1000);
   scene.bench.click("button[btnid=\"16\"][value=\"1\"]");
   scene.settle();
@@ -163,6 +187,7 @@ BENCHMARK(BM_ScrollStepOfAThousandRows)->Unit(benchmark::kMicrosecond);
 
 void BM_HoverBetweenRows(benchmark::State& state) {
   Scene& scene = Scene::get();
+  if (missing(state, scene)) return;
   auto rows = scene.bench.page().find_all("#message-list [role=option]");
   if (rows.size() < 2) {
     state.SkipWithError("no rows");

@@ -1,6 +1,7 @@
 #include "lists/virtual_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/app_events.h"
 #include "engine/controls/controls.h"
@@ -35,6 +36,7 @@ void virtual_list::attached(const Element& self) {
   container_ = engine::css::select_first(self, "[role=container]");
   scroll_bar_ = engine::css::select_first(self, "[type=vscrollbar]");
   loaded_ = false;
+  rows_current_ = false;
   pending_ = false;
   first_shown_ = 0;
   current_ = -1;
@@ -95,7 +97,8 @@ bool virtual_list::on_key(const Element& self, KeyEvent& event) {
 }
 
 bool virtual_list::on_scroll(const Element& self, ScrollEvent& event) {
-  if (loaded_ && event.vertical && count() > rows_)
+  // A scroll event passes the list twice (sinking, then bubbling): one step.
+  if (loaded_ && event.vertical && !event.sinking() && count() > rows_)
     scroll_to(self, static_cast<int>(event.cmd & 0xff), event.position);
   return scroll_hook(self, event);
 }
@@ -131,8 +134,40 @@ void virtual_list::scroll_to(const Element& list, int command, int position) {
   const int highest = count() + 1 - rows_;
   next = highest <= 0 ? 0 : std::clamp(next, 0, highest);
   if (next == first_shown_) return;
+  const int shift = next - first_shown_;
   first_shown_ = next;
-  redraw(list, false);
+  if (!rotate_rows(list, shift)) redraw(list, false);
+}
+
+// A scroll by fewer items than the rows moves the row elements round
+// instead of filling every row again: the rows still in sight keep their
+// item (and its states), only the ones that come into sight are filled.
+bool virtual_list::rotate_rows(const Element& list, int shift) {
+  const int window = rows_ + 1;
+  if (!rows_current_ || !container_ || std::abs(shift) >= window ||
+      static_cast<int>(container_.child_count()) < window)
+    return false;
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  if (shift > 0) {
+    for (int i = 0; i < shift; ++i) container_.insert(container_.child(0), at(window));
+  } else {
+    for (int i = 0; i < -shift; ++i) container_.insert(container_.child(at(window - 1)), 0);
+  }
+  const int items = count();
+  const int from = shift > 0 ? window - shift : 0;
+  const int to = shift > 0 ? window : -shift;
+  for (int i = from; i < to; ++i) fill_row(list, i, items);
+  update_scrollbar();
+  return true;
+}
+
+void virtual_list::fill_row(const Element& list, int i, int items) {
+  Element row = container_.child(static_cast<std::size_t>(i));
+  if (first_shown_ + i < items) {
+    render_item(list, row, first_shown_ + i, items);
+  } else {
+    row.set_attribute("role", "none");
+  }
 }
 
 bool virtual_list::on_size(const Element& self) {
@@ -169,15 +204,13 @@ void virtual_list::ensure_rows() {
 void virtual_list::redraw(const Element& list, bool remeasure) {
   if (remeasure) ensure_rows();
   const int items = count();
+  int filled = 0;
   for (int i = 0; i <= rows_; ++i) {
     if (!container_ || static_cast<std::size_t>(i) >= container_.child_count()) break;
-    Element row = container_.child(static_cast<std::size_t>(i));
-    if (first_shown_ + i < items) {
-      render_item(list, row, first_shown_ + i, items);
-    } else {
-      row.set_attribute("role", "none");
-    }
+    fill_row(list, i, items);
+    ++filled;
   }
+  rows_current_ = filled == rows_ + 1;
   update_scrollbar();
 }
 

@@ -76,6 +76,8 @@ class virtual_list : public engine::events::Behavior {
   void ensure_rows();
   void update_scrollbar();
   void scroll_to(const engine::dom::Element& list, int command, int position);
+  bool rotate_rows(const engine::dom::Element& list, int shift);
+  void fill_row(const engine::dom::Element& list, int i, int items);
   void remeasure_later(const engine::dom::Element& list);
 
   bool loaded_ = false;
@@ -83,6 +85,7 @@ class virtual_list : public engine::events::Behavior {
   int rows_ = 0;
   int current_ = -1;
   bool pending_ = false;
+  bool rows_current_ = false;  // row i shows item first_shown_ + i
   engine::dom::Element scroll_bar_;
   engine::dom::Element container_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it

@@ -50,13 +50,11 @@ class ComposeSendTest : public MessageListTest {
     bench.advance(TeGui::message_input::kCountDelayMs);
     bench.pump();
     EXPECT_FALSE(find("[btnid=\"100\"]").has_state(engine::dom::kStateDisabled));
-    auto gate = std::make_shared<kilvo::dev::ReplyGate>();
-    service.hold_model_replies(gate);
+    bench.core().hold_replies();
     press("#msg-txt", ev::kVkEnter, ev::kCtrlKey);
     EXPECT_EQ(engine::controls::value_text(find("#msg-txt")), "");  // taken while it goes out
     EXPECT_EQ(find("#send-status").text(), TeGui::kSendingText);
-    gate->open();
-    service.hold_model_replies(nullptr);
+    bench.core().release_replies();
     await_outcome();
   }
   // Runs the loop until the send's outcome reached the window.
@@ -71,7 +69,7 @@ class ComposeSendTest : public MessageListTest {
   }
   std::vector<model::StoredMessage> outgoing() {
     std::vector<model::StoredMessage> sent;
-    const auto account = service.model().account(u"alice");
+    const auto account = service().model().account(u"alice");
     for (const auto& [id, message] : account->messages.messages())
       if (message.direction == 1) sent.push_back(message);
     return sent;
@@ -97,7 +95,7 @@ TEST_F(ComposeSendTest, ASendToTwoNumbersStoresTwoMessagesAndClosesTheWindow) {
 }
 
 TEST_F(ComposeSendTest, ARefusedSendKeepsTheWindowWithItsTextAndSaysSo) {
-  service.model().change(u"alice", [](model::Account& account) { account.send_result = 1; });
+  service().model().change(u"alice", [](model::Account& account) { account.send_result = 1; });
   send_to_two("明天不来了");
   EXPECT_TRUE(outgoing().empty());
   ASSERT_TRUE(compose.exists());
@@ -107,7 +105,7 @@ TEST_F(ComposeSendTest, ARefusedSendKeepsTheWindowWithItsTextAndSaysSo) {
   EXPECT_EQ(find("#addr-count").text(), "2");
 
   // Accepted on the second try: the window goes.
-  service.model().change(u"alice", [](model::Account& account) { account.send_result = 4; });
+  service().model().change(u"alice", [](model::Account& account) { account.send_result = 4; });
   bench.advance(TeGui::message_input::kCountDelayMs);
   bench.pump();
   press("#msg-txt", ev::kVkEnter, ev::kCtrlKey);

@@ -21,8 +21,8 @@ class ContactPanelTest : public MessageListTest {
  protected:
   void SetUp() override {
     MessageListTest::SetUp();
-    model::load_model_file(service.model(), KILVO_DEMO_JSON);
-    service.model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
+    model::load_model_file(service().model(), KILVO_DEMO_JSON);
+    service().model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
     TeCore::_history.set_expanded_group_ids({});
   }
 
@@ -75,7 +75,7 @@ class ContactPanelTest : public MessageListTest {
     bench.page().view().mouse(engine::events::kMouseUp, chosen);
     bench.pump();
   }
-  model::Account demo() { return *service.model().account(u"demo"); }
+  model::Account demo() { return *service().model().account(u"demo"); }
   void keep_image(const std::string& name) {
     std::filesystem::create_directories(KILVO_ARTIFACTS);
     const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 900);

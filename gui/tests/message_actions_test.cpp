@@ -29,9 +29,9 @@ class MessageActionsTest : public MessageListTest {
     });
   }
   std::size_t in_trash() {
-    return service.model().account(u"alice")->messages.mailbox(model::Mailbox::trash).size();
+    return service().model().account(u"alice")->messages.mailbox(model::Mailbox::trash).size();
   }
-  std::size_t stored_messages() { return service.model().account(u"alice")->messages.messages().size(); }
+  std::size_t stored_messages() { return service().model().account(u"alice")->messages.messages().size(); }
 };
 
 TEST_F(MessageActionsTest, ShiftChecksAndUnchecksTheRangeFromTheAnchor) {

@@ -21,10 +21,10 @@ class DemoAccountTest : public MessageListTest {
  protected:
   void SetUp() override {
     MessageListTest::SetUp();
-    model::load_model_file(service.model(), KILVO_DEMO_JSON);
-    service.model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
+    model::load_model_file(service().model(), KILVO_DEMO_JSON);
+    service().model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
   }
-  model::MessageStore demo_store() { return service.model().account(u"demo")->messages; }
+  model::MessageStore demo_store() { return service().model().account(u"demo")->messages; }
   void keep_image(const std::string& name) {
     std::filesystem::create_directories(KILVO_ARTIFACTS);
     const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);

@@ -1,8 +1,9 @@
 #pragma once
 // The message list of page 1001 on the GUI bench, with the real core asking
-// the service simulator's store for its pages: an account "alice" on the
+// the bench's service simulator for its pages: an account "alice" on the
 // session "S1", page size 20, a question box that records and answers from
-// a script, and a recorder of the program events the list raises.
+// a script, and a recorder of the program events the list raises. The
+// bench's core holds and releases the simulator's replies.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
 #include "tecore/settings/globals.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
 #include "tecore/util/worker_count.h"
 #include "tecore/zrp/session_source.h"
@@ -99,15 +99,10 @@ class MessageListTest : public ::testing::Test {
     reset_maps();
     // The bench's session manager took the session over; pages go as "S1".
     TeCore::Zrp::set_session_source(&session);
-    TeCore::service_settings settings;
-    settings.host = "127.0.0.1";
-    settings.query_port = std::to_string(service.query_port());
-    settings.zrp_port = std::to_string(service.zrp_port());
-    TeCore::set_service_settings(settings);
     model::Account account;
     account.name = u"alice";
     account.session_id = "S1";
-    service.model().put_account(std::move(account));
+    service().model().put_account(std::move(account));
     TeGui::core().settings->set_delta(20);
     TeGui::set_question_box([this](const TeGui::question& asked) {
       questions.push_back(asked);
@@ -123,8 +118,6 @@ class MessageListTest : public ::testing::Test {
     bench.pump();
     if (recording_) bench.page().view().detach_window_handler(&recorder);
     TeGui::set_question_box({});
-    service.stop();
-    TeCore::set_service_settings(TeCore::service_settings());
     reset_maps();
   }
 
@@ -146,7 +139,7 @@ class MessageListTest : public ::testing::Test {
   }
 
   void store(const std::function<void(model::MessageStore&)>& fill) {
-    service.model().change(u"alice", [&](model::Account& account) { fill(account.messages); });
+    service().model().change(u"alice", [&](model::Account& account) { fill(account.messages); });
   }
 
   // `count` conversations with numbers 1390000000<n>, the newest first.
@@ -189,7 +182,7 @@ class MessageListTest : public ::testing::Test {
   }
   std::size_t requests_to(const std::string& path) const {
     std::size_t count = 0;
-    for (const auto& request : service.requests())
+    for (const auto& request : service().requests())
       if (request.path == path) ++count;
     return count;
   }
@@ -197,8 +190,10 @@ class MessageListTest : public ::testing::Test {
     return bench.find(selector).has_state(engine::dom::kStateDisabled);
   }
 
+  // The bench's simulator (open_road replaces it: never keep a reference).
+  kilvo::dev::Service& service() const { return bench.core().service(); }
+
   TestSession session;
-  kilvo::dev::Service service;
   mutable TeGui::testing::GuiBench bench;
   EventRecorder recorder;
   bool recording_ = false;

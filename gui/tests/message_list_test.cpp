@@ -50,7 +50,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
         stored(u"13800000009", u"<b>hi</b> & see http://x.example/a?b=1&c=2 or file:///etc/passwd", 0, 2000));
     messages.put(stored(u"13800000002", u"ok", 1, 1000));
   });
-  service.model().change(u"alice", [](model::Account& account) {
+  service().model().change(u"alice", [](model::Account& account) {
     account.address_book.put_contact(
         {2, u"Li", u"Lei", u"Li <Lei>", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
   });
@@ -184,11 +184,19 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
   auto held = kilvo::dev::Reply::utf16(
       uR"({"total":1,"cur_page":1,"delta":20,"data":[[77,9,0,"","late inbox","13500000000",0,1,1000,1000,1]]})");
   held.gate = gate;
-  service.push_path_reply("/messageBox.php", held);
+  service().push_path_reply("/messageBox.php", held);
   bench.click("button[btnid=\"16\"][value=\"2\"]");
   ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
-  click_folder(5);  // settles while the inbox reply waits
-  ASSERT_EQ(rows().size(), 1u);
+  // The trash answers while the inbox reply waits (settling would wait for
+  // that one too, until the core gives it up).
+  bench.click("button[btnid=\"16\"][value=\"5\"]");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (list().has_state(engine::dom::kStateBusy) || rows().size() != 1u || nav_text(bench) != "1-1 1") {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the trash did not answer";
+    bench.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(TeGui::message_ctrl::requests_under_way(), 1);  // the inbox's, still held
   gate->open();
   settle();
   ASSERT_EQ(rows().size(), 1u);

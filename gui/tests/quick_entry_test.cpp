@@ -31,7 +31,7 @@ class QuickEntryTest : public MessageListTest {
   }
   std::int32_t put_contact(std::u16string last, std::u16string first, std::u16string number) {
     std::int32_t id = 0;
-    service.model().change(u"alice", [&](model::Account& account) {
+    service().model().change(u"alice", [&](model::Account& account) {
       model::Contact contact;
       contact.last_name = std::move(last);
       contact.first_name = std::move(first);
@@ -46,7 +46,7 @@ class QuickEntryTest : public MessageListTest {
     return id;
   }
   std::optional<model::Contact> stored_contact(std::int32_t id) {
-    const auto account = service.model().account(u"alice");
+    const auto account = service().model().account(u"alice");
     const model::Contact* contact = account->address_book.contact(id);
     return contact ? std::optional<model::Contact>(*contact) : std::nullopt;
   }
@@ -81,7 +81,7 @@ TEST_F(QuickEntryTest, OpensWithTheNumberAndANewContactTakesNumberTypeAndNote) {
   EXPECT_EQ(value("#f-add-number"), "13912345678");
   TeCore::Util::wait_for_workers(std::chrono::seconds(20));
   bool stored = false;
-  const auto account = service.model().account(u"alice");
+  const auto account = service().model().account(u"alice");
   for (const auto& [id, c] : account->address_book.contacts())
     stored = stored || (c.last_name == u"王" && c.first_name == u"小明" && !c.fields.empty() &&
                         c.fields[0].value == u"13912345678");

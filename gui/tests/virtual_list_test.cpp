@@ -9,6 +9,7 @@
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
 #include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
 
 namespace {
@@ -21,10 +22,12 @@ class number_list : public TeGui::virtual_list {
   explicit number_list(BehaviorRegistry& registry) : virtual_list("number-list", kAllGroups, registry) {}
   int items = 0;
   int current_changes = 0;
+  int renders = 0;
   using virtual_list::set_current;
 
  protected:
   void render_item(const Element& /*list*/, Element row, int index, int /*count*/) override {
+    ++renders;
     row.set_text(std::to_string(index));
     row.set_attribute("role", "option");
   }
@@ -90,6 +93,39 @@ TEST_F(VirtualListTest, RowElementsStayRowsPlusOneWhateverTheCount) {
     EXPECT_EQ(bar_visibility(), c.bar) << c.items;
     EXPECT_FALSE(page.find("#list").has_state(engine::dom::kStateBusy));
   }
+}
+
+// A step moves the row elements round: only the rows that come into sight
+// are filled, and the list looks as if every row had been filled again.
+TEST_F(VirtualListTest, StepsFillOnlyTheRowsThatComeIntoSight) {
+  load(1000);
+  const Element bar = page.find("widget");
+  struct Step {
+    ScrollCommand command;
+    int position;
+    int first;
+    int renders;
+  };
+  for (const Step& step :
+       {Step{kScrollStepPlus, 0, 1, 1}, Step{kScrollPagePlus, 0, 7, 6}, Step{kScrollStepMinus, 0, 6, 1},
+        Step{kScrollPageMinus, 0, 0, 6}, Step{kScrollPosition, 500, 500, 7}}) {
+    list.renders = 0;
+    page.view().scroll(bar, step.command, step.position);
+    page.pump();
+    EXPECT_EQ(list.first_shown(), step.first);
+    EXPECT_EQ(list.renders, step.renders) << step.first;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 7; ++i) expected.push_back(std::to_string(step.first + i));
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(container().child_count(), 7u);
+  }
+  page.view().scroll(bar, kScrollStepPlus);
+  page.view().scroll(bar, kScrollStepPlus);
+  page.pump();
+  const std::string stepped = engine::paint::render_to_png(page.view(), 300, 200);
+  list.redraw(page.find("#list"), false);
+  page.pump();
+  EXPECT_EQ(engine::paint::render_to_png(page.view(), 300, 200), stepped);
 }
 
 TEST_F(VirtualListTest, WheelEndAndResizeMoveTheWindow) {

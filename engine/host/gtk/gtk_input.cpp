@@ -7,6 +7,7 @@
 #include "engine/page/page_view.h"
 #include "engine/paint/render.h"
 #include "host/gtk/gtk_native.h"
+#include "host/gtk/layout_probe.h"
 
 namespace engine::host {
 namespace {
@@ -89,6 +90,10 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
                      static_cast<int>(y2 - y1 + 1)});
   layout.set_painted();
   ++n.paints;
+  if (layout_probe_enabled()) {
+    const char* title = gtk_window_get_title(GTK_WINDOW(n.window));
+    write_layout_probe(*view, static_cast<unsigned>(n.id), title ? title : "");
+  }
   return TRUE;
 }
 
@@ -154,6 +159,12 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     notches = dy < 0 ? 1 : dy > 0 ? -1 : 0;
   if (notches == 0) return FALSE;
   view->wheel(element_at(*view, event->x, event->y), notches, modifiers_of(event->state));
+  // What lies under the pointer may have moved: hover what is there now.
+  if ((view = view_of(n))) {
+    dom::Element under = element_at(*view, event->x, event->y);
+    layout::Point at = relative_to(*view, under, event->x, event->y);
+    view->mouse(events::kMouseMove, under, 0, modifiers_of(event->state), at.x, at.y);
+  }
   return TRUE;
 }
 

@@ -258,8 +258,11 @@ TEST_F(PollClientTest, RepliesAreReadByTheirLengthOnly) {
     service_.push_command_reply(kPoll, each.reply);
     client().start_polling();
     ASSERT_TRUE(await_polls(polls_before + 2));
-    EXPECT_EQ(message_count() - before, each.delivers ? 1u : 0u);
-    if (!each.delivers) {
+    if (each.delivers) {
+      // The message reaches the sink on its own thread, maybe after the next poll went out.
+      EXPECT_TRUE(eventually([&] { return message_count() == before + 1; }));
+    } else {
+      EXPECT_EQ(message_count(), before);
       EXPECT_EQ(client().failures(), failures_before + 1);
     }
   }

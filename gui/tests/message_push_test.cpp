@@ -1,0 +1,122 @@
+// A message the phone receives reaches the list through the whole road:
+// the demo account signs in over TLS to the simulator, the main page lists
+// its conversations, the simulated phone receives an SMS and pushes it on
+// the long poll, and the core's new-message signal brings it to the top.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/core_links.h"
+#include "engine/controls/controls.h"
+#include "engine/css/selection.h"
+#include "engine/host/headless_window_host.h"
+#include "engine/page/page_view.h"
+#include "engine/testing/scripted_message_boxes.h"
+#include "main/main_view.h"
+#include "signin/sign_in_slot.h"
+#include "testing/gui_bench.h"
+#include "views/page_ids.h"
+
+namespace TeGui::testing {
+namespace {
+
+class MessagePushTest : public ::testing::Test {
+ protected:
+  MessagePushTest() : road(bench.core().open_road()) {
+    TeGui::core().settings->delete_auto_login();
+    sign_in_slot::instance().finish();
+    engine::controls::set_message_box_host(&boxes);
+  }
+  ~MessagePushTest() override {
+    bench.sessions().logoff();
+    for (auto& login : bench.core().road_logins()) login->join_worker();
+    bench.pump();
+    view.reset();
+    sign_in_slot::instance().finish();
+    engine::controls::set_message_box_host(nullptr);
+  }
+
+  void start() {
+    engine::host::WindowParams params;
+    params.title = "Kilvo";
+    params.rect = {100, 100, 350, 700};
+    frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
+      return view && view->handle(m) ? 1 : 0;
+    });
+    windows.show(frame, engine::host::ShowState::normal);
+    main_view_seams seams = core_seams();
+    seams.init_user_data = [](TeCore::Mdl::User&) {};
+    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
+    view->create();
+    bench.pump();
+  }
+
+  engine::page::PageView& page() { return *windows.page(frame); }
+  engine::dom::Element find(std::string_view selector) {
+    return engine::css::select_first(page().root(), selector);
+  }
+  int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
+  bool settle(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < limit) {
+      bench.pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void type(std::string_view selector, std::string_view typed) {
+    page().set_focus(find(selector));
+    for (char c : typed) page().key(engine::events::kKeyChar, static_cast<unsigned char>(c));
+    bench.pump();
+  }
+  void sign_in() {
+    type("#text-phone", "demo");
+    type("#text-password", "demo123");
+    page().mouse(engine::events::kMouseDown, find("#btn-login"));
+    page().mouse(engine::events::kMouseUp, find("#btn-login"));
+    bench.pump();
+  }
+  // The number and body of the list's first row, or empty texts.
+  std::pair<std::string, std::string> first_row() {
+    auto row = find("#message-list [role=option]");
+    if (!row) return {};
+    return {engine::css::select_first(row, ".from-title").attribute("title"),
+            engine::css::select_first(row, ".message-txt").text()};
+  }
+
+  GuiBench bench;
+  kilvo::dev::SessionRoad& road;
+  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
+  engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
+  engine::loop::WindowId frame = 0;
+  std::unique_ptr<MainView> view;
+};
+
+TEST_F(MessagePushTest, AnSmsThePhoneReceivesComesOnTopOfTheConversations) {
+  start();
+  sign_in();
+  ASSERT_TRUE(settle([this] { return page_id() == PAGE_MAIN; }));
+  ASSERT_TRUE(settle([this] { return !first_row().first.empty(); })) << "no conversations";
+  const auto before = first_row();
+  ASSERT_NE(before.first, "13900005555");
+
+  road.phone(u"demo").receive_sms(u"13900005555", u"pushed <hello> & more");
+  ASSERT_TRUE(settle([this] { return first_row().first == "13900005555"; }))
+      << "the top row is still " << first_row().first;
+  EXPECT_EQ(first_row().second, "pushed <hello> & more");
+  EXPECT_EQ(engine::css::select_first(find("#message-list [role=option]"), ".from-title").text(),
+            "13900005555");
+  // The one before it moved down to the second row.
+  auto rows = engine::css::select_all(page().root(), "#message-list [role=option]");
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(engine::css::select_first(rows[1], ".from-title").attribute("title"), before.first);
+}
+
+}  // namespace
+}  // namespace TeGui::testing
