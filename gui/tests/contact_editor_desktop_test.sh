@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The contacts manager on a real X display against the service simulator:
 # the demo account signs in, the contacts panel's "添加" opens the manager
-# on a new contact, which is typed, saved (the simulator's address book gets
-# it and the form shows it stored), deleted after the confirmation (the
-# reminder offers 恢复) and restored. Screenshots of each step are kept.
-# Positions come from the pages' style sheets (named below), so that a
-# change of layout shows up as a failed step rather than a wrong click.
-# Needs DISPLAY (the test command's Xvfb with its window manager).
+# on a new contact, which is typed and saved (the list selects it), deleted
+# after the confirmation (the bar above the form offers 恢复) and restored;
+# another contact picked from the list gets a note, saved with "已保存";
+# last, "编辑" from a contact's menu on the main page shows that contact in
+# the manager. Every position is taken from the program's layout probe
+# (boxes written after each paint), and what the windows show is read from
+# it too. Screenshots of each step are kept. Needs DISPLAY (the test
+# command's Xvfb with its window manager).
 #
 #   contact_editor_desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder>
 set -euo pipefail
@@ -15,8 +17,64 @@ tegui=$1 devservice=$2 data=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
+main_title='Kilvo<demo>'
+manager_title='管理通讯录 - Kilvo'
+contacts_tab='.tab-strip li[panel=contacts]'
+add_button='#contact-ctrl button[btnid="63"]'
+groups='#contact-group-list [role=options]'
+members='#contact-group-list [role=option]'
+edit_item='#cm-contact-list li[id="2"]'
+rows='#contact-list [role=option]'
+save_button='#contact-form button[btnid="400"]'
+delete_button='#contact-form button[btnid="403"]'
+reminder='#reminder-popup'
+undo_link='#reminder-popup a'
+probe=$(mktemp -d)
+export KILVO_LAYOUT_PROBE=$probe
+export KILVO_LAYOUT_PROBE_SELECT="$contacts_tab ;; $add_button ;; $groups ;; $members ;; $edit_item ;; \
+$rows ;; #f-lastname ;; #f-firstname ;; #f-mobile input[type=text] ;; #f-note plaintext ;; $save_button ;; \
+$delete_button ;; $reminder ;; $undo_link ;; #busy-mask"
+
 first_shot=contacts-signin
 source "$here/lib/desktop_sign_in_start.sh"
+trap 'cleanup; rm -rf "$probe"' EXIT
+
+# The probe's line for match `index` of `selector` in the window titled
+# `title`: "x y width height<TAB>states<TAB>text".
+probed() {
+  local title=$1 selector=$2 index=${3:-0} file
+  file=$(grep -l -x -F $'title\t'"$title" "$probe"/window-*.txt 2>/dev/null | head -1) || return 1
+  [[ -n $file ]] || return 1
+  awk -F'\t' -v s="$selector" -v i="$index" '$1 == s && $2 == i { print $3 "\t" $4 "\t" $5; found = 1 }
+    END { exit !found }' "$file"
+}
+box_of() { probed "$@" | cut -f1; }
+states_of() { probed "$@" | cut -f2; }
+text_of() { probed "$@" | cut -f3; }
+has_state() { [[ ,$(states_of "$1" "$2" "${4:-0}"), == *,$3,* ]]; }
+shown() { probed "$1" "$2" "${3:-0}" >/dev/null && ! has_state "$1" "$2" hidden "${3:-0}"; }
+# Clicks the middle of an element: click_in <window> <title> <selector> [index] [button].
+click_in() {
+  local window=$1 title=$2 selector=$3 index=${4:-0} button=${5:-1} x y w h
+  read -r x y w h < <(box_of "$title" "$selector" "$index") || fail "no box for $selector in $title"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click "$button"
+}
+# The text of the list's checked row in the manager.
+checked_row() {
+  local i=0
+  while probed "$manager_title" "$rows" "$i" >/dev/null; do
+    if has_state "$manager_title" "$rows" checked "$i"; then
+      text_of "$manager_title" "$rows" "$i"
+      return 0
+    fi
+    i=$((i + 1))
+  done
+  return 1
+}
+checked_is() { [[ $(checked_row) == "$1" ]]; }
+reminder_is() { shown "$manager_title" "$reminder" && [[ $(text_of "$manager_title" "$reminder") == "$1" ]]; }
+reminder_gone() { ! shown "$manager_title" "$reminder"; }
+shoot_manager() { import -window "$manager" "$artifacts/$1.png" 2>/dev/null; }
 
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 sleep 0.3
@@ -24,105 +82,79 @@ xdotool type --delay 30 demo
 xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
-eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
-frame=$(window_named '^Kilvo<demo>$')
-sleep 2
-shoot contacts-main
-
-# The notification bar (26 px, yellow, below the 28 px header) pushes the
-# main page down while it shows, as it does during the synchronisation.
-down() {
-  shoot contacts-now
-  if [[ $(convert "$artifacts/contacts-now.png" -format '%[hex:p{5,40}]' info:) == FFF6CC* ]]; then
-    echo 26
-  else
-    echo 0
-  fi
-}
-# The contacts tab (page 1001's tab strip below the header: 短信 then 通讯录).
-xdotool mousemove --window "$frame" 88 $((41 + $(down))) click 1
-eventually differs_from contacts-main contacts-panel || fail "the contacts panel did not open"
-sleep 1
+eventually 400 has_window "^$main_title\$" || fail "the main page did not come (title)"
+frame=$(window_named "^$main_title\$")
+eventually shown "$main_title" "$contacts_tab" || fail "the main page has no contacts tab"
+click_in "$frame" "$main_title" "$contacts_tab"
+eventually shown "$main_title" "$groups" || fail "the contacts panel shows no groups"
+sleep 0.5
 shoot contacts-panel
 
-# "添加" (the toolbar's first button) opens the manager on a new contact,
-# with the focus in the family name.
-xdotool mousemove --window "$frame" 26 $((71 + $(down))) click 1
-eventually has_window '^管理通讯录 - Kilvo$' || fail "the contacts manager did not open"
-manager=$(window_named '^管理通讯录 - Kilvo$')
-shoot_manager() { import -window "$manager" "$artifacts/$1.png" 2>/dev/null; }
-sleep 1
-shoot_manager contacts-manager-new
+# "添加" opens the manager on a new contact, the focus in the family name.
+click_in "$frame" "$main_title" "$add_button"
+eventually has_window "^$manager_title\$" || fail "the contacts manager did not open"
+manager=$(window_named "^$manager_title\$")
+eventually shown "$manager_title" '#f-lastname' || fail "the manager shows no form"
+eventually shown "$manager_title" "$save_button" || fail "a new contact shows no save button"
 xdotool windowactivate --sync "$manager" 2>/dev/null || true
 xdotool type --delay 40 Test
 xdotool key Tab
 xdotool type --delay 40 Walker
-sleep 0.5
-shoot_manager contacts-manager-typed
-
-# The first mobile row (contact_list.css: the form starts at 201 + 14 px,
-# labels 48 px, the kind select 86 px; rows below the 44 px head).
-xdotool mousemove --window "$manager" 450 127 click 1
+click_in "$manager" "$manager_title" '#f-mobile input[type=text]'
 xdotool type --delay 40 13912345678
 sleep 0.3
-shoot_manager contacts-manager-before-save
-# Save (the action bar's first button): the bar goes once the form is saved.
-xdotool mousemove --window "$manager" 242 18 click 1
-manager_differs() {
-  shoot_manager "$2" && [[ $(compare -metric AE "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true) != 0 ]]
-}
-eventually manager_differs contacts-manager-before-save contacts-manager-saved || fail "saving changed nothing"
-sleep 1
+shoot_manager contacts-manager-typed
+
+# Saved: the list selects the new contact and the save bar goes.
+click_in "$manager" "$manager_title" "$save_button"
+eventually checked_is TestWalker || fail "the list did not select the saved contact"
+eventually eval '! shown "$manager_title" "$save_button"' || fail "the save bar stayed"
+sleep 0.5
 shoot_manager contacts-manager-saved
-# Delete (the head's right button) asks first: "Yes" is the box's right
-# button, on its bottom row.
-xdotool mousemove --window "$manager" 542 18 click 1
+
+# Delete asks first: "Yes" is the box's right button, on its bottom row.
+click_in "$manager" "$manager_title" "$delete_button"
 eventually has_window '^删除$' || fail "deleting did not ask"
 import -window root "$artifacts/contacts-manager-confirm.png"
 box=$(window_named '^删除$')
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove --window "$box" $((WIDTH * 3 / 4)) $((HEIGHT - 16)) click 1
-no_box() { ! has_window '^删除$'; }
-eventually no_box || fail "the confirmation stayed"
-sleep 1
-shoot_manager contacts-manager-deleted
-# 恢复 in the reminder (contact_list.css: above the form, 14 px in, 10 px
-# padding, after the name and " 已删除. ") creates the contact again; the list
-# selects it and the form shows it.
-xdotool mousemove --window "$manager" 343 22 click 1
-eventually manager_differs contacts-manager-deleted contacts-manager-restored || fail "恢复 changed nothing"
-sleep 1
-shoot_manager contacts-manager-restored
-[[ $(compare -metric AE -fuzz 2% "$artifacts/contacts-manager-saved.png" "$artifacts/contacts-manager-restored.png" null: 2>&1 || true) -lt 2000 ]] ||
-  fail "the restored contact does not show as it was saved"
-
-# Another contact from the list (rows of 31 px below the 35 px search box;
-# the restored contact is the first): a note typed and saved shows
-# "已保存" with 恢复, which takes the note away again.
-xdotool mousemove --window "$manager" 100 $((35 + 31 + 15)) click 1
-eventually manager_differs contacts-manager-restored contacts-manager-picked || fail "picking a row changed nothing"
+eventually reminder_is 'TestWalker 已删除. 恢复' || fail "no 已删除 reminder: $(text_of "$manager_title" "$reminder")"
+eventually eval '! checked_is TestWalker' || fail "the deleted contact is still selected"
 sleep 0.5
-shoot_manager contacts-manager-picked
-xdotool mousemove --window "$manager" 420 460 click 1
+shoot_manager contacts-manager-deleted
+
+# 恢复 creates it again; the list selects it and the form shows it.
+click_in "$manager" "$manager_title" "$undo_link"
+eventually checked_is TestWalker || fail "恢复 did not bring the contact back"
+eventually reminder_gone || fail "the reminder stayed after 恢复"
+sleep 0.5
+shoot_manager contacts-manager-restored
+
+# Another contact from the list: a note typed and saved shows "已保存".
+click_in "$manager" "$manager_title" "$rows" 1
+picked=$(text_of "$manager_title" "$rows" 1)
+eventually checked_is "$picked" || fail "picking $picked did not select it"
+sleep 0.3
+click_in "$manager" "$manager_title" '#f-note plaintext'
 xdotool type --delay 40 "call after 6pm"
-xdotool mousemove --window "$manager" 242 18 click 1
-eventually manager_differs contacts-manager-picked contacts-manager-edited || fail "saving the note changed nothing"
-sleep 1
+eventually shown "$manager_title" "$save_button" || fail "typing a note shows no save button"
+click_in "$manager" "$manager_title" "$save_button"
+eventually reminder_is "$picked 已保存. 恢复" || fail "no 已保存 reminder: $(text_of "$manager_title" "$reminder")"
+sleep 0.5
 shoot_manager contacts-manager-edited
 
-# The main page's way in: the context menu of a contact in the grouped panel
-# (its first group expanded, its first contact) asks for "编辑", and the
-# manager shows that contact.
-xdotool mousemove --window "$frame" 60 $((131 + $(down))) click 1
-sleep 1
-at=$((162 + $(down)))
-xdotool mousemove --window "$frame" 100 $at click 3
+# The main page's way in: "编辑" from the menu of a contact in the grouped
+# panel (its first group opened, its first contact) shows that contact.
+click_in "$frame" "$main_title" "$groups" 0
+eventually shown "$main_title" "$members" || fail "the first group did not open"
+wanted=$(text_of "$main_title" "$members" 0)
+click_in "$frame" "$main_title" "$members" 0 3
+eventually shown "$main_title" "$edit_item" || fail "the contact's menu did not open"
+click_in "$frame" "$main_title" "$edit_item"
+eventually checked_is "$wanted" || fail "编辑 did not show $wanted in the manager"
 sleep 0.5
-xdotool mousemove --window "$frame" 112 $((at + 27)) click 1
-eventually manager_differs contacts-manager-edited contacts-manager-from-main || fail "编辑 did not reach the manager"
-sleep 1
 shoot_manager contacts-manager-from-main
-
 echo "screenshots: $artifacts/contacts-manager-typed.png $artifacts/contacts-manager-saved.png" \
   "$artifacts/contacts-manager-deleted.png $artifacts/contacts-manager-restored.png" \
   "$artifacts/contacts-manager-edited.png $artifacts/contacts-manager-from-main.png"
