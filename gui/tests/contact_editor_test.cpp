@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include "app/app_events.h"
@@ -23,6 +24,7 @@
 #include "tecore/util/utf.h"
 #include "tecore/util/worker_count.h"
 #include "tecore/zrp/commands.h"
+#include "tecore/zrp/reply_records.h"
 #include "testing/gui_bench.h"
 
 namespace TeGui {
@@ -427,6 +429,33 @@ TEST_F(ContactEditorTest, ManagerRequestsReachTheListAndCancelDropsTheEdits) {
   EXPECT_TRUE(questions.empty());
   settle();
   EXPECT_TRUE(stored(5));
+}
+
+// The phone's acknowledgement and the end of a contact synchronisation end
+// the mask too.
+TEST_F(ContactEditorTest, AcknowledgementAndFinishedSyncEndTheMask) {
+  TeCore::Zrp::ZRPContactSyncStatus running, finished;
+  running.synced = 10;
+  running.remaining = 5;
+  const std::vector<std::function<void()>> enders = {
+      [&] {
+        bench.signals().signal_zrp_ack(TeCore::Svc::ZRP_ACKNOWLEDGED, TeCore::Svc::SignalManager::ZRP_ACK_OK);
+      },
+      [&] { bench.signals().signalContactChanged(TeCore::Svc::CONTACT_SYNC_STATUS, finished); }};
+  bench.core().hold_replies();
+  for (const auto& end : enders) {
+    click("#contacts-panel [btnid=\"402\"]");
+    type("#f-lastname", "郑");
+    click("[btnid=\"400\"]");
+    ASSERT_TRUE(busy());
+    bench.signals().signalContactChanged(TeCore::Svc::CONTACT_SYNC_STATUS, running);
+    bench.pump();
+    EXPECT_TRUE(busy()) << "a synchronisation still under way keeps it";
+    end();
+    bench.pump();
+    EXPECT_FALSE(busy());
+  }
+  bench.core().release_replies();
 }
 
 TEST_F(ContactEditorTest, AContactAddedElsewhereLeavesTheFormAlone) {
