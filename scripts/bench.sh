@@ -27,6 +27,9 @@ for bench in engine/bench/engine_style_bench engine/bench/engine_parse_bench eng
   gui/bench/gui_message_list_bench; do
   "$build/$bench" "$@"
 done
+# The contact lists over 5,000 contacts.
+cmake --build "$build" --parallel "$(nproc)" --target gui_contact_list_bench
+"$build/gui/bench/gui_contact_list_bench" "$@"
 # Click to repaint in a real window, on a virtual X server of its own.
 bash "$root/scripts/with-xvfb.sh" "$build/engine/bench/engine_host_bench" "$@"
 # The program's resident memory, idle on the sign-in page.

@@ -13,6 +13,9 @@
 #include "contacts/contact_group_ctrl.h"
 #include "contacts/contact_search_ctrl.h"
 #include "contacts/form_behaviors.h"
+#include "contacts/quick_search.h"
+#include "contacts/search_ctrl.h"
+#include "contacts/search_input.h"
 #include "contacts/search_input_ctrl.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
@@ -35,8 +38,8 @@ struct pending_behavior {
 
 // Controls not written yet; each moves out of this table when it is.
 constexpr pending_behavior kPendingStatic[] = {
-    {"quick-search", 258}, {"search-ctrl", 278},  {"search-input", 260},
-    {"thread-ctrl", 274},  {"thread-message", 1},
+    {"thread-ctrl", 274},
+    {"thread-message", 1},
 };
 
 void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
@@ -68,6 +71,9 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<contact_group_ctrl>(registry));
   set->add(std::make_unique<contact_ctrl>(registry));
   set->add(std::make_unique<contact_search_ctrl>(registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<search_ctrl>>("search-ctrl", registry));
+  set->add(std::make_unique<search_input>(registry));
+  set->add(std::make_unique<quick_search>(registry));
   set->add(
       std::make_unique<engine::events::InstanceBehavior<search_input_ctrl>>("search-input-ctrl", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<addr_edit_ctrl>>("addr-edit-ctrl", registry));

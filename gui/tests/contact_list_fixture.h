@@ -5,10 +5,13 @@
 // into that address book and drive the lists with their events.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "contacts/contact_ctrl.h"
 #include "devservice/model/model_file.h"
+#include "engine/paint/render.h"
 #include "message_list_fixture.h"
 
 namespace message_list_test {
@@ -17,8 +20,8 @@ class ContactListTest : public MessageListTest {
  protected:
   void SetUp() override {
     MessageListTest::SetUp();
-    model::load_model_file(service.model(), KILVO_DEMO_JSON);
-    service.model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
+    model::load_model_file(service().model(), KILVO_DEMO_JSON);
+    service().model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
   }
 
   // Loads the page without waiting for the list's start timer.
@@ -81,12 +84,13 @@ class ContactListTest : public MessageListTest {
     made.value = std::move(value);
     return made;
   }
-  std::int32_t put_contact(std::u16string last, std::u16string first,
-                           std::vector<model::ContactField> fields) {
+  std::int32_t put_contact(std::u16string last, std::u16string first, std::vector<model::ContactField> fields,
+                           std::u16string pinyin = {}) {
     std::int32_t id = 0;
-    service.model().change(u"demo", [&](model::Account& account) {
+    service().model().change(u"demo", [&](model::Account& account) {
       model::Contact contact;
       contact.display_name = last + first;
+      contact.pinyin = std::move(pinyin);
       contact.last_name = std::move(last);
       contact.first_name = std::move(first);
       contact.fields = std::move(fields);
@@ -94,7 +98,14 @@ class ContactListTest : public MessageListTest {
     });
     return id;
   }
-  model::Account demo() { return *service.model().account(u"demo"); }
+  model::Account demo() { return *service().model().account(u"demo"); }
+
+  void keep_image(const std::string& name) {
+    std::filesystem::create_directories(KILVO_ARTIFACTS);
+    const std::string png = engine::paint::render_to_png(bench.page().view(), 600, 700);
+    ASSERT_FALSE(png.empty());
+    std::ofstream(std::string(KILVO_ARTIFACTS) + "/" + name, std::ios::binary) << png;
+  }
 
   std::vector<Element> list_rows(const char* list) const {
     return bench.page().find_all(std::string(list) + " [role=option]");

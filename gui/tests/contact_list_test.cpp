@@ -2,8 +2,10 @@
 // (page 1003) over the demo address book, read by the real core from the
 // service simulator.
 
+#include "compose/addr_edit_ctrl.h"
 #include "contact_list_fixture.h"
 #include "contacts/contact_search_ctrl.h"
+#include "engine/events/key_codes.h"
 #include "tecore/session/actions.h"
 
 namespace message_list_test {
@@ -126,8 +128,8 @@ TEST_F(ManagerListTest, ContactsTheCoreReportsAddedOrChangedAreCurrentAfterTheRe
 }
 
 TEST_F(ManagerListTest, AnEmptyAddressBookListsNothingAndAnnouncesNothing) {
-  service.model().change(u"demo",
-                         [](model::Account& account) { account.address_book = model::AddressBook(); });
+  service().model().change(u"demo",
+                           [](model::Account& account) { account.address_book = model::AddressBook(); });
   open(1002);
   EXPECT_TRUE(list().has_data());
   EXPECT_TRUE(list().items().empty());
@@ -204,6 +206,27 @@ TEST_F(PickListTest, AnEmptyTextChangesNothingAndRowsShowNameAndNumber) {
   search(kPickList, u"");
   EXPECT_EQ(list().items().size(), 1u);
   EXPECT_EQ(counts().size(), searches);
+}
+
+TEST_F(PickListTest, TypingInTheRecipientsBoxShowsTheRowsUnderIt) {
+  put_contact(u"<i>司马", u"光", {field(8, {6}, u"13955556666"), field(8, {6}, u"13955557777")});
+  open(1003);
+  bench.type("#to-box > widget[type=text]", "1395555");
+  bench.advance(TeGui::addr_edit_ctrl::kSearchDelayMs);
+  bench.pump();
+  ASSERT_TRUE(bench.page().view().is_popup_shown(bench.find("#contact-editor > popup")));
+  // A demo contact's number holds these digits too: three rows, all in sight.
+  EXPECT_EQ(
+      row_texts(kPickList),
+      (std::vector<std::string>{"<i>司马光<13955556666>", "<i>司马光<13955557777>", "朱强<+8613955553441>"}));
+  EXPECT_TRUE(list_rows(kPickList)[0].has_state(engine::dom::kStateChecked));
+  keep_image("page-1003-pick-list.png");
+
+  // Down moves to the second number; Enter makes it a recipient.
+  bench.page().key(bench.find("#to-box > widget[type=text]"), engine::events::kVkDown);
+  EXPECT_TRUE(list_rows(kPickList)[1].has_state(engine::dom::kStateChecked));
+  bench.page().key(bench.find("#to-box > widget[type=text]"), engine::events::kVkEnter);
+  EXPECT_EQ(bench.find("#to-box > .addr").attribute("addr-id"), "13955557777");
 }
 
 }  // namespace
