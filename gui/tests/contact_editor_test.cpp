@@ -11,6 +11,7 @@
 #include "app/app_events.h"
 #include "app/confirm_delete.h"
 #include "app/gui_task_queue.h"
+#include "contacts/contact_ctrl.h"
 #include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_form.h"
 #include "devservice/model/address_book.h"
@@ -106,11 +107,17 @@ class ContactEditorTest : public ::testing::Test {
   // Runs until the writes are answered and their signals delivered. A
   // worker counts itself only once its thread runs, so one quiet moment is
   // not enough.
+  // The list beside the form starts its loads on a timer.
   void settle() {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8 || contact_ctrl::loads_under_way() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+      bench.advance(2);
       bench.pump();
+      if (i > 2000) {
+        ADD_FAILURE() << "the page never settled";
+        return;
+      }
     }
   }
   std::optional<model::Contact> stored(std::int32_t id) {
@@ -352,6 +359,7 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   ASSERT_TRUE(created);
   EXPECT_EQ(editor().current_id(), created->id);
   EXPECT_EQ(log.selected, (std::vector<int>{created->id}));
+  EXPECT_EQ(bench.text("#contact-list [role=option]:checked"), "<b>钱七") << "the list shows and selects it";
   EXPECT_EQ(value("#f-mobile input[type=text]"), "13900000007");
 
   // Deleting asks, then shows the name (escaped) with the undo link, which
@@ -362,10 +370,13 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, u"确定删除 <b>钱七?");
   EXPECT_EQ(bench.text("#reminder-popup"), "<b>钱七 已删除. 恢复");
-  EXPECT_FALSE(shown("#contact-form"));
   EXPECT_FALSE(editor().modified());
   settle();
   EXPECT_FALSE(stored(created->id));
+  // The list gave up the row and announced its next contact, which the form shows.
+  EXPECT_NE(bench.text("#contact-list [role=option]:checked"), "<b>钱七");
+  EXPECT_GT(editor().current_id(), 0);
+  EXPECT_NE(editor().current_id(), created->id);
   pick(1);
   EXPECT_EQ(questions.size(), 1u) << "the deleted contact is not offered for saving";
   bench.page().view().send_event(bench.find("#reminder-popup a"), ev::kHyperlinkClick);
@@ -375,6 +386,7 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   ASSERT_TRUE(again);
   EXPECT_NE(again->id, created->id);
   EXPECT_EQ(editor().current_id(), again->id);
+  EXPECT_EQ(bench.text("#contact-list [role=option]:checked"), "<b>钱七");
   EXPECT_FALSE(busy());
 }
 
