@@ -484,6 +484,7 @@ TEST_F(ContactEditorTest, AContactAddedElsewhereLeavesTheFormAlone) {
 }
 
 TEST_F(ContactEditorTest, TheFormIsPaintedBesideTheList) {
+  settle();  // the list beside the form shows its rows
   pick(3);
   const std::string unmodified = engine::paint::render_to_png(bench.page().view(), 760, 620);
   click("#f-email [btnid=\"404\"]");
