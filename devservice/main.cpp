@@ -16,7 +16,9 @@
 // synchronisation reports after each sign-in. The phone of an account made
 // on the registration page activates 5 seconds after its first bind. Without --cert and
 // --key it makes a certificate for localhost and prints its CA file as
-// "ca <file>", for the client's KILVO_TLS_CA_FILE.
+// "ca <file>", for the client's KILVO_TLS_CA_FILE. With KILVO_DEMO_FIRST_SPAM_MS
+// set, the phone's first message comes that many milliseconds after the start
+// and is a spam one (the desktop tests show the spam notice without waiting).
 
 #include <csignal>
 #include <cstdlib>
@@ -143,7 +145,10 @@ int main(int argc, char** argv) {
     std::optional<kilvo::dev::DemoPhone> demo_phone;
     if (demo) {
       road->set_activation_delay(std::chrono::seconds(5));
-      demo_phone.emplace(*road, *options.model, demo_name);
+      kilvo::dev::DemoPhoneOptions phone_options;
+      if (const char* first_spam = std::getenv("KILVO_DEMO_FIRST_SPAM_MS"))
+        phone_options.first_spam_after = std::chrono::milliseconds(std::atoll(first_spam));
+      demo_phone.emplace(*road, *options.model, demo_name, phone_options);
     }
     std::cout << "zrp " << service.zrp_port() << "\nquery " << service.query_port() << "\n";
     std::cout << "web " << service.web_port() << "\n";

@@ -84,7 +84,9 @@ std::chrono::milliseconds DemoPhone::between(std::chrono::milliseconds low, std:
 void DemoPhone::run() {
   auto now = Clock::now();
   auto next_status = now;
-  auto next_message = now + between(options_.message_gap_min, options_.message_gap_max);
+  bool spam_first = options_.first_spam_after.has_value();
+  auto next_message = spam_first ? now + *options_.first_spam_after
+                                 : now + between(options_.message_gap_min, options_.message_gap_max);
   int battery = 80;
   for (;;) {
     Clock::time_point wake = std::min({next_status, next_message, now + options_.tick});
@@ -97,7 +99,11 @@ void DemoPhone::run() {
       next_status = now + options_.status_period;
     }
     if (now >= next_message) {
-      receive_random_message();
+      if (spam_first)
+        receive_spam();
+      else
+        receive_random_message();
+      spam_first = false;
       next_message = now + between(options_.message_gap_min, options_.message_gap_max);
     }
     look_at_account(now);
@@ -111,9 +117,13 @@ void DemoPhone::run() {
   }
 }
 
+void DemoPhone::receive_spam() {
+  phone_.receive_spam_sms(pick(kSpamNumbers, random_), pick(kSpamTexts, random_));
+}
+
 void DemoPhone::receive_random_message() {
   if (one_in(options_.spam_one_in, random_)) {
-    phone_.receive_spam_sms(pick(kSpamNumbers, random_), pick(kSpamTexts, random_));
+    receive_spam();
     return;
   }
   std::vector<std::u16string> numbers = kFallbackNumbers;

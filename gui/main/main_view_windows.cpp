@@ -101,6 +101,11 @@ bool MainView::on_link(const Element& target) {
     shell_open(target.attribute("href"));
     return true;
   }
+  // The dashboard's "设置" is a link that carries a button id.
+  if (get_int_setting(target, "-btnid", 0) == 10) {
+    show_settings();
+    return true;
+  }
   switch (get_int_setting(target, "-linkid", 0)) {
     case 10:
       show_settings();

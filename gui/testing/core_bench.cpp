@@ -47,7 +47,14 @@ struct core_bench::road_parts {
   road_parts(TeCore::Svc::session_manager& sessions, TeCore::Svc::SignalManager& signals,
              std::shared_ptr<kilvo::dev::model::Model> model)
       : road(std::make_shared<kilvo::dev::SessionRoad>(model)),
-        channel(io, push_context{sessions, signals, with_core_services({}, signals)}) {}
+        channel(io, push_context{sessions, signals, with_core_services({}, signals)}) {
+    // A simulator that went away is given up on after two seconds, not
+    // twenty: the channel's pauses are real time.
+    poll_timing timing;
+    timing.pause = std::chrono::milliseconds(100);
+    timing.failure_wait = std::chrono::milliseconds(100);
+    channel.client().set_timing(timing);
+  }
 
   kilvo::dev::testing::TestPki pki;
   std::shared_ptr<kilvo::dev::SessionRoad> road;
@@ -60,6 +67,7 @@ core_bench::core_bench() : saved_(std::make_unique<saved_links>()) {
   kilvo::dev::ServiceOptions options;
   options.model = model_;
   service_ = std::make_unique<kilvo::dev::Service>(options);
+  service_options_ = options;
   TeCore::service_settings settings;
   settings.host = "127.0.0.1";
   settings.zrp_port = std::to_string(service_->zrp_port());
@@ -87,6 +95,7 @@ core_bench::~core_bench() {
   TeCore::Util::wait_for_workers(std::chrono::seconds(20));
   service_->stop();
   road_.reset();
+  TeCore::set_proxy_source({});
   if (linked_) core() = saved_->links;
   TeCore::set_service_settings(TeCore::service_settings());
   reset_core_caches();
@@ -140,6 +149,7 @@ kilvo::dev::SessionRoad& core_bench::open_road() {
   options.tls = road_->pki.server();
   service_ = std::make_unique<kilvo::dev::Service>(options);
   road_->road->serve(*service_);
+  service_options_ = options;
   TeCore::service_settings settings;
   settings.host = "localhost";  // the name the test CA's certificate holds
   settings.zrp_port = std::to_string(service_->zrp_port());
@@ -151,7 +161,18 @@ kilvo::dev::SessionRoad& core_bench::open_road() {
   settings.exchange_timeout = std::chrono::seconds(30);
   settings.query_timeout = std::chrono::seconds(30);
   TeCore::set_service_settings(settings);
-  TeCore::set_proxy_source({});
+  // The proxy of the settings file, read for every request as the program
+  // reads it.
+  TeCore::set_proxy_source([this] {
+    const tvr_proxy stored = settings_.getProxy();
+    TeCore::proxy_record proxy;
+    proxy.enabled = stored.enable;
+    proxy.host = stored.host;
+    proxy.port = stored.port;
+    proxy.user = stored.user;
+    proxy.password = stored.password;
+    return proxy;
+  });
   sessions_.set_hooks(with_push_hooks(
       TeCore::Svc::with_contact_hooks(TeCore::Svc::with_login_hooks({}, sessions_, signals_, road_->threads),
                                       road_->threads),
@@ -162,6 +183,21 @@ kilvo::dev::SessionRoad& core_bench::open_road() {
     return boost::shared_ptr<TeCore::Svc::LoginService>(service);
   };
   return *road_->road;
+}
+
+void core_bench::stop_service() { service_->stop(); }
+
+void core_bench::restart_service() {
+  kilvo::dev::ServiceOptions options = service_options_;
+  options.model = model_;
+  options.zrp_port = service_->zrp_port();
+  options.query_port = service_->query_port();
+  options.tls_port = service_->tls_port();
+  options.web_port = service_->web_port();
+  service_->stop();
+  service_.reset();
+  service_ = std::make_unique<kilvo::dev::Service>(options);
+  if (road_) road_->road->serve(*service_);
 }
 
 void core_bench::hold_replies() {

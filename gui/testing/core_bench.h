@@ -24,6 +24,7 @@
 #include "tecore/session/signal_manager.h"
 #include "tecore/settings/history.h"
 #include "tecore/settings/setting.h"
+#include "tecore/util/clock.h"
 
 namespace TeGui::testing {
 
@@ -67,6 +68,9 @@ class core_bench {
   core_bench& operator=(const core_bench&) = delete;
 
   TeCore::Svc::SignalManager& signals() { return signals_; }
+  // The session manager's reconnect waits run on this clock; the GUI
+  // bench moves it with its own.
+  TeCore::Util::ManualClock& reconnect_clock() { return reconnect_clock_; }
   TeCore::Svc::session_manager& sessions() { return sessions_; }
   TeCore::setting& settings() { return settings_; }
   TeCore::history& history() { return history_; }
@@ -88,6 +92,10 @@ class core_bench {
   kilvo::dev::SessionRoad& open_road();
   // The real sign-ins made since open_road.
   const std::vector<boost::shared_ptr<road_login_service>>& road_logins() const { return road_logins_; }
+  // The simulator goes away (listeners and open connections closed) and
+  // comes back on the same ports, road and data.
+  void stop_service();
+  void restart_service();
   // From now on the simulator's answers from its data wait until release.
   void hold_replies();
   // Waits until `count` held answers have reached the gate; false after
@@ -111,9 +119,11 @@ class core_bench {
   TeCore::history history_{data_.path()};
   std::shared_ptr<kilvo::dev::model::Model> model_ = std::make_shared<kilvo::dev::model::Model>();
   std::unique_ptr<kilvo::dev::Service> service_;
+  kilvo::dev::ServiceOptions service_options_;  // the ports bound, for a restart
   std::shared_ptr<kilvo::dev::ReplyGate> gate_;
   TeCore::Svc::SignalManager signals_;
-  TeCore::Svc::session_manager sessions_{signals_};
+  TeCore::Util::ManualClock reconnect_clock_;
+  TeCore::Svc::session_manager sessions_{signals_, &reconnect_clock_};
   std::vector<boost::shared_ptr<bench_login_service>> login_services_;
   std::vector<boost::shared_ptr<road_login_service>> road_logins_;
   struct road_parts;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/element_monitor.h"
 #include "app/program_resources.h"
 #include "engine/css/selection.h"
@@ -25,6 +27,11 @@ GuiBench::~GuiBench() {
   // unrun, then the monitors leave their elements before the page goes.
   dispatch_.shutdown();
   monitor_table::instance().clear();
+}
+
+void GuiBench::advance(int ms) {
+  page_.advance(ms);
+  core_.reconnect_clock().advance(std::chrono::milliseconds(ms));
 }
 
 bool GuiBench::load_page(int id) {

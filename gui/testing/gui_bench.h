@@ -53,9 +53,10 @@ class GuiBench {
   gui_dispatch& dispatch() { return dispatch_; }
   engine::loop::WindowId frame() const { return frame_; }
 
-  // Runs everything that is ready; `advance` moves the virtual clock.
+  // Runs everything that is ready; `advance` moves the virtual clock, and
+  // the core's reconnect clock with it.
   void pump() { page_.pump(); }
-  void advance(int ms) { page_.advance(ms); }
+  void advance(int ms);
 
   // Page access by selector; a missing element fails the calling test.
   engine::dom::Element find(std::string_view selector) const;

@@ -59,11 +59,13 @@ class MainFrame : public ::testing::Test {
   std::vector<std::string> events;
   const std::thread::id gui_thread = std::this_thread::get_id();
   std::atomic<int> tray_off_gui_thread{0};
+  std::vector<int> tray_actions;
   main_frame frame{windows,
                    bench.dispatch(),
                    {[this] { events.push_back("close conversations"); },
-                    [this](int, const boost::any&) {
+                    [this](int action, const boost::any&) {
                       if (std::this_thread::get_id() != gui_thread) ++tray_off_gui_thread;
+                      tray_actions.push_back(action);
                     },
                     [this] { events.push_back("tray closed"); },
                     {},
@@ -121,6 +123,21 @@ TEST_F(MainFrame, UpdateInstallingFromAWorkerExitsOnTheGuiThread) {
   EXPECT_EQ(events,
             (std::vector<std::string>{"lifecycle 83", "close conversations", "lifecycle 82", "tray closed"}));
   EXPECT_EQ(bench.loop().quit_code(), std::optional<int>(1));
+}
+
+// The tray hears the session as the core raises it, on the GUI thread.
+TEST_F(MainFrame, SessionSignalsFromWorkersReachTheTrayOnTheGuiThread) {
+  std::thread worker([this] {
+    bench.signals().signal_session_changed(TeCore::Svc::LOGIN_STATE_CHANGED,
+                                           TeCore::Svc::session_manager::LOGGING_IN);
+    bench.signals().signal_session_changed(TeCore::Svc::MOBILE_BIND_CHANGED,
+                                           TeCore::Svc::session_manager::BIND_OFFLINE);
+  });
+  worker.join();
+  bench.pump();
+  EXPECT_EQ(tray_actions,
+            (std::vector<int>{TeCore::Svc::LOGIN_STATE_CHANGED, TeCore::Svc::MOBILE_BIND_CHANGED}));
+  EXPECT_EQ(tray_off_gui_thread.load(), 0);
 }
 
 TEST_F(MainFrame, SignOutKeepsTheFrameAsItIs) {

@@ -1,6 +1,9 @@
 // The main view: page switching on the session signals, the phone wait,
 // the end of a session, synchronisation reports, compact mode, the
 // conversation windows, forwarding and the update offer.
+#include <chrono>
+#include <thread>
+
 #include "app/app_events.h"
 #include "app/window_messages.h"
 #include "engine/layout/page_layout.h"
@@ -139,10 +142,16 @@ TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
   // A request that reaches the service reports the network online again, so
   // the list's first load must be over before the network goes down.
   settle_message_list();
-  // Network down: the core keeps reconnecting, the main page stays.
-  bench.sessions().net_status_changed(session_manager::NETWORK_OFFLINE);
-  bench.sessions().handle_logout(false);
+  // Network down: the core's own reconnect thread signs the session out
+  // and waits on the bench's clock; the main page stays.
+  bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
+  for (int i = 0; i < 1000 && bench.core().reconnect_clock().waiting() == 0; ++i) {
+    bench.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(bench.core().reconnect_clock().waiting(), 1u);
   bench.pump();
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_OUT);
   EXPECT_EQ(page_id(), PAGE_MAIN);
   bench.sessions().net_status_changed(session_manager::NETWORK_ONLINE);
   accept_sign_in(true, true);
@@ -312,6 +321,21 @@ TEST_F(MainViewTest, OpenersPlaceTheirWindows) {
   view->show_compose(-1, 0);
   EXPECT_EQ(windows.rect(view->compose().window()).x, 760);
   EXPECT_EQ(windows.rect(view->compose().window()).y, 395);
+}
+
+TEST_F(MainViewTest, TheDashboardsSettingsLinkOpensTheSettingsWindowOnce) {
+  start();
+  sign_in(true, true);
+  ASSERT_EQ(page_id(), PAGE_MAIN);
+  click("#dashboard a[btnid=10]");
+  ASSERT_TRUE(view->settings().exists());
+  const engine::loop::WindowId settings = view->settings().window();
+  EXPECT_TRUE(windows.is_visible(settings));
+  EXPECT_EQ(windows.title(settings), "设置");
+  windows.show(settings, ShowState::minimized);
+  click("#dashboard a[btnid=10]");
+  EXPECT_EQ(view->settings().window(), settings);  // the same window, brought up again
+  EXPECT_EQ(windows.show_state(settings), ShowState::normal);
 }
 
 TEST_F(MainViewTest, OneUpdateDownloadAtATimeAndAFailedStartKeepsRunning) {

@@ -11,6 +11,7 @@
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "keep_png.h"
+#include "tecore/util/worker_count.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -23,8 +24,10 @@ class Notifier : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(bench.load_page(PAGE_MAIN));
-    // The message list drives the bar too; these tests drive it alone.
+    // The lists drive the bar too, and their loads tell the core it is
+    // online: these tests drive the bar alone.
     bench.find("#message-ctrl").remove();
+    bench.find("#contact-ctrl").remove();
     send(EV_NOTIFY_HIDE);
   }
 
@@ -131,52 +134,75 @@ TEST_F(Notifier, SpamLineHidesAfterTenSecondsAndANewOneRestartsThem) {
   EXPECT_EQ(line(), "加载消息失败");
 }
 
-// The network lost as the session raises it: the bar starts at the delay
-// the core reports.
+// The connection lost as the core reports it: the session manager's own
+// reconnect thread arms its wait on the core's clock and raises the network
+// change; the bar counts down from that wait while the bench moves both
+// clocks.
 class Countdown : public Notifier {
  protected:
   void go_offline() {
-    signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_OFFLINE);
-    ASSERT_TRUE(visible("#notifier"));
+    // The message list's first load, started before it went, ends first.
+    ASSERT_TRUE(bench.core().service().wait_for_requests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(10)));
+    bench.pump();
+    bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
+    ASSERT_TRUE(pump_until([&] { return core_waits() == 1 && bench.exists("#notifier #retry_time"); }));
   }
+  std::size_t core_waits() { return bench.core().reconnect_clock().waiting(); }
   std::string retry() { return bench.text("#notifier #retry_time"); }
 };
 
-TEST_F(Countdown, CountsDownFromTheArmedDelayThenShowsConnecting) {
+TEST_F(Countdown, CountsDownTheCoreWaitThenShowsConnecting) {
   go_offline();
-  ASSERT_EQ(std::to_string(bench.sessions().get_delay()), retry());
-  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 1 秒后重连. 立即登陆");
+  const unsigned delay = bench.sessions().get_delay();
+  ASSERT_EQ(delay, 2u);  // the first wait of a fresh session manager
+  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 2 秒后重连. 立即登陆");
   ASSERT_TRUE(engine::testing::pin_test_fonts());
   keep_png(bench.page().view(), "notifier-countdown", 350, 300);
   bench.advance(1000);
+  EXPECT_EQ(retry(), "1");
+  EXPECT_EQ(core_waits(), 1u);
+  bench.advance(1000);
   EXPECT_EQ(retry(), "0");
+  EXPECT_TRUE(pump_until([&] { return core_waits() == 0; }));  // the core's wait ran out with the bar
   bench.advance(1000);
   EXPECT_EQ(line(), "正在重新连接...");
+}
+
+TEST_F(Countdown, ASecondLossWaitsLonger) {
+  go_offline();
+  bench.advance(3000);
+  ASSERT_TRUE(pump_until([&] { return core_waits() == 0; }));
+  go_offline();
+  EXPECT_EQ(retry(), "4");
+  EXPECT_EQ(retry(), std::to_string(bench.sessions().get_delay()));
 }
 
 TEST_F(Countdown, ConnectNowEndsTheCoreWaitAndTheCountdown) {
   go_offline();
   bench.click("#notifier a[linkid=70]");
   EXPECT_EQ(line(), "正在重新连接...");
+  EXPECT_TRUE(pump_until([&] { return core_waits() == 0; }));  // woken without the clock moving
   bench.advance(5000);
   EXPECT_EQ(line(), "正在重新连接...");
 }
 
-TEST_F(Notifier, SpamTimerLeavesTheCountdownAlone) {
+TEST_F(Countdown, SpamTimerLeavesTheCountdownAlone) {
   send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
   bench.advance(8500);
-  ASSERT_EQ(bench.sessions().get_delay(), 1u);  // no wait armed yet
-  signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_OFFLINE);
+  go_offline();
   bench.advance(1600);  // the spam line's ten seconds are over
-  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 0 秒后重连. 立即登陆");
-  bench.advance(500);
+  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 1 秒后重连. 立即登陆");
+  bench.advance(1000);
+  EXPECT_EQ(retry(), "0");
+  bench.advance(1000);
   EXPECT_EQ(line(), "正在重新连接...");
 }
 
 TEST_F(Countdown, NetworkBackHidesAndStopsTheCountdown) {
   go_offline();
-  signal(TeCore::Svc::NETWORK_CHANGED, session_manager::NETWORK_ONLINE);
-  EXPECT_EQ(line(), "");
+  bench.sessions().net_status_changed(session_manager::NETWORK_ONLINE);
+  EXPECT_TRUE(pump_until([&] { return line().empty(); }));
   bench.advance(5000);
   EXPECT_EQ(line(), "");
 }

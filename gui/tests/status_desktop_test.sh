@@ -1,56 +1,129 @@
 #!/usr/bin/env bash
-# The notification bar, the phone's dashboard and the settings window on a
-# real X display against the service simulator: sign in with the demo
-# account, open the settings window from the dashboard's link, then stop
-# the simulator so that the bar counts down to the next sign-in attempt.
-# Screenshots are kept. Needs DISPLAY (with a window manager).
+# The notification bar, the spam toast and the settings window on a real X
+# display against the service simulator: sign in with the demo account by
+# keyboard, see the toast of the demo phone's first message (a spam one),
+# open the settings window from the dashboard's link and fill in a proxy
+# (closed without saving), then stop the simulator so that the bar counts
+# down to the next sign-in attempt. Where to click and what the bar says come
+# from the program's layout probe (boxes and texts written after each
+# paint). Screenshots are kept. Needs DISPLAY (with a window manager).
 #
 #   status_desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder>
 set -euo pipefail
+[[ -n ${DESKTOP_TEST_TRACE:-} ]] && exec 2>>"$DESKTOP_TEST_TRACE" && set -x
 tegui=$1 devservice=$2 data=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
+# The demo phone's first message, a spam one, comes once the main page is up.
+export KILVO_DEMO_FIRST_SPAM_MS=8000
+# A notification area for the tray icon, there before the program starts.
+trayer --edge top --align right --widthtype pixel --width 96 --height 24 --SetDockType true >/dev/null 2>&1 &
+tray_pid=$!
+settings_link='#dashboard a[btnid="10"]'
+probe=$(mktemp -d)
+export KILVO_LAYOUT_PROBE=$probe
+export KILVO_LAYOUT_PROBE_SELECT="#notifier ;; $settings_link ;; #f-use-proxy ;; #f-proxy-host ;; #f-proxy-port"
 first_shot=status-signin
 source "$here/lib/desktop_sign_in_start.sh"
-sleep 1
+trap 'cleanup; kill "$tray_pid" 2>/dev/null || true; rm -rf "$probe"' EXIT
+
+# The probe's line for `selector` in the window titled `title`:
+# "x y width height<TAB>states<TAB>text".
+probed() {
+  local file
+  file=$(grep -l -m1 "^title"$'\t'"$1\$" "$probe"/window-*.txt 2>/dev/null | head -1) || return 1
+  [[ -n $file ]] || return 1
+  awk -F'\t' -v s="$2" '$1 == s && $2 == 0 { print $3 "\t" $4 "\t" $5; found = 1 }
+    END { exit !found }' "$file"
+}
+text_of() { probed "$@" | cut -f3; }
+# Clicks the middle of `selector` in `window`, titled `title`.
+click_element() {
+  local window=$1 title=$2 selector=$3 x y w h
+  read -r x y w h < <(probed "$title" "$selector" | cut -f1) || fail "no box for $selector in $title"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# The tray icon is the program's window inside the notification area; its
+# menu is the program's window typed as a popup menu.
+tray_icon() {
+  local area
+  for area in $(xdotool search --class '^trayer$' 2>/dev/null); do
+    xwininfo -tree -id "$area" | awk '/\("tegui" "Tegui"\)/ { print $1; exit }'
+  done | head -1
+}
+has_tray_icon() { [[ -n $(tray_icon) ]]; }
+menu_open() {
+  local w
+  for w in $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
+# Opens the tray menu, keeps a screenshot and closes it again.
+shoot_tray_menu() {
+  eventually has_tray_icon || fail "no tray icon"
+  xdotool mousemove 0 400 sleep 0.1 mousemove --window "$(tray_icon)" 4 4 sleep 0.1 click 3
+  eventually menu_open || fail "the tray menu did not open"
+  sleep 0.5
+  import -window root "$artifacts/$1.png"
+  xdotool key Escape
+  eventually menu_closed || fail "the tray menu did not close"
+}
+# Signed out: "登出" is grayed.
+shoot_tray_menu status-tray-signed-out
+
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 sleep 0.3
-# The boxes by pointer: the account box's suggestions keep Tab.
-eval "$(xdotool getwindowgeometry --shell "$frame")"
-xdotool mousemove --window "$frame" $((WIDTH / 2)) 166 click 1
-sleep 0.2
-xdotool key ctrl+a BackSpace
+# The keyboard starts in the account box.
 xdotool type --delay 30 demo
-sleep 0.3
-xdotool key Escape
-xdotool mousemove --window "$frame" $((WIDTH / 2)) 226 click 1
-sleep 0.2
-xdotool key ctrl+a BackSpace
+xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come"
 sleep 2
 import -window root "$artifacts/status-main-page.png"
+# Signed in: "登出" can be chosen.
+shoot_tray_menu status-tray-signed-in
 
-# The dashboard's "设置" link sits at the right end of the top strip.
-eval "$(xdotool getwindowgeometry --shell "$frame")"
-xdotool mousemove --window "$frame" "${SETTINGS_X:-$((WIDTH - 30))}" 14 click 1
-if eventually 100 has_window '^设置$'; then
-  sleep 1
-  import -window root "$artifacts/status-settings.png"
-  xdotool windowclose "$(window_named '^设置$')" 2>/dev/null || xdotool key Escape
-else
-  echo "no settings window" >&2
-  xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
-fi
+# The toast slides up over the bottom right corner.
+eventually 400 has_window '^ToastWnd$' || fail "no spam toast"
+sleep 1
+import -window root "$artifacts/status-toast.png"
 
-# The service goes away: the bar counts down to the next attempt.
+# The dashboard's "设置" link opens the settings window.
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+eventually 200 probed 'Kilvo<demo>' "$settings_link" >/dev/null || fail "the probe saw no settings link"
+click_element "$frame" 'Kilvo<demo>' "$settings_link"
+eventually 100 has_window '^设置$' || fail "the dashboard's link opened no settings window"
+settings=$(window_named '^设置$')
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.5
+eventually 200 probed '设置' '#f-proxy-port' >/dev/null || fail "the probe saw no settings page"
+click_element "$settings" '设置' '#f-use-proxy'
+sleep 0.2
+click_element "$settings" '设置' '#f-proxy-host'
+xdotool type --delay 30 127.0.0.1
+click_element "$settings" '设置' '#f-proxy-port'
+xdotool type --delay 30 3128
+sleep 0.5
+import -window root "$artifacts/status-settings.png"
+# The close box leaves the file as it was: the sign-in below stays direct.
+xdotool windowclose "$settings" 2>/dev/null || xdotool key --window "$settings" Escape
+eventually 100 bash -c "! xdotool search --onlyvisible --name '^设置$' >/dev/null 2>&1" ||
+  fail "the settings window did not close"
+
+# The service goes away: once the push channel gives up, the bar counts
+# down to the next attempt.
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+counting() { [[ $(text_of 'Kilvo<demo>' '#notifier') == 与服务器连接中断.* ]]; }
 stop_simulator
-counting() {
-  import -window root "$artifacts/status-countdown.png" 2>/dev/null
-  [[ $(convert "$artifacts/status-countdown.png" -crop 300x20+890+100 -format '%[fx:mean.b < 0.9 && mean.r > 0.9]' info:) == 1 ]]
-}
-eventually 600 counting || echo "no countdown line seen" >&2
+eventually 1200 counting || fail "no countdown line; the bar says: $(text_of 'Kilvo<demo>' '#notifier')"
+sleep 0.5
 import -window root "$artifacts/status-countdown.png"
-echo "screenshots: $artifacts/status-main-page.png $artifacts/status-settings.png $artifacts/status-countdown.png"
+echo "the bar: $(text_of 'Kilvo<demo>' '#notifier')"
+echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png" \
+  "$artifacts/status-settings.png $artifacts/status-countdown.png" \
+  "$artifacts/status-tray-signed-out.png $artifacts/status-tray-signed-in.png"

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@ struct DemoPhoneOptions {
   std::chrono::milliseconds message_gap_min{std::chrono::seconds(30)};
   std::chrono::milliseconds message_gap_max{std::chrono::seconds(90)};
   int spam_one_in = 6;  // 0: never
+  // When set, the first message comes this long after the start and is spam.
+  std::optional<std::chrono::milliseconds> first_spam_after;
   std::chrono::milliseconds send_delay_min{std::chrono::seconds(1)};
   std::chrono::milliseconds send_delay_max{std::chrono::seconds(2)};
   int send_fails_one_in = 10;  // 0: never; 1: always
@@ -59,6 +62,7 @@ class DemoPhone {
   void look_at_account(Clock::time_point now);
   void schedule_sync(Clock::time_point now, int messages, int contacts);
   void receive_random_message();
+  void receive_spam();
   std::chrono::milliseconds between(std::chrono::milliseconds low, std::chrono::milliseconds high);
 
   Phone& phone_;

@@ -129,7 +129,12 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   auto native = std::make_unique<Native>();
   native->host = this;
   native->id = window;
-  native->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // A notice (no frame, no taskbar entry) is left to place itself: a window
+  // manager would pull one placed below the screen back onto it, and the
+  // notice slides up from there.
+  const WindowStyle& style = record.params.style;
+  const bool notice = !style.in_taskbar && !style.decorated && !style.dialog && !style.modal;
+  native->window = gtk_window_new(notice ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
   GtkWindow* gw = GTK_WINDOW(native->window);
   gtk_window_set_title(gw, record.params.title.c_str());
   apply_style(gw, record.params.style);

@@ -1,0 +1,243 @@
+// What the user is told, end to end in process: the real sign-in over TLS to
+// the simulator, its phone going offline, reporting battery and signal and
+// receiving spam, the simulator going away and coming back, and a proxy
+// chosen in the settings window carrying the next sign-in. The main view
+// lives in a headless frame and the tray hears the session signals as the
+// main frame passes them on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/core_links.h"
+#include "app/tray_wnd.h"
+#include "app/window_messages.h"
+#include "devservice/demo_phone.h"
+#include "devservice/testing/tiny_proxy.h"
+#include "engine/controls/controls.h"
+#include "engine/controls/message_box.h"
+#include "engine/css/selection.h"
+#include "engine/css/style_engine.h"
+#include "engine/host/headless_window_host.h"
+#include "engine/page/page_view.h"
+#include "engine/testing/desktop_recorders.h"
+#include "engine/testing/scripted_message_boxes.h"
+#include "main/main_view.h"
+#include "signin/sign_in_slot.h"
+#include "tecore/session/actions.h"
+#include "testing/gui_bench.h"
+#include "views/page_ids.h"
+
+namespace TeGui::testing {
+namespace {
+
+using session_manager = TeCore::Svc::session_manager;
+
+class StatusRoad : public ::testing::Test {
+ protected:
+  StatusRoad() : road(bench.core().open_road()) {
+    TeGui::core().settings->delete_auto_login();
+    sign_in_slot::instance().finish();
+    engine::controls::set_message_box_host(&boxes);
+  }
+  ~StatusRoad() override {
+    for (auto& login : bench.core().road_logins()) login->join_worker();
+    bench.pump();
+    tray_signals.disconnect();
+    view.reset();
+    sign_in_slot::instance().finish();
+    engine::controls::set_message_box_host(nullptr);
+  }
+
+  void start() {
+    engine::host::WindowParams params;
+    params.title = "Kilvo";
+    params.rect = {1520, 190, 350, 700};
+    frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
+      return view && view->handle(m) ? 1 : 0;
+    });
+    windows.show(frame, engine::host::ShowState::normal);
+    main_view_seams seams = core_seams();
+    seams.init_user_data = [](TeCore::Mdl::User&) {};  // no folder outside the bench's
+    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
+    view->create();
+    // The main frame hands every session signal to the tray.
+    tray.create(frame);
+    tray_signals = bench.signals().session_changed.connect(
+        [this](int action, boost::any value) { tray.update_state(action, value); });
+    bench.pump();
+  }
+
+  engine::page::PageView& page() { return *windows.page(frame); }
+  engine::dom::Element find(std::string_view selector) {
+    return engine::css::select_first(page().root(), selector);
+  }
+  int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
+  std::string line() {
+    auto bar = find("#notifier");
+    return bar.is_valid() && engine::css::style_value(bar, "visibility").value_or("") == "visible"
+               ? bar.text()
+               : std::string();
+  }
+  std::int64_t level(std::string_view name) {
+    auto input = find(std::string("#dashboard input[name=") + std::string(name) + "]");
+    auto value = engine::controls::get_value(input);
+    return std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value) : -1;
+  }
+
+  // Pumps the loop until `done` holds; the core answers on its own threads.
+  bool settle(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < limit) {
+      bench.pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void type(std::string_view selector, std::string_view typed) {
+    engine::controls::set_value(find(selector), std::string());
+    page().set_focus(find(selector));
+    for (char c : typed) {
+      page().key(engine::events::kKeyDown, static_cast<unsigned char>(c));
+      page().key(engine::events::kKeyChar, static_cast<unsigned char>(c));
+      page().key(engine::events::kKeyUp, static_cast<unsigned char>(c));
+    }
+    bench.pump();
+  }
+  void click(engine::page::PageView& on, engine::dom::Element target) {
+    on.mouse(engine::events::kMouseDown, target);
+    on.mouse(engine::events::kMouseUp, target);
+    bench.pump();
+  }
+  void click(std::string_view selector) { click(page(), find(selector)); }
+  // Signs the demo account in from page 1000 and waits for the main page.
+  void sign_in() {
+    type("#text-phone", "demo");
+    type("#text-password", "demo123");
+    click("#btn-login");
+    ASSERT_TRUE(settle([this] { return page_id() == PAGE_MAIN; }));
+  }
+  kilvo::dev::Phone& phone() { return road.phone(u"demo"); }
+
+  GuiBench bench;
+  kilvo::dev::SessionRoad& road;
+  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
+  engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
+  engine::testing::RecordingTray icon;
+  tray_wnd tray{icon, bench.loop()};
+  boost::signals2::scoped_connection tray_signals;
+  engine::loop::WindowId frame = 0;
+  std::unique_ptr<MainView> view;
+};
+
+TEST_F(StatusRoad, TheTrayAndTheBarFollowTheSessionAndThePhone) {
+  start();
+  EXPECT_EQ(icon.tooltip(), "Kilvo\n状态: 离线");
+  EXPECT_TRUE(icon.right_click()[2].grayed);  // "登出" while signed out
+  sign_in();
+  EXPECT_NE(std::find(icon.icons_shown().begin(), icon.icons_shown().end(), tray_wnd::icon_url(8193)),
+            icon.icons_shown().end());  // animated while signing in
+  EXPECT_TRUE(settle([this] { return icon.icon() == tray_wnd::icon_url(106); }));
+  EXPECT_EQ(icon.tooltip(), "Kilvo\n状态: 在线\n手机: 在线");
+  EXPECT_FALSE(icon.right_click()[2].grayed);
+  EXPECT_NE(line(), "手机连接已断开...请点这里");
+
+  phone().go_offline();
+  ASSERT_TRUE(settle([this] { return line() == "手机连接已断开...请点这里"; }));
+  EXPECT_EQ(icon.icon(), tray_wnd::icon_url(107));
+  EXPECT_EQ(icon.tooltip(), "Kilvo\n状态: 在线\n手机: 离线");
+
+  phone().go_online();
+  ASSERT_TRUE(settle([this] { return line().empty(); }));
+  EXPECT_EQ(icon.icon(), tray_wnd::icon_url(106));
+}
+
+TEST_F(StatusRoad, BatteryAndSignalReachTheDashboard) {
+  start();
+  sign_in();
+  phone().report_status(45, 80);
+  ASSERT_TRUE(settle([this] { return level("battery") == 45 && level("signal") == 80; }));
+  EXPECT_FALSE(find("#dashboard input[name=battery]").has_attribute("charging"));
+}
+
+TEST_F(StatusRoad, SpamFromThePhoneShowsTheToast) {
+  start();
+  sign_in();
+  phone().receive_spam_sms(u"+8610658888", u"恭喜中奖");
+  ASSERT_TRUE(settle([this] { return view->toast().shown_count() == 1; }));
+  EXPECT_EQ(view->toast().last_message().number, u"+8610658888");
+  EXPECT_TRUE(windows.is_visible(view->toast().window()));
+  auto sender = engine::css::select_first(windows.page(view->toast().window())->root(), "#toast-body > span");
+  EXPECT_EQ(sender.text(), "+8610658888");
+}
+
+// The demo's simulated phone, as the run command starts it, classes some of
+// its messages as spam: here every one.
+TEST_F(StatusRoad, TheDemoPhonesSpamShowsTheToast) {
+  start();
+  sign_in();
+  kilvo::dev::DemoPhoneOptions options;
+  options.message_gap_min = options.message_gap_max = std::chrono::milliseconds(50);
+  options.spam_one_in = 1;
+  options.status_period = std::chrono::hours(1);
+  kilvo::dev::DemoPhone demo(road, bench.core().model(), u"demo", options);
+  ASSERT_TRUE(settle([this] { return view->toast().shown_count() > 0; }));
+  EXPECT_TRUE(windows.is_visible(view->toast().window()));
+  EXPECT_FALSE(view->toast().last_message().number.empty());
+}
+
+// The simulator goes away: the push channel's loss arms the core's wait,
+// the bar counts it down on the bench's clock, and the sign-in at its end
+// reaches the simulator that came back.
+TEST_F(StatusRoad, ALostServiceCountsDownAndReconnectsWhenItComesBack) {
+  start();
+  sign_in();
+  bench.core().stop_service();
+  ASSERT_TRUE(settle([this] {
+    return find("#notifier #retry_time").is_valid() && bench.core().reconnect_clock().waiting() == 1;
+  }));
+  const unsigned delay = bench.sessions().get_delay();
+  EXPECT_EQ(line(), "与服务器连接中断. Kilvo在 " + std::to_string(delay) + " 秒后重连. 立即登陆");
+  EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_OUT);
+  EXPECT_EQ(icon.icon(), tray_wnd::icon_url(104));  // signed out while it waits
+  bench.advance(1000);
+  EXPECT_EQ(find("#notifier #retry_time").text(), std::to_string(delay - 1));
+
+  bench.core().restart_service();
+  bench.advance(static_cast<int>(delay - 1) * 1000);
+  ASSERT_TRUE(settle([this] { return bench.sessions().login_state() == session_manager::LOGGED_IN; }));
+  EXPECT_TRUE(settle([this] { return line().empty(); }));
+  EXPECT_TRUE(settle([this] { return icon.icon() == tray_wnd::icon_url(106); }));
+  EXPECT_EQ(page_id(), PAGE_MAIN);
+}
+
+TEST_F(StatusRoad, AProxyChosenInTheSettingsCarriesTheNextSignIn) {
+  if (kilvo::dev::testing::TinyProxy::program().empty()) GTEST_SKIP() << "tinyproxy is not installed";
+  kilvo::dev::testing::TinyProxy proxy({"", "", {}});
+  start();
+  view->show_settings();
+  bench.pump();
+  engine::page::PageView& settings = *windows.page(view->settings().window());
+  auto field = [&](std::string_view selector) {
+    return engine::css::select_first(settings.root(), selector);
+  };
+  click(settings, field("#f-use-proxy"));
+  engine::controls::set_value(field("#f-proxy-host"), std::string("127.0.0.1"));
+  engine::controls::set_value(field("#f-proxy-port"), std::to_string(proxy.port()));
+  click(settings, field("button[btnid=51]"));
+  ASSERT_FALSE(view->settings().exists());
+
+  sign_in();
+  const std::string log = proxy.log();
+  EXPECT_NE(log.find("CONNECT"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::to_string(bench.core().service().tls_port())), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace TeGui::testing
