@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "app/placeholder_behavior.h"
 #include "common/resource_behavior.h"
 #include "common/small_behaviors.h"
 #include "compose/addr_edit_ctrl.h"
 #include "compose/contact_quick_entry.h"
 #include "compose/message_input.h"
 #include "contacts/contact_ctrl.h"
+#include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_group_ctrl.h"
 #include "contacts/contact_search_ctrl.h"
+#include "contacts/form_behaviors.h"
 #include "contacts/quick_search.h"
 #include "contacts/search_ctrl.h"
 #include "contacts/search_input.h"
@@ -27,25 +28,8 @@
 #include "status/notifier.h"
 
 namespace TeGui {
-namespace {
 
 using engine::events::BehaviorRegistry;
-
-struct pending_behavior {
-  std::string_view name;
-  unsigned mask;  // the per-element mask for controls made per element
-};
-
-// Controls not written yet; each moves out of this table when it is.
-constexpr pending_behavior kPendingStatic[] = {
-    {"contact-edit-control", 256}, {"field-select", 256}, {"form-ex", 258},
-};
-
-void add_placeholder(behavior_set& set, const pending_behavior& pending, BehaviorRegistry& registry) {
-  set.add(std::make_unique<placeholder_behavior>(std::string(pending.name), pending.mask, registry));
-}
-
-}  // namespace
 
 behavior_set::~behavior_set() {
   while (!behaviors_.empty()) behaviors_.pop_back();
@@ -81,7 +65,9 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<contact_quick_entry>(registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<thread_ctrl>>("thread-ctrl", registry));
   set->add(std::make_unique<thread_message>(registry));
-  for (const pending_behavior& pending : kPendingStatic) add_placeholder(*set, pending, registry);
+  set->add(std::make_unique<contact_edit_ctrl>(registry));
+  set->add(std::make_unique<field_select>(registry));
+  set->add(std::make_unique<form_ex>(registry));
   return set;
 }
 

@@ -4,6 +4,7 @@
 #include "app/core_links.h"
 #include "app/element_settings.h"
 #include "app/window_messages.h"
+#include "contacts/contact_editor_io.h"
 #include "engine/css/selection.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
@@ -13,6 +14,7 @@ namespace TeGui {
 using namespace engine::events;
 
 edit_view::edit_view(const view_frame& frame) : frame_(frame) {
+  set_editor_window(frame_.window());
   frame_.set_title(kContactsManagerTitle);
   load_page(frame_.page(), PAGE_CONTACTS_MANAGER);
   root_ = frame_.page().root();
@@ -20,6 +22,7 @@ edit_view::edit_view(const view_frame& frame) : frame_(frame) {
 }
 
 edit_view::~edit_view() {
+  if (editor_window() == frame_.window()) set_editor_window(0);
   if (root_.is_valid()) frame_.page().detach_handler(root_, this);
 }
 

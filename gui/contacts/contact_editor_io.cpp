@@ -1,0 +1,58 @@
+#include "contacts/contact_editor_io.h"
+
+#include <boost/make_shared.hpp>
+
+#include "app/confirm_delete.h"
+#include "app/core_links.h"
+#include "engine/controls/message_box.h"
+#include "engine/page/page_view.h"
+#include "tecore/util/utf.h"
+
+namespace TeGui {
+
+namespace {
+
+engine::loop::WindowId& window_slot() {
+  static engine::loop::WindowId window = 0;
+  return window;
+}
+
+engine::controls::MessageAnswer ask(const engine::dom::Element& page_element,
+                                    engine::controls::MessageBoxRequest request) {
+  auto* view = engine::page::page_of(page_element);
+  if (!view) return engine::controls::MessageAnswer::no;
+  request.owner = editor_window();
+  return engine::controls::message_box(view->message_loop(), request);
+}
+
+}  // namespace
+
+void set_editor_window(engine::loop::WindowId window) { window_slot() = window; }
+
+engine::loop::WindowId editor_window() { return window_slot(); }
+
+boost::shared_ptr<TeCore::Svc::ContactService> new_contact_service() {
+  if (core().make_contact_service) return core().make_contact_service();
+  return core().signals ? boost::make_shared<TeCore::Svc::ContactService>(*core().signals)
+                        : boost::make_shared<TeCore::Svc::ContactService>();
+}
+
+TeCore::Mdl::Contact read_contact(int id) {
+  TeCore::Mdl::Contact contact;
+  if (id > 0) new_contact_service()->getContactById(contact, id);
+  return contact;
+}
+
+bool network_online() { return core().sessions && core().sessions->is_online(); }
+
+bool ask_yes_no(const std::u16string& text, const std::u16string& caption) {
+  return ask_question({editor_window(), text, caption});
+}
+
+void tell(const engine::dom::Element& page_element, const std::u16string& text) {
+  const std::string utf8 = TeCore::utf16_to_utf8(text);
+  ask(page_element,
+      {0, utf8, utf8, engine::controls::MessageIcon::information, engine::controls::MessageButtons::ok});
+}
+
+}  // namespace TeGui
