@@ -20,6 +20,7 @@
 #include "engine/page/page_view.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "main/main_view.h"
+#include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/model/number_key.h"
 #include "tecore/util/utf.h"
@@ -34,38 +35,18 @@ namespace model = kilvo::dev::model;
 namespace ev = engine::events;
 using engine::dom::Element;
 
-class ConversationRoad : public ::testing::Test {
+class ConversationRoad : public road_fixture {
  protected:
-  ConversationRoad() : road(bench.core().open_road()) {
-    TeGui::core().settings->delete_auto_login();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(&boxes);
-  }
   ~ConversationRoad() override {
-    for (auto& login : bench.core().road_logins()) login->join_worker();
     bench.pump();
     if (view) view->close_thread_windows();
     bench.pump();
     TeCore::Util::wait_for_workers(std::chrono::seconds(20));
-    bench.pump();
-    view.reset();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(nullptr);
   }
 
   // The demo account on its main page.
   void sign_in() {
-    engine::host::WindowParams params;
-    params.title = "Kilvo";
-    params.rect = {1520, 190, 350, 700};
-    frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
-      return view && view->handle(m) ? 1 : 0;
-    });
-    windows.show(frame, engine::host::ShowState::normal);
-    main_view_seams seams = core_seams();
-    seams.init_user_data = [](TeCore::Mdl::User&) {};  // no folder outside the bench's
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
-    view->create();
+    open_main_view();
     bench.pump();
     engine::page::PageView& main = *windows.page(frame);
     type_into(main, engine::css::select_first(main.root(), "#text-phone"), u"demo");
@@ -128,23 +109,6 @@ class ConversationRoad : public ::testing::Test {
     EXPECT_EQ(engine::controls::value_text(box), "");
   }
 
-  // Pumps the loop until `done` holds; the core answers on its own threads.
-  bool settle(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < limit) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
-  GuiBench bench;
-  kilvo::dev::SessionRoad& road;
-  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
-  engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
-  engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
   model::Conversation peer;
   thread_target target;
 };

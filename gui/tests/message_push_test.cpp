@@ -18,6 +18,7 @@
 #include "engine/page/page_view.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "main/main_view.h"
+#include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
@@ -25,42 +26,15 @@
 namespace TeGui::testing {
 namespace {
 
-class MessagePushTest : public ::testing::Test {
+class MessagePushTest : public road_fixture {
  protected:
-  MessagePushTest() : road(bench.core().open_road()) {
-    TeGui::core().settings->delete_auto_login();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(&boxes);
-  }
-  ~MessagePushTest() override {
-    bench.sessions().logoff();
-    for (auto& login : bench.core().road_logins()) login->join_worker();
-    bench.pump();
-    view.reset();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(nullptr);
-  }
+  ~MessagePushTest() override { bench.sessions().logoff(); }
 
   void start() {
-    engine::host::WindowParams params;
-    params.title = "Kilvo";
-    params.rect = {100, 100, 350, 700};
-    frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
-      return view && view->handle(m) ? 1 : 0;
-    });
-    windows.show(frame, engine::host::ShowState::normal);
-    main_view_seams seams = core_seams();
-    seams.init_user_data = [](TeCore::Mdl::User&) {};
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
-    view->create();
+    open_main_view({100, 100, 350, 700});
     bench.pump();
   }
 
-  engine::page::PageView& page() { return *windows.page(frame); }
-  engine::dom::Element find(std::string_view selector) {
-    return engine::css::select_first(page().root(), selector);
-  }
-  int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
   bool settle(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < limit) {
@@ -89,13 +63,6 @@ class MessagePushTest : public ::testing::Test {
     return {engine::css::select_first(row, ".from-title").attribute("title"),
             engine::css::select_first(row, ".message-txt").text()};
   }
-
-  GuiBench bench;
-  kilvo::dev::SessionRoad& road;
-  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
-  engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
-  engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
 };
 
 TEST_F(MessagePushTest, AnSmsThePhoneReceivesComesOnTopOfTheConversations) {

@@ -19,6 +19,7 @@
 #include "engine/page/page_view.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "main/main_view.h"
+#include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/session/actions.h"
 #include "testing/gui_bench.h"
@@ -29,56 +30,17 @@ namespace {
 
 using session_manager = TeCore::Svc::session_manager;
 
-class SignInRoad : public ::testing::Test {
+class SignInRoad : public road_fixture {
  protected:
-  SignInRoad() : road(bench.core().open_road()) {
-    TeGui::core().settings->delete_auto_login();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(&boxes);
-  }
-  ~SignInRoad() override {
-    for (auto& login : bench.core().road_logins()) login->join_worker();
-    bench.pump();
-    view.reset();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(nullptr);
-  }
-
   void start() {
-    engine::host::WindowParams params;
-    params.title = "Kilvo";
-    params.rect = {1520, 190, 350, 700};
-    frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
-      return view && view->handle(m) ? 1 : 0;
-    });
-    windows.show(frame, engine::host::ShowState::normal);
-    main_view_seams seams = core_seams();
-    seams.init_user_data = [](TeCore::Mdl::User&) {};  // no folder outside the bench's
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
-    view->create();
+    open_main_view();
     bench.pump();
   }
 
-  engine::page::PageView& page() { return *windows.page(frame); }
-  engine::dom::Element find(std::string_view selector) {
-    return engine::css::select_first(page().root(), selector);
-  }
   std::string text(std::string_view selector) { return find(selector).text(); }
   bool shown(std::string_view selector) {
     auto found = find(selector);
     return found.is_valid() && !found.has_attribute("collapsed");
-  }
-  int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
-
-  // Pumps the loop until `done` holds; the core answers on its own threads.
-  bool settle(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < limit) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
   }
 
   void type(std::string_view selector, std::string_view typed) {
@@ -104,13 +66,6 @@ class SignInRoad : public ::testing::Test {
   bool on_main_page() {
     return settle([this] { return page_id() == PAGE_MAIN; });
   }
-
-  GuiBench bench;
-  kilvo::dev::SessionRoad& road;
-  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
-  engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
-  engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
 };
 
 TEST_F(SignInRoad, TheDemoAccountReachesTheMainPageAndSignsOut) {

@@ -28,6 +28,7 @@
 #include "engine/testing/desktop_recorders.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "main/main_view.h"
+#include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/session/actions.h"
 #include "testing/gui_bench.h"
@@ -38,34 +39,12 @@ namespace {
 
 using session_manager = TeCore::Svc::session_manager;
 
-class StatusRoad : public ::testing::Test {
+class StatusRoad : public road_fixture {
  protected:
-  StatusRoad() : road(bench.core().open_road()) {
-    TeGui::core().settings->delete_auto_login();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(&boxes);
-  }
-  ~StatusRoad() override {
-    for (auto& login : bench.core().road_logins()) login->join_worker();
-    bench.pump();
-    tray_signals.disconnect();
-    view.reset();
-    sign_in_slot::instance().finish();
-    engine::controls::set_message_box_host(nullptr);
-  }
+  ~StatusRoad() override { tray_signals.disconnect(); }
 
   void start() {
-    engine::host::WindowParams params;
-    params.title = "Kilvo";
-    params.rect = {1520, 190, 350, 700};
-    frame = windows.create(params, [this](const engine::loop::Message& m) -> std::intptr_t {
-      return view && view->handle(m) ? 1 : 0;
-    });
-    windows.show(frame, engine::host::ShowState::normal);
-    main_view_seams seams = core_seams();
-    seams.init_user_data = [](TeCore::Mdl::User&) {};  // no folder outside the bench's
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
-    view->create();
+    open_main_view();
     // The main frame hands every session signal to the tray.
     tray.create(frame);
     tray_signals = bench.signals().session_changed.connect(
@@ -73,11 +52,6 @@ class StatusRoad : public ::testing::Test {
     bench.pump();
   }
 
-  engine::page::PageView& page() { return *windows.page(frame); }
-  engine::dom::Element find(std::string_view selector) {
-    return engine::css::select_first(page().root(), selector);
-  }
-  int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
   std::string line() {
     auto bar = find("#notifier");
     return bar.is_valid() && engine::css::style_value(bar, "visibility").value_or("") == "visible"
@@ -90,16 +64,6 @@ class StatusRoad : public ::testing::Test {
     return std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value) : -1;
   }
 
-  // Pumps the loop until `done` holds; the core answers on its own threads.
-  bool settle(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < limit) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
   void type(std::string_view selector, std::string_view typed) {
     engine::controls::set_value(find(selector), std::string());
     page().set_focus(find(selector));
@@ -125,15 +89,9 @@ class StatusRoad : public ::testing::Test {
   }
   kilvo::dev::Phone& phone() { return road.phone(u"demo"); }
 
-  GuiBench bench;
-  kilvo::dev::SessionRoad& road;
-  engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
-  engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   engine::testing::RecordingTray icon;
   tray_wnd tray{icon, bench.loop()};
   boost::signals2::scoped_connection tray_signals;
-  engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
 };
 
 TEST_F(StatusRoad, TheTrayAndTheBarFollowTheSessionAndThePhone) {
