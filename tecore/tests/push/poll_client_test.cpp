@@ -76,6 +76,20 @@ class PollClientTest : public ::testing::Test {
 
   std::vector<kilvo::dev::RecordedRequest> polls() { return service_.requests(); }
   bool await_polls(std::size_t count) { return service_.wait_for_requests(count, 10s); }
+  // Waits until no request has reached the simulator for 100 ms (at most 5 s).
+  void await_quiet_service() {
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    std::size_t seen = service_.request_count();
+    auto quiet_since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit &&
+           std::chrono::steady_clock::now() - quiet_since < 100ms) {
+      boost::this_thread::sleep_for(boost::chrono::milliseconds(5));
+      if (service_.request_count() != seen) {
+        seen = service_.request_count();
+        quiet_since = std::chrono::steady_clock::now();
+      }
+    }
+  }
 
   // The body of a poll frame: ack, last length, and three constants.
   static std::string poll_body(unsigned ack, unsigned last_length) {
@@ -252,6 +266,9 @@ TEST_F(PollClientTest, RepliesAreReadByTheirLengthOnly) {
   for (const FramingCase& each : cases) {
     SCOPED_TRACE(each.name);
     client().stop_polling();
+    // A poll written just before the stop may reach the simulator after it
+    // and would take the scripted reply: let the requests settle first.
+    await_quiet_service();
     const std::size_t before = message_count();
     const std::size_t polls_before = service_.request_count();
     const unsigned failures_before = client().failures();
