@@ -15,6 +15,7 @@
 #include <boost/thread/locks.hpp>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -289,6 +290,23 @@ void BM_PanelGroupedViewFromCache(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(scene.rows());
 }
 BENCHMARK(BM_PanelGroupedViewFromCache)->Unit(benchmark::kMillisecond);
+
+// The part of the above that is the core's: the grouped copy of the cached
+// address book, read on the calling thread.
+void BM_PanelGroupedCoreRead(benchmark::State& state) {
+  PanelScene& scene = PanelScene::get();
+  if (panel_missing(state, scene)) return;
+  std::size_t members = 0;
+  for (auto _ : state) {
+    std::map<int, TeCore::Mdl::Group> groups;
+    TeCore::Svc::ContactService().getGroupedContacts(groups);
+    members = 0;
+    for (const auto& [id, group] : groups) members += group.contacts.size();
+    benchmark::DoNotOptimize(members);
+  }
+  state.counters["members"] = static_cast<double>(members);
+}
+BENCHMARK(BM_PanelGroupedCoreRead)->Unit(benchmark::kMillisecond);
 
 // One click on a mode radio to painted rows, going round group, frequency
 // and recency.
