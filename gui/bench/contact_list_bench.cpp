@@ -5,9 +5,17 @@
 // book already read), one search of the manager's search box (the text that
 // the box hands over after its pause: match, rows, layout, paint), and one
 // search of the pick list under the recipients box.
+// Then the contacts panel of the main page (page 1001) over the big address
+// book of `make_demo.py --big` (5,000 contacts in 60 groups, named by
+// KILVO_BIG_DEMO): the grouped view from the core's copy to painted rows,
+// a switch between the three modes, and one search keystroke.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <boost/thread/locks.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -15,11 +23,15 @@
 #include "app/core_links.h"
 #include "app/gui_task_queue.h"
 #include "contacts/contact_ctrl.h"
+#include "contacts/contact_group_ctrl.h"
+#include "devservice/model/model_file.h"
 #include "devservice/service.h"
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/settings/globals.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/session_source.h"
 #include "testing/gui_bench.h"
@@ -35,9 +47,10 @@ constexpr int kHeight = 700;
 
 class FixedSession : public TeCore::Zrp::SessionSource {
  public:
-  std::string get_session_id() const override { return "S1"; }
+  std::string get_session_id() const override { return id; }
   unsigned next_transaction_id() override { return 1; }
   unsigned get_ack_trans_id() const override { return 0; }
+  std::string id = "S1";
 };
 
 // 5,000 contacts from 20 family names and 25 given names, each with a
@@ -175,6 +188,158 @@ void BM_PickListKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PickListKeystroke)->Unit(benchmark::kMillisecond);
+
+// The main page's contacts panel over the big demo's address book: its
+// account gets a session of its own, and the core's copies are dropped so
+// that the next read is of that account.
+class PanelScene {
+ public:
+  static PanelScene& get() {
+    static PanelScene scene;
+    return scene;
+  }
+
+  // Runs until no read of the panel is under way and the loop is idle.
+  void settle() {
+    for (;;) {
+      bench.advance(2);
+      bench.pump();
+      if (TeGui::contact_group_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) {
+        bench.pump();
+        if (TeGui::contact_group_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty())
+          return;
+      }
+      std::this_thread::yield();
+    }
+  }
+
+  void choose_mode(int mode) {
+    bench.click("#contact-ctrl button[btnid=\"20\"][value=\"" + std::to_string(mode) + "\"]");
+    settle();
+  }
+
+  void search(const std::u16string& text) {
+    bench.page().view().send_event(bench.find("#contact-group-list"), TeGui::EV_RESULT_PICKED,
+                                   reinterpret_cast<std::uintptr_t>(&text));
+    bench.pump();
+  }
+
+  void paint() {
+    bench.page().view().layout().update();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPanelWidth, kPanelHeight);
+    cairo_t* cr = cairo_create(surface);
+    engine::paint::paint_page(bench.page().view().layout(), cr, {0, 0, kPanelWidth, kPanelHeight});
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+
+  std::size_t rows() const {
+    return bench.page()
+        .find_all("#contact-group-list [role=option],#contact-group-list [role=options]")
+        .size();
+  }
+
+  TeGui::testing::GuiBench& bench;
+  bool ready = false;
+
+ private:
+  static constexpr int kPanelWidth = 420;
+  static constexpr int kPanelHeight = 640;
+
+  PanelScene() : bench(Scene::get().bench) {
+    const char* file = std::getenv("KILVO_BIG_DEMO");
+    if (!file || !std::filesystem::exists(file)) return;
+    kilvo::dev::model::Model& model = bench.core().model();
+    model::load_model_file(model, file);
+    model.change(u"demo", [](model::Account& account) { account.session_id = "S2"; });
+    Scene::get().session.id = "S2";
+    {
+      using TeCore::Svc::ContactService;
+      boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
+      ContactService::m_contacts_is_valid = false;
+      ContactService::m_group_contact_is_valid = false;
+      ContactService::m_groups_is_valid = false;
+    }
+    // Two of the 60 groups open, as a user leaves them.
+    TeCore::_history.set_expanded_group_ids({1, 2});
+    bench.page().view().layout().set_viewport({kPanelWidth, kPanelHeight});
+    bench.load_page(1001);
+    bench.click(".tab-strip li[panel=contacts]");
+    settle();
+    ready = rows() > 0;
+  }
+};
+
+bool panel_missing(benchmark::State& state, const PanelScene& scene) {
+  if (!scene.ready) state.SkipWithError("KILVO_BIG_DEMO does not name make_demo.py --big's file");
+  return !scene.ready;
+}
+
+// From the core's copy of the address book (read once) to the grouped rows
+// painted: the panel asks for the groups again, builds its rows and paints.
+void BM_PanelGroupedViewFromCache(benchmark::State& state) {
+  PanelScene& scene = PanelScene::get();
+  if (panel_missing(state, scene)) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.choose_mode(2);
+    state.ResumeTiming();
+    scene.choose_mode(1);
+    scene.paint();
+  }
+  state.counters["rows"] = static_cast<double>(scene.rows());
+}
+BENCHMARK(BM_PanelGroupedViewFromCache)->Unit(benchmark::kMillisecond);
+
+// The part of the above that is the core's: the grouped copy of the cached
+// address book, read on the calling thread.
+void BM_PanelGroupedCoreRead(benchmark::State& state) {
+  PanelScene& scene = PanelScene::get();
+  if (panel_missing(state, scene)) return;
+  std::size_t members = 0;
+  for (auto _ : state) {
+    std::map<int, TeCore::Mdl::Group> groups;
+    TeCore::Svc::ContactService().getGroupedContacts(groups);
+    members = 0;
+    for (const auto& [id, group] : groups) members += group.contacts.size();
+    benchmark::DoNotOptimize(members);
+  }
+  state.counters["members"] = static_cast<double>(members);
+}
+BENCHMARK(BM_PanelGroupedCoreRead)->Unit(benchmark::kMillisecond);
+
+// One click on a mode radio to painted rows, going round group, frequency
+// and recency.
+void BM_PanelSwitchMode(benchmark::State& state) {
+  PanelScene& scene = PanelScene::get();
+  if (panel_missing(state, scene)) return;
+  int mode = 1;
+  for (auto _ : state) {
+    mode = mode % 3 + 1;
+    scene.choose_mode(mode);
+    scene.paint();
+  }
+  scene.choose_mode(1);
+}
+BENCHMARK(BM_PanelSwitchMode)->Unit(benchmark::kMillisecond);
+
+// The text the search box hands over after its pause: match, rows, paint.
+void BM_PanelSearchKeystroke(benchmark::State& state) {
+  PanelScene& scene = PanelScene::get();
+  if (panel_missing(state, scene)) return;
+  bool by_name = true;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    // A family name and a number prefix, in turn.
+    scene.search(by_name ? u"王" : u"1390");
+    scene.paint();
+    by_name = !by_name;
+  }
+  rows = scene.rows();
+  scene.search(u"");
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_PanelSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
