@@ -11,6 +11,7 @@
 
 #include "devservice/testing/test_pki.h"
 #include "push_fixture.h"
+#include "road_service.h"
 #include "tecore/services/contact_hooks.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/services/login_service.h"
@@ -46,23 +47,7 @@ class SessionRoadTest : public ::testing::Test {
   }
 
   void start_service(std::uint16_t zrp, std::uint16_t tls, std::uint16_t query) {
-    kilvo::dev::ServiceOptions options;
-    options.tls = pki_.server();
-    options.model = model_;
-    options.zrp_port = zrp;
-    options.tls_port = tls;
-    options.query_port = query;
-    service_ = std::make_unique<kilvo::dev::Service>(options);
-    road_->serve(*service_);
-    TeCore::service_settings settings;
-    settings.host = "localhost";
-    settings.zrp_port = std::to_string(service_->zrp_port());
-    settings.tls_port = std::to_string(service_->tls_port());
-    settings.query_port = std::to_string(service_->query_port());
-    settings.ca_file = pki_.ca_file();
-    settings.connect_timeout = 5s;
-    settings.exchange_timeout = 5s;
-    TeCore::set_service_settings(settings);
+    service_ = start_road_service(pki_, model_, *road_, {zrp, tls, query}, "localhost");
     TeCore::set_proxy_source({});
   }
 
