@@ -7,8 +7,9 @@
 // search of the pick list under the recipients box.
 // Then the contacts panel of the main page (page 1001) over the big address
 // book of `make_demo.py --big` (5,000 contacts in 60 groups, named by
-// KILVO_BIG_DEMO): the grouped view from the core's copy to painted rows,
-// a switch between the three modes, and one search keystroke.
+// KILVO_BIG_DEMO): the grouped view from the core's copy to painted rows
+// (with the core's shared view of that copy kept, and made anew after a
+// change), a switch between the three modes, and one search keystroke.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -290,6 +291,24 @@ void BM_PanelGroupedViewFromCache(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(scene.rows());
 }
 BENCHMARK(BM_PanelGroupedViewFromCache)->Unit(benchmark::kMillisecond);
+
+// The same after a change of the address book: the core's shared view of
+// its copy (contact_book.h) is made anew for the read. Removing a contact
+// that is not there changes nothing but drops that view.
+void BM_PanelGroupedViewAfterAChange(benchmark::State& state) {
+  PanelScene& scene = PanelScene::get();
+  if (panel_missing(state, scene)) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.choose_mode(2);
+    TeCore::Svc::ContactService::delete_data({999999u});
+    state.ResumeTiming();
+    scene.choose_mode(1);
+    scene.paint();
+  }
+  state.counters["rows"] = static_cast<double>(scene.rows());
+}
+BENCHMARK(BM_PanelGroupedViewAfterAChange)->Unit(benchmark::kMillisecond);
 
 // The part of the above that is the core's: the grouped copy of the cached
 // address book, read on the calling thread.

@@ -198,13 +198,13 @@ void contact_group_ctrl::delete_contact(const Contact& contact) {
                                 : boost::make_shared<TeCore::Svc::ContactService>();
   service->delContactAsync(contact.id).detach();
   const int id = contact.id;
-  auto same = [id](const Contact& c) { return c.id == id; };
+  auto same = [id](const Contact* c) { return c->id == id; };
   if (searching_) {
-    std::erase_if(results_, same);
+    std::erase_if(results_, [id](const Contact& c) { return c.id == id; });
   } else if (mode_ == MODE_GROUP) {
-    for (auto& [group_id, group] : groups_) {
-      auto found = std::find_if(group.contacts.begin(), group.contacts.end(), same);
-      if (found != group.contacts.end()) group.contacts.erase(found);
+    for (auto& [group_id, members] : members_) {
+      auto found = std::find_if(members.begin(), members.end(), same);
+      if (found != members.end()) members.erase(found);
     }
     build_group_rows();
   } else {

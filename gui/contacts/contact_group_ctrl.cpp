@@ -126,44 +126,34 @@ void contact_group_ctrl::reload() {
   const std::weak_ptr<contact_group_ctrl*> owner = self_;
   auto service = new_service();
   ++under_way();
-  // The callbacks run on the service's worker: they hand their copy over.
-  if (mode_ == MODE_GROUP) {
-    service->on_grouped_contacts = [token, owner, stamp](boost::any value) {
-      std::map<int, Group> groups;
-      if (auto* given = boost::any_cast<std::map<int, Group>>(&value)) groups = std::move(*given);
-      auto status = status_copy();
-      post_gui_task(new panel_task(token, owner, [stamp, groups, status](contact_group_ctrl& panel) {
-        if (stamp == panel.stamp_) panel.apply_groups(groups, status);
-      }));
-      --under_way();
-    };
-    service->getGroupedContactsAsync().detach();
-    return;
-  }
+  // Every mode reads the core's shared book: the groups and both orders of
+  // the contacts, made once per change of the address book, so switching
+  // modes copies no contact. The callback runs on the service's worker.
   service->on_success = [token, owner, stamp](boost::any value) {
-    std::vector<Contact> contacts;
-    if (auto* given = boost::any_cast<std::vector<Contact>>(&value)) contacts = std::move(*given);
-    auto status = status_copy();
-    post_gui_task(new panel_task(token, owner, [stamp, contacts, status](contact_group_ctrl& panel) {
-      if (stamp == panel.stamp_) panel.apply_contacts(contacts, status);
-    }));
+    book_ptr book;
+    if (auto* given = boost::any_cast<book_ptr>(&value)) book = std::move(*given);
+    auto apply = [stamp, book = std::move(book), status = status_copy()](contact_group_ctrl& panel) mutable {
+      if (stamp == panel.stamp_) panel.apply_book(std::move(book), std::move(status));
+    };
+    post_gui_task(new panel_task(token, owner, std::move(apply)));
     --under_way();
   };
-  service->on_cancelled = [] { --under_way(); };
-  service->getContactsAsync(-1);
+  service->getContactBookAsync().detach();
 }
 
-void contact_group_ctrl::apply_groups(std::map<int, Group> groups, status_map status) {
-  groups_ = std::move(groups);
+void contact_group_ctrl::apply_book(book_ptr book, status_map status) {
+  book_ = std::move(book);
   status_ = std::move(status);
-  build_group_rows();
-  data_ready();
-}
-
-void contact_group_ctrl::apply_contacts(std::vector<Contact> contacts, status_map status) {
-  contacts_ = std::move(contacts);
-  status_ = std::move(status);
-  sort_contacts();
+  members_.clear();
+  contacts_.clear();
+  if (!book_) book_ = std::make_shared<const TeCore::Svc::contact_book>();
+  if (mode_ == MODE_GROUP) {
+    for (const auto& [id, group] : book_->groups) members_.emplace(id, group.members);
+    build_group_rows();
+  } else {
+    contacts_ = book_->by_pinyin;
+    sort_contacts();
+  }
   data_ready();
 }
 

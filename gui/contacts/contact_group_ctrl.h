@@ -19,6 +19,7 @@
 #include "tecore/model/contact.h"
 #include "tecore/model/group.h"
 #include "tecore/model/status.h"
+#include "tecore/services/contact_book.h"
 
 namespace TeGui {
 
@@ -58,6 +59,8 @@ class contact_group_ctrl : public virtual_list {
 
  private:
   using status_map = std::map<int, TeCore::Mdl::contact_status>;
+  using book_ptr = std::shared_ptr<const TeCore::Svc::contact_book>;
+  using contact_refs = std::vector<const TeCore::Mdl::Contact*>;
 
   // Loading and searching (contact_group_ctrl.cpp).
   void start();
@@ -65,8 +68,7 @@ class contact_group_ctrl : public virtual_list {
   void leave_search();
   void search();
   void on_signal(int action, const boost::any& value);
-  void apply_groups(std::map<int, TeCore::Mdl::Group> groups, status_map status);
-  void apply_contacts(std::vector<TeCore::Mdl::Contact> contacts, status_map status);
+  void apply_book(book_ptr book, status_map status);
   void data_ready();
 
   // Rows (contact_group_rows.cpp).
@@ -93,9 +95,11 @@ class contact_group_ctrl : public virtual_list {
   int card_width_ = 0;
   monitor_token token_;
   int mode_ = MODE_GROUP;
-  std::map<int, TeCore::Mdl::Group> groups_;
+  // The core's shared book, which the members and contacts below point into.
+  book_ptr book_;
+  std::map<int, contact_refs> members_;  // mode 1: each group's, pinyin order
   std::vector<group_row> group_rows_;
-  std::vector<TeCore::Mdl::Contact> contacts_;
+  contact_refs contacts_;  // modes 2 and 3
   status_map status_;
   std::set<unsigned> expanded_;
   bool searching_ = false;

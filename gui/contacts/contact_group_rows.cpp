@@ -48,41 +48,49 @@ unsigned contact_group_ctrl::item_count() const {
 const Contact* contact_group_ctrl::contact_at(int index) const {
   if (index < 0 || index >= static_cast<int>(item_count())) return nullptr;
   if (searching_) return &results_[index];
-  if (mode_ != MODE_GROUP) return &contacts_[index];
+  if (mode_ != MODE_GROUP) return contacts_[index];
   const group_row& row = group_rows_[index];
   if (row.member < 0) return nullptr;
-  auto group = groups_.find(row.group_id);
-  if (group == groups_.end() || row.member >= static_cast<int>(group->second.contacts.size())) return nullptr;
-  return &group->second.contacts[row.member];
+  auto group = members_.find(row.group_id);
+  if (group == members_.end() || row.member >= static_cast<int>(group->second.size())) return nullptr;
+  return group->second[row.member];
 }
 
 void contact_group_ctrl::build_group_rows() {
   group_rows_.clear();
   std::size_t members = 0;
-  for (const auto& [id, group] : groups_) {
+  for (const auto& [id, group] : members_) {
     const bool expanded = expanded_.count(static_cast<unsigned>(id)) > 0;
     group_rows_.push_back({id, -1, expanded});
-    members += group.contacts.size();
+    members += group.size();
     if (!expanded) continue;
-    for (int i = 0; i < static_cast<int>(group.contacts.size()); ++i) group_rows_.push_back({id, i, false});
+    for (int i = 0; i < static_cast<int>(group.size()); ++i) group_rows_.push_back({id, i, false});
   }
   // Groups are worth listing only when one of them has a member.
   if (members == 0) group_rows_.clear();
 }
 
 void contact_group_ctrl::sort_contacts() {
+  // Each contact's status is looked up once, not at every comparison; the
+  // comparisons are those of the contacts themselves, so the order is the same.
+  struct keyed {
+    const Contact* contact;
+    const TeCore::Mdl::contact_status* status;
+  };
+  std::vector<keyed> keys;
+  keys.reserve(contacts_.size());
+  for (const Contact* contact : contacts_) {
+    auto entry = status_.find(contact->id);
+    keys.push_back({contact, entry == status_.end() ? nullptr : &entry->second});
+  }
   const bool by_count = mode_ == MODE_FREQUENCY;
-  const status_map& status = status_;
-  std::sort(contacts_.begin(), contacts_.end(), [&](const Contact& a, const Contact& b) {
-    auto sa = status.find(a.id);
-    auto sb = status.find(b.id);
-    const bool has_a = sa != status.end();
-    const bool has_b = sb != status.end();
-    if (has_a && has_b)
-      return by_count ? sa->second.count > sb->second.count : sa->second.last_time > sb->second.last_time;
-    if (has_a != has_b) return has_a;
-    return a.pinyin < b.pinyin;
+  std::sort(keys.begin(), keys.end(), [by_count](const keyed& a, const keyed& b) {
+    if (a.status && b.status)
+      return by_count ? a.status->count > b.status->count : a.status->last_time > b.status->last_time;
+    if ((a.status != nullptr) != (b.status != nullptr)) return a.status != nullptr;
+    return a.contact->pinyin < b.contact->pinyin;
   });
+  for (std::size_t i = 0; i < keys.size(); ++i) contacts_[i] = keys[i].contact;
 }
 
 void contact_group_ctrl::render_contact(Element row, const Contact& contact) const {
@@ -111,9 +119,9 @@ void contact_group_ctrl::render_item(const Element& /*list*/, Element row, int i
     row.set_attribute("role", "option");
   } else if (mode_ == MODE_GROUP && group_rows_[index].member < 0) {
     const group_row& item = group_rows_[index];
-    const auto& group = groups_.at(item.group_id);
-    const std::u16string line =
-        TeCore::format(u"%s (%d)", {group.name, static_cast<int>(group.contacts.size())});
+    const std::u16string line = TeCore::format(
+        u"%s (%d)",
+        {book_->groups.at(item.group_id).header.name, static_cast<int>(members_.at(item.group_id).size())});
     set_part(row, "span.name", line, true);
     set_part(row, "span.status", u"", false);
     row.set_attribute("role", "options");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/string_table.h"
 #include "contacts/contact_group_ctrl.h"
 #include "devservice/model/model_file.h"
 #include "engine/controls/controls.h"
@@ -121,6 +122,48 @@ TEST_F(ContactPanelTest, FrequencyAndRecencyPutContactsWithMessagesFirst) {
   }
   choose_mode(1);
   EXPECT_EQ(contact_rows().size(), 6u);
+}
+
+// The panel carries the core's contacts by reference and sorts them itself:
+// the rows must come in the order of the core's own grouped read and of its
+// pinyin-ordered list sorted by the mode's rule, ties as those sorts leave them.
+TEST_F(ContactPanelTest, RowsComeInTheOrderOfTheCoresReads) {
+  open_panel();
+  const auto shown_name = [](const TeCore::Mdl::Contact& contact) {
+    return TeCore::utf16_to_utf8(contact.getDisplayName(TeGui::load_string(32).c_str()));
+  };
+  std::map<int, TeCore::Mdl::Group> grouped;
+  TeCore::Svc::ContactService().getGroupedContacts(grouped);
+  ASSERT_FALSE(grouped.empty());
+  std::vector<std::string> expected{names()[0]};  // the first group's row, then its members
+  for (const auto& member : grouped.begin()->second.contacts) expected.push_back(shown_name(member));
+  press(contact_rows()[0]);
+  std::vector<std::string> rows = names();
+  rows.resize(std::min(rows.size(), expected.size()));
+  EXPECT_EQ(rows, expected);
+
+  std::vector<TeCore::Mdl::Contact> contacts;
+  TeCore::Svc::ContactService().getContacts(contacts, 0);
+  std::map<int, TeCore::Mdl::contact_status> status;
+  TeCore::Svc::MessageService().get_contact_status(status);
+  for (int mode : {2, 3}) {
+    std::vector<TeCore::Mdl::Contact> sorted = contacts;
+    std::sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+      const auto sa = status.find(a.id), sb = status.find(b.id);
+      const bool has_a = sa != status.end(), has_b = sb != status.end();
+      if (has_a && has_b)
+        return mode == 2 ? sa->second.count > sb->second.count : sa->second.last_time > sb->second.last_time;
+      return has_a != has_b ? has_a : a.pinyin < b.pinyin;
+    });
+    choose_mode(mode);
+    rows = names();
+    ASSERT_GT(rows.size(), 20u) << mode;
+    std::vector<std::string> wanted;
+    for (std::size_t i = 0; i < rows.size() && i < sorted.size(); ++i)
+      wanted.push_back(shown_name(sorted[i]));
+    rows.resize(wanted.size());
+    EXPECT_EQ(rows, wanted) << mode;
+  }
 }
 
 TEST_F(ContactPanelTest, SearchRowsCarryOneNumberEachAndTheFilterButtonEndsTheSearch) {

@@ -98,11 +98,13 @@ const curl_library curl_started;
 
 // 7 to 12. ContactService's caches, then its lock (11, the "u0000" pattern,
 // has no object: the page reader removes it in a plain pass), and the
-// condition its refreshes wait on.
+// condition its refreshes wait on. The contact lists' shared view of the
+// caches goes with them, under the same lock.
 std::map<int, Mdl::Contact> Svc::ContactService::m_contacts;
 std::map<std::u16string, int> Svc::ContactService::m_no_contact_id;
 std::map<int, Mdl::Group> Svc::ContactService::m_groups;
 std::map<int, std::set<int>> Svc::ContactService::m_group_contact;
+std::shared_ptr<const Svc::contact_book> Svc::ContactService::m_book;
 boost::mutex Svc::ContactService::m_mutex;
 boost::condition_variable Svc::ContactService::m_refresh_done;
 

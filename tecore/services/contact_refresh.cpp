@@ -49,6 +49,8 @@ void ContactService::fetch_data() {
     boost::unique_lock<boost::mutex> lock(m_mutex);
     while ((flags = stale_bits()) != 0 && m_refreshing) m_refresh_done.wait(lock);
     if (flags == 0) return;
+    // Whatever made a part out of date may have changed the caches too.
+    m_book.reset();
     m_refreshing = true;
     invalidations = m_invalidations;
   }
@@ -70,6 +72,7 @@ void ContactService::fetch_data() {
 }
 
 void ContactService::install(contact_page page, int flags, bool up_to_date) {
+  m_book.reset();
   if (flags & CONTACTS_BIT) {
     m_contacts = std::move(page.contacts);
     m_no_contact_id = std::move(page.phone_index);

@@ -40,6 +40,7 @@ boost::thread ContactService::init_data() { return boost::thread(&ContactService
 
 void ContactService::update_data(const Mdl::Contact& c) {
   lock_guard lock(m_mutex);
+  m_book.reset();
   m_contacts[c.id] = c;
   m_group_contact[0].insert(c.id);
   for (const Mdl::ContactField& field : c.fields) {
@@ -49,6 +50,7 @@ void ContactService::update_data(const Mdl::Contact& c) {
 
 void ContactService::delete_data(const std::vector<unsigned>& ids) {
   lock_guard lock(m_mutex);
+  m_book.reset();
   for (const unsigned each : ids) {
     const int id = static_cast<int>(each);
     m_contacts.erase(id);
@@ -71,8 +73,9 @@ void ContactService::sort_by_pinyin(std::vector<Mdl::Contact>& contacts) {
   std::sort(contacts.begin(), contacts.end(), &ContactService::contacts_pinyin_comp);
 }
 
-void ContactService::call(const boost::function<void(boost::any)>& callback, const boost::any& value) {
-  if (callback) callback(value);
+std::shared_ptr<const contact_book> ContactService::current_book() {
+  if (!m_book) m_book = make_contact_book(m_contacts, m_group_contact, m_groups);
+  return m_book;
 }
 
 void ContactService::getContacts(std::vector<Mdl::Contact>& out, int) {
@@ -81,14 +84,25 @@ void ContactService::getContacts(std::vector<Mdl::Contact>& out, int) {
   } catch (const boost::thread_interrupted&) {
     return cancelled();
   }
-  out.clear();
+  std::shared_ptr<const contact_book> book;
   {
     lock_guard lock(m_mutex);
-    out.reserve(m_contacts.size());
-    for (const auto& [id, contact] : m_contacts) out.push_back(contact);
+    book = current_book();
   }
-  sort_by_pinyin(out);
+  // The book is already in pinyin order.
+  out.clear();
+  out.reserve(book->by_pinyin.size());
+  for (const Mdl::Contact* contact : book->by_pinyin) out.push_back(*contact);
   success(out);
+}
+
+void ContactService::getContactBook(std::shared_ptr<const contact_book>& out) {
+  fetch_data();
+  {
+    lock_guard lock(m_mutex);
+    out = current_book();
+  }
+  call(on_success, out);
 }
 
 void ContactService::getGroups(std::map<int, Mdl::Group>& out) {
@@ -102,27 +116,18 @@ void ContactService::getGroups(std::map<int, Mdl::Group>& out) {
 
 void ContactService::getGroupedContacts(std::map<int, Mdl::Group>& out) {
   fetch_data();
-  std::vector<int> indexed;  // the groups whose members the index lists
+  std::shared_ptr<const contact_book> book;
   {
     lock_guard lock(m_mutex);
-    out = m_groups;
-    for (const auto& [group_id, members] : m_group_contact) {
-      Mdl::Group& group = out[group_id];
-      // The index is the list of members: the members the groups reply put
-      // in the row would otherwise be listed twice.
-      group.contacts.clear();
-      for (const int member : members) {
-        const auto found = m_contacts.find(member);
-        group.contacts.push_back(found == m_contacts.end() ? Mdl::Contact() : found->second);
-      }
-      indexed.push_back(group_id);
-    }
+    book = current_book();
   }
-  // `out` is the caller's: sorting needs no lock.
-  for (const int group_id : indexed) {
-    Mdl::Group& group = out[group_id];
-    sort_by_pinyin(group.contacts);
-    group.contact_count = static_cast<int>(group.contacts.size());
+  // The book's members are already in pinyin order and its counts set.
+  out.clear();
+  for (const auto& [group_id, entry] : book->groups) {
+    Mdl::Group& group = out.emplace(group_id, entry.header).first->second;
+    if (!entry.indexed) continue;
+    group.contacts.reserve(entry.members.size());
+    for (const Mdl::Contact* member : entry.members) group.contacts.push_back(*member);
   }
   call(on_success, out);
   call(on_grouped_contacts, out);
@@ -206,6 +211,13 @@ boost::thread ContactService::getGroupedContactsAsync() {
   return start_async(*this, [](ContactService& self) {
     std::map<int, Mdl::Group> groups;
     self.getGroupedContacts(groups);
+  });
+}
+
+boost::thread ContactService::getContactBookAsync() {
+  return start_async(*this, [](ContactService& self) {
+    std::shared_ptr<const contact_book> book;
+    self.getContactBook(book);
   });
 }
 

@@ -1,10 +1,12 @@
 // The reads of the contact cache, answered from the simulator's address book.
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 
 #include "contact_fixture.h"
 #include "devservice/model/model_file.h"
 #include "tecore/model/address_fields.h"
+#include "tecore/util/utf.h"
 
 namespace contacts_test {
 namespace {
@@ -165,6 +167,93 @@ TEST_F(ContactCacheTest, UpdateAndDeleteDataChangeTheCachesDirectly) {
   reads->getGroupContacts(members, 10);
   EXPECT_EQ(members, std::vector<int>{1});
   EXPECT_EQ(page_requests().size(), 1u);
+}
+
+std::vector<int> ids_of(const std::vector<const Contact*>& contacts) {
+  std::vector<int> ids;
+  for (const Contact* each : contacts) ids.push_back(each->id);
+  return ids;
+}
+
+TEST_F(ContactCacheTest, TheListsBookIsSharedUntilTheCachesChange) {
+  using book_ptr = std::shared_ptr<const TeCore::Svc::contact_book>;
+  auto reads = make_service();
+  book_ptr first;
+  book_ptr again;
+  int delivered = 0;
+  reads->on_success = [&](boost::any value) { delivered += boost::any_cast<book_ptr>(&value) != nullptr; };
+  reads->getContactBook(first);
+  reads->getContactBook(again);
+  EXPECT_EQ(delivered, 2);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(ids_of(first->by_pinyin), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(ids_of(first->groups.at(10).members), (std::vector<int>{1, 3}));
+  EXPECT_TRUE(first->groups.at(11).members.empty());
+
+  // Each change of the caches makes the next read take a new book; a book
+  // already handed out stays as it was.
+  Contact changed;
+  reads->getContactById(changed, 1);
+  changed.id = 8;
+  ContactService::update_data(changed);
+  reads->getContactBook(again);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(ids_of(again->by_pinyin), (std::vector<int>{2, 1, 8, 3}));
+  EXPECT_EQ(ids_of(again->groups.at(0).members), (std::vector<int>{8}));
+  EXPECT_EQ(ids_of(first->by_pinyin), (std::vector<int>{2, 1, 3}));
+
+  ContactService::delete_data({1});
+  reads->getContactBook(again);
+  EXPECT_EQ(ids_of(again->by_pinyin), (std::vector<int>{2, 8, 3}));
+  EXPECT_EQ(ids_of(again->groups.at(10).members), (std::vector<int>{3}));
+
+  ContactService::invalid_data();
+  reads->getContactBook(again);
+  EXPECT_EQ(ids_of(again->by_pinyin), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(page_requests().size(), 2u);
+}
+
+// The lists read the book; the copying reads are made from it. Equal pinyin
+// texts must come out as sorting the contacts themselves leaves them, in the
+// lists and in both copying reads.
+TEST_F(ContactCacheTest, EqualPinyinKeepsTheOrderOfSortingTheContacts) {
+  const char16_t* const sounds[] = {u"b", u"a", u"", u"c", u"a", u"b b", u"a"};
+  std::vector<Contact> by_id;
+  std::u16string rows;
+  std::u16string members;
+  for (int id = 1; id <= 60; ++id) {
+    Contact contact;
+    contact.id = id;
+    contact.pinyin = sounds[(id * 5) % 7];
+    by_id.push_back(contact);
+    const std::u16string number = TeCore::utf8_to_utf16(std::to_string(id));
+    rows += (rows.empty() ? u"[" : u",[") + number + uR"(,"","","","","","N",")" + contact.pinyin + u"\"]";
+    if (id % 3 != 0) members += (members.empty() ? u"" : u",") + number;
+  }
+  service.push_path_reply(
+      "/fetch_data.php", Reply::utf16(u"{\"contacts\":[" + rows + u"],\"group_contacts\":{\"5\":[" + members +
+                                      u",99]},\"groups\":[]}"));
+  const auto by_pinyin = [](const Contact& a, const Contact& b) { return a.pinyin < b.pinyin; };
+  std::vector<Contact> all = by_id;
+  std::sort(all.begin(), all.end(), by_pinyin);
+  std::vector<Contact> group;
+  for (const Contact& each : by_id)
+    if (each.id % 3 != 0) group.push_back(each);
+  group.push_back(Contact());  // 99 is not in the cache
+  std::sort(group.begin(), group.end(), by_pinyin);
+
+  auto reads = make_service();
+  std::vector<Contact> listed;
+  reads->getContacts(listed, 0);
+  EXPECT_EQ(ids_of(listed), ids_of(all));
+  std::map<int, Group> grouped;
+  reads->getGroupedContacts(grouped);
+  EXPECT_EQ(ids_of(grouped.at(5).contacts), ids_of(group));
+  std::shared_ptr<const TeCore::Svc::contact_book> book;
+  reads->getContactBook(book);
+  EXPECT_EQ(ids_of(book->by_pinyin), ids_of(all));
+  EXPECT_EQ(ids_of(book->groups.at(5).members), ids_of(group));
 }
 
 TEST_F(ContactCacheTest, AsyncFormsReportThroughTheirCallbacks) {

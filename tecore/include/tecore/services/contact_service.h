@@ -24,6 +24,7 @@
 #include "tecore/model/contact.h"
 #include "tecore/model/group.h"
 #include "tecore/services/async_service.h"
+#include "tecore/services/contact_book.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/pinyin_util.h"
 
@@ -62,6 +63,9 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
 
   // The reads. Each refreshes first, fills `out` under the contact lock and
   // calls its callbacks after releasing it.
+  // The contact lists' view of the address book, shared with every other
+  // reader until the caches change (contact_book.h). Calls on_success with it.
+  void getContactBook(std::shared_ptr<const contact_book>& out);
   // Every contact, sorted by pinyin; the int is not used. Calls on_success
   // (on_cancelled when cancel() interrupted it).
   void getContacts(std::vector<Mdl::Contact>& out, int n);
@@ -85,6 +89,7 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // callbacks. getContactsAsync keeps its thread (cancel() applies).
   void getContactsAsync(int n);
   boost::thread getGroupedContactsAsync();
+  boost::thread getContactBookAsync();
   boost::thread getGroupContactsAsync(int group_id);
   boost::thread getContactByIdAsync(int id);
   boost::thread getContactByFieldIdAsync(int field_id);
@@ -147,9 +152,17 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   SignalManager* signals_ = nullptr;
 
   static int stale_bits();
+  // The book of the caches as they are, made when none is kept (under the
+  // contact lock); dropped whenever the caches change.
+  static std::shared_ptr<const contact_book> current_book();
+  static std::shared_ptr<const contact_book> m_book;
   // Swaps the parts `flags` names in (under the contact lock).
   static void install(contact_page page, int flags, bool up_to_date);
-  void call(const boost::function<void(boost::any)>& callback, const boost::any& value);
+  // Copies `value` into a boost::any only for a callback that is set.
+  template <class T>
+  static void call(const boost::function<void(boost::any)>& callback, const T& value) {
+    if (callback) callback(value);
+  }
 
   // One refresh at a time: the one under way sets m_refreshing and wakes the
   // waiting readers when it ends; invalid_data() counts in m_invalidations so
