@@ -33,6 +33,7 @@ void ContactService::invalid_data() {
   m_contacts_is_valid = false;
   m_group_contact_is_valid = false;
   m_groups_is_valid = false;
+  m_book.reset();  // the lists' view of the caches goes with them
   ++m_invalidations;
 }
 
