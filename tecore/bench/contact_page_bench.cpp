@@ -105,6 +105,19 @@ void BM_RefreshOverLoopback(benchmark::State& state) {
   }
 }
 
+// The contact lists' shared book made from the filled caches: what the
+// first list read after a change of the address book adds.
+void BM_MakeContactBook(benchmark::State& state, const std::string& bytes) {
+  TeCore::Svc::contact_page page;
+  if (!TeCore::Svc::read_contact_page(TeCore::Svc::utf16le_text(bytes), 7, page))
+    state.SkipWithError("unreadable page");
+  for (auto _ : state) {
+    auto book = TeCore::Svc::make_contact_book(page.contacts, page.members, page.groups);
+    benchmark::DoNotOptimize(book.get());
+  }
+  state.counters["contacts"] = static_cast<double>(page.contacts.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +134,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("ReadContactsPage/5000x4", BM_ReadContactsPage, bytes)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("RefreshOverLoopback/5000x4", BM_RefreshOverLoopback)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("MakeContactBook/5000x4", BM_MakeContactBook, bytes)
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -36,18 +36,22 @@ class book_builder {
 
   void add_groups(const std::map<int, std::set<int>>& group_contact,
                   const std::map<int, Mdl::Group>& groups) {
-    for (const auto& [id, group] : groups) book_.groups[id].header = group;
-    // The index is the list of members: the members the groups reply put in
-    // the row would otherwise be listed twice.
+    // The index is the list of members: the members the groups reply puts in
+    // its rows (often every one again) are neither copied nor listed.
     for (const auto& [id, members] : group_contact) {
       contact_book::group& group = book_.groups[id];
       group.indexed = true;
-      group.header.contacts.clear();
       group.members = members_of(members);
+      if (const auto found = groups.find(id); found != groups.end()) {
+        group.header.id = found->second.id;
+        group.header.name = found->second.name;
+      }
       group.header.contact_count = static_cast<int>(group.members.size());
     }
-    for (auto& [id, group] : book_.groups) {
+    for (const auto& [id, header] : groups) {
+      contact_book::group& group = book_.groups[id];
       if (group.indexed) continue;
+      group.header = header;
       for (const Mdl::Contact& member : group.header.contacts) group.members.push_back(&member);
     }
   }

@@ -189,6 +189,8 @@ TEST_F(ContactCacheTest, TheListsBookIsSharedUntilTheCachesChange) {
   EXPECT_EQ(first, again);
   EXPECT_EQ(ids_of(first->by_pinyin), (std::vector<int>{2, 1, 3}));
   EXPECT_EQ(ids_of(first->groups.at(10).members), (std::vector<int>{1, 3}));
+  // The group row's own copy of the members is not kept beside the index's.
+  EXPECT_EQ(first->groups.at(10).header, (Group{10, u"家人", 2, {}}));
   EXPECT_TRUE(first->groups.at(11).members.empty());
 
   // Each change of the caches makes the next read take a new book; a book
