@@ -21,7 +21,6 @@ namespace TeGui {
 using engine::dom::Element;
 using namespace engine::events;
 using TeCore::Mdl::Contact;
-using TeCore::Mdl::Group;
 using TeCore::Svc::ContactService;
 
 namespace {

@@ -17,7 +17,6 @@
 #include "app/element_monitor.h"
 #include "lists/virtual_list.h"
 #include "tecore/model/contact.h"
-#include "tecore/model/group.h"
 #include "tecore/model/status.h"
 #include "tecore/services/contact_book.h"
 

@@ -61,8 +61,9 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // Removes contacts from every cache.
   static void delete_data(const std::vector<unsigned>& ids);
 
-  // The reads. Each refreshes first, fills `out` under the contact lock and
-  // calls its callbacks after releasing it.
+  // The reads. Each refreshes first, takes its answer from the caches under
+  // the contact lock (the lists' reads take the shared book and copy out of
+  // it after) and calls its callbacks after releasing it.
   // The contact lists' view of the address book, shared with every other
   // reader until the caches change (contact_book.h). Calls on_success with it.
   void getContactBook(std::shared_ptr<const contact_book>& out);
