@@ -28,7 +28,7 @@ namespace {
 constexpr unsigned kContactGroupEvents = 319;
 constexpr unsigned kStartTimer = 0;
 
-std::atomic<int>& under_way() {
+std::atomic<int>& group_reads() {
   static std::atomic<int> reads{0};
   return reads;
 }
@@ -64,7 +64,7 @@ boost::shared_ptr<ContactService> new_service() {
 
 }  // namespace
 
-int contact_group_ctrl::requests_under_way() { return under_way().load(); }
+int contact_group_ctrl::requests_under_way() { return group_reads().load(); }
 
 contact_group_ctrl::contact_group_ctrl(BehaviorRegistry& registry)
     : virtual_list("contact-group-ctrl", kContactGroupEvents, registry),
@@ -124,7 +124,7 @@ void contact_group_ctrl::reload() {
   const monitor_token token = token_;
   const std::weak_ptr<contact_group_ctrl*> owner = self_;
   auto service = new_service();
-  ++under_way();
+  ++group_reads();
   // Every mode reads the core's shared book: the groups and both orders of
   // the contacts, made once per change of the address book, so switching
   // modes copies no contact. The callback runs on the service's worker.
@@ -135,7 +135,7 @@ void contact_group_ctrl::reload() {
       if (stamp == panel.stamp_) panel.apply_book(std::move(book), std::move(status));
     };
     post_gui_task(new panel_task(token, owner, std::move(apply)));
-    --under_way();
+    --group_reads();
   };
   service->getContactBookAsync().detach();
 }
