@@ -131,8 +131,8 @@ TEST(LongList, RowsLaidOutWhenFirstNeededMatchRowsLaidOutAtOnce) {
         "<html><head><style>html, body { margin: 0; height: 100% } body { font-size: 13px }"
         " #list { height: 100%; overflow: auto } .row { height: 22px; padding: 4px;"
         " border-bottom: 1px solid #ddd; white-space: nowrap; overflow: hidden; text-overflow: ellipsis }"
-        " .name { font-weight: bold; color: #c00 } button { margin-left: 6px }</style></head><body><div "
-        "#list>";
+        " .name { font-weight: bold; color: #c00 } button { margin-left: 6px } #r83 { text-overflow: clip }"
+        "</style></head><body><div #list>";
     for (int i = 0; i < 100; ++i) {
       std::string n = std::to_string(i);
       if (grouped && i % 10 == 0) html += "<div>";
@@ -164,6 +164,11 @@ TEST(LongList, RowsLaidOutWhenFirstNeededMatchRowsLaidOutAtOnce) {
   EXPECT_EQ(lazy.layout.scroll_position(lazy.page.find("#list")),
             eager.layout.scroll_position(eager.page.find("#list")));
   same("scrolled into view");
+  // Text and scrolling of a row never shown: its unclipped text is still wider than it.
+  EXPECT_EQ(lazy.layout.flow_texts(lazy.page.find("#r81")), eager.layout.flow_texts(eager.page.find("#r81")));
+  layout::Size extent = lazy.layout.scroll_extent(lazy.page.find("#r83"));
+  EXPECT_EQ(extent, eager.layout.scroll_extent(eager.page.find("#r83")));
+  EXPECT_GT(extent.width, lazy.box("#r83").width);
   for (auto* page : {&lazy, &eager}) {
     page->page.find("#n99").set_text("改过的名字 changed name");
     page->layout.set_scroll_position(page->page.find("#list"), {0, 1 << 20});
