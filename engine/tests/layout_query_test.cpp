@@ -196,6 +196,29 @@ TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
   EXPECT_EQ(recorder.sized, (std::set<std::string>{"composer", "list"}));
 }
 
+// The rows of a long list that clip leave their content until painted, but
+// not a row holding an element that listens for its size: off screen, it
+// still hears of a new width in the same update.
+TEST(LayoutSizeEvents, AnElementInARowOffScreenHearsItsNewSize) {
+  std::string rows;
+  for (int i = 0; i < 40; ++i) {
+    std::string n = std::to_string(i);
+    rows += "<div .row><div .half #c" + n + ">row " + n + "</div></div>";
+  }
+  SizeRecorder recorder;
+  LaidOutPage laid_out(
+      "<html><head><style>html, body { margin: 0; height: 100% } #list { height: 100%; overflow: auto }"
+      " .row { height: 20px; overflow: hidden } .half { width: 50% }</style></head><body><div #list>" +
+          rows + "</div></body></html>",
+      400, 100);
+  for (const char* id : {"#c1", "#c30"})
+    laid_out.page.view().attach_handler(laid_out.page.find(id), &recorder, events::kSizeGroup);
+  laid_out.layout.set_viewport({300, 100});
+  laid_out.page.pump();
+  EXPECT_EQ(recorder.sized, (std::set<std::string>{"c1", "c30"}));
+  EXPECT_EQ(laid_out.box("#c30").width, 150);
+}
+
 TEST(LayoutIncremental, ClassChangeRelaysOnlyItsPath) {
   std::string rows;
   for (int i = 0; i < 200; ++i)
