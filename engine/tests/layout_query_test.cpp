@@ -217,6 +217,14 @@ TEST(LayoutSizeEvents, AnElementInARowOffScreenHearsItsNewSize) {
   laid_out.page.pump();
   EXPECT_EQ(recorder.sized, (std::set<std::string>{"c1", "c30"}));
   EXPECT_EQ(laid_out.box("#c30").width, 150);
+  // A handler added to a row that waits hears of the row's first layout at
+  // the next update, not in the middle of the query that laid it out.
+  recorder.sized.clear();
+  laid_out.page.view().attach_handler(laid_out.page.find("#c35"), &recorder, events::kSizeGroup);
+  EXPECT_EQ(laid_out.box("#c35").width, 150);
+  EXPECT_TRUE(recorder.sized.empty());
+  laid_out.page.pump();
+  EXPECT_EQ(recorder.sized, (std::set<std::string>{"c35"}));
 }
 
 TEST(LayoutIncremental, ClassChangeRelaysOnlyItsPath) {

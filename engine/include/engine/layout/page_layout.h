@@ -118,8 +118,8 @@ class PageLayout {
   Size viewport_;
   std::weak_ptr<dom::Node> root_;
   std::vector<std::weak_ptr<dom::Node>> absolutes_;
-  std::vector<std::weak_ptr<dom::Node>>
-      unsized_;  // settled boxes whose size handlers wait for the next update
+  // Boxes settled outside an update whose size handlers hear of them at the next one.
+  std::vector<std::weak_ptr<dom::Node>> unsized_;
   unsigned font_generation_ = 0;
   std::size_t total_laid_out_ = 0;
   std::size_t last_pass_ = 0;
