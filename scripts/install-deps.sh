@@ -20,8 +20,10 @@ packages=(
   liblzma-dev 7zip
   # test peers
   tinyproxy
-  # page engine and desktop program: GTK 3 host, Pango/cairo painting, a CJK font
+  # page engine and desktop program: GTK 3 host, Pango/cairo painting, a CJK
+  # font and a colour emoji font (messages are full of emoji)
   libgtk-3-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-noto-cjk
+  fonts-noto-color-emoji
   # screenshot tests: a virtual X server and image tools
   xvfb xauth imagemagick
   # a light window manager for the Xvfb tests (placement, focus, work area)

@@ -4,7 +4,9 @@
 # that a use after free anywhere fails), then the race tests (label `tsan`)
 # again in a ThreadSanitizer build in ./build-tsan, which builds only the
 # programs those tests need (the target tsan_tests). Neither build compiles
-# the benchmarks: they run from the optimised build of scripts/bench.sh.
+# the benchmarks: they run from the optimised build of scripts/bench.sh. Both
+# compile the libraries in batches (KILVO_UNITY_BUILD; KILVO_UNITY_BUILD=OFF in
+# the environment for one object a source).
 # Extra arguments go to the main ctest run (for example: -R Format); with
 # arguments, the ThreadSanitizer pass is skipped unless KILVO_TSAN_PASS=1.
 set -euo pipefail
@@ -22,7 +24,7 @@ configure() {
   shift
   cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DKILVO_WERROR="${KILVO_WERROR:-ON}" "$@" ${KILVO_CMAKE_ARGS:-}
+    -DKILVO_WERROR="${KILVO_WERROR:-ON}" -DKILVO_UNITY_BUILD="${KILVO_UNITY_BUILD:-ON}" "$@" ${KILVO_CMAKE_ARGS:-}
 }
 
 tsan_pass=${KILVO_TSAN_PASS:-}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "push_commands.h"
 #include "zrp_frames.h"
 
 namespace kilvo::dev {
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::uint16_t kResponse = 4096;
 constexpr std::uint16_t kSyncResponse = 4100;
-constexpr std::uint16_t kContactAdded = 19;
-constexpr std::uint16_t kContactChanged = 20;
 
 using model::Account;
 
@@ -104,7 +103,7 @@ std::optional<std::pair<std::uint16_t, std::string>> put_contact(Account& accoun
   const model::Contact& stored = *account.address_book.contact(id);
   BodyWriter reply;
   write_contact(reply, stored);
-  return std::pair{adding ? kContactAdded : kContactChanged, reply.bytes()};
+  return std::pair{adding ? kContactAdded : kContactUpdated, reply.bytes()};
 }
 
 }  // namespace

@@ -87,15 +87,13 @@ void DemoPhone::run() {
   bool spam_first = options_.first_spam_after.has_value();
   auto next_message = spam_first ? now + *options_.first_spam_after
                                  : now + between(options_.message_gap_min, options_.message_gap_max);
-  int battery = 80;
   for (;;) {
     Clock::time_point wake = std::min({next_status, next_message, now + options_.tick});
     for (const Due& due : due_) wake = std::min(wake, due.when);
     if (!sleep_until(wake)) return;
     now = Clock::now();
     if (now >= next_status) {
-      battery = std::clamp(battery + std::uniform_int_distribution<int>(-3, 2)(random_), 15, 100);
-      phone_.report_status(battery, std::uniform_int_distribution<int>(2, 5)(random_));
+      report_status();
       next_status = now + options_.status_period;
     }
     if (now >= next_message) {
@@ -131,6 +129,11 @@ void DemoPhone::receive_random_message() {
   phone_.receive_sms(pick(numbers, random_), pick(kTexts, random_));
 }
 
+void DemoPhone::report_status() {
+  battery_ = std::clamp(battery_ + std::uniform_int_distribution<int>(-3, 2)(random_), 15, 100);
+  phone_.report_status(battery_, std::uniform_int_distribution<int>(40, 100)(random_));
+}
+
 void DemoPhone::look_at_account(Clock::time_point now) {
   std::vector<std::uint32_t> sends;
   std::string session;
@@ -160,7 +163,11 @@ void DemoPhone::look_at_account(Clock::time_point now) {
   }
   if (session != last_session_) {
     last_session_ = session;
-    if (!session.empty()) schedule_sync(now, messages, contacts);
+    if (!session.empty()) {
+      // A phone tells a newly signed-in client how it stands at once.
+      due_.push_back({now, [this] { report_status(); }});
+      schedule_sync(now, messages, contacts);
+    }
   }
 }
 

@@ -1,30 +1,12 @@
 #include <ctime>
 
 #include "devservice/session_road.h"
+#include "push_commands.h"
 #include "push_mailbox.h"
 #include "zrp_frames.h"
 
 namespace kilvo::dev {
 namespace {
-
-// Cmd of the pushes, as the client reads them.
-constexpr std::uint16_t kPhoneStatus = 3;
-constexpr std::uint16_t kMmsNotice = 4;
-constexpr std::uint16_t kSmsReceived = 6;
-constexpr std::uint16_t kActivated = 14;
-constexpr std::uint16_t kContactAdded = 19;
-constexpr std::uint16_t kContactUpdated = 20;
-constexpr std::uint16_t kContactsDeleted = 21;
-constexpr std::uint16_t kContactSync = 28;
-constexpr std::uint16_t kMessageSync = 29;
-constexpr std::uint16_t kReturned = 36;
-constexpr std::uint16_t kContactsReset = 39;
-constexpr std::uint16_t kContactsMerged = 40;
-constexpr std::uint16_t kAck = 50;
-constexpr std::uint16_t kBindStatus = 51;
-constexpr std::uint16_t kSmsSent = 52;
-constexpr std::uint16_t kSignedInElsewhere = 4104;
-constexpr std::uint16_t kSessionClosed = 4353;
 
 // Bits of a received SMS's notice value.
 constexpr std::uint32_t kNoticeSpam = 0x20;

@@ -16,12 +16,6 @@ bool is_name_char(char c) {
   auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || c == '-' || c == '_' || u >= 0x80;
 }
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // A reader over one member of a group, with the position in the text.
 class SelectorReader {
  public:
@@ -74,7 +68,7 @@ class SelectorReader {
       ++pos_;
       any = true;
     } else if (!at_end() && is_name_char(peek())) {
-      out.tag = lower(read_name());
+      out.tag = dom::ascii_lower(read_name());
       any = true;
     }
     while (!at_end() && !is_space(peek()) && !is_combinator(peek())) {
@@ -101,7 +95,7 @@ class SelectorReader {
 
   bool read_attribute(CompoundSelector& out) {
     skip_spaces();
-    AttributeTest test{lower(read_name()), std::nullopt};
+    AttributeTest test{dom::ascii_lower(read_name()), std::nullopt};
     skip_spaces();
     if (test.name.empty() || at_end()) return false;
     if (peek() == '=') {
@@ -133,7 +127,7 @@ class SelectorReader {
   }
 
   bool read_pseudo(CompoundSelector& out) {
-    std::string name = lower(read_name());
+    std::string name = dom::ascii_lower(read_name());
     if (name == "root") {
       out.root = true;
       return true;

@@ -18,12 +18,6 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string collapse_blanks(std::string_view text) {
   std::string out;
   for (char c : trim(text)) {
@@ -105,7 +99,7 @@ class SheetParser {
     while (name_end < text.size() &&
            (std::isalnum(static_cast<unsigned char>(text[name_end])) || text[name_end] == '-'))
       ++name_end;
-    std::string name = lower(text.substr(pos + 1, name_end - pos - 1));
+    std::string name = dom::ascii_lower(text.substr(pos + 1, name_end - pos - 1));
     std::size_t stop = text.find_first_of(";{", name_end);
     if (stop == std::string_view::npos) return text.size();
     std::string_view prelude = text.substr(name_end, stop - name_end);
@@ -172,11 +166,11 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
     start = i + 1;
     auto colon = item.find(':');
     if (colon == std::string_view::npos) continue;
-    Declaration declaration{lower(trim(item.substr(0, colon))), collapse_blanks(item.substr(colon + 1)),
+    Declaration declaration{dom::ascii_lower(trim(item.substr(0, colon))), collapse_blanks(item.substr(colon + 1)),
                             false};
     auto bang = declaration.value.rfind('!');
     if (bang != std::string::npos &&
-        lower(trim(std::string_view(declaration.value).substr(bang + 1))) == "important") {
+        dom::ascii_lower(trim(std::string_view(declaration.value).substr(bang + 1))) == "important") {
       declaration.important = true;
       declaration.value = std::string(trim(std::string_view(declaration.value).substr(0, bang)));
     }
@@ -191,7 +185,7 @@ std::vector<std::string> parse_media_list(std::string_view text) {
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != ',') continue;
     auto item = trim(text.substr(start, i - start));
-    if (!item.empty()) out.push_back(lower(item));
+    if (!item.empty()) out.push_back(dom::ascii_lower(item));
     start = i + 1;
   }
   return out;

@@ -5,6 +5,13 @@
 
 namespace engine::dom {
 
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool is_void_element(std::string_view tag) {
   static constexpr std::array<std::string_view, 14> kVoid{"area",  "base",   "br",    "col",  "embed",
                                                           "hr",    "img",    "input", "link", "meta",

@@ -4,6 +4,7 @@
 
 #include "app/app_events.h"
 #include "app/element_settings.h"
+#include "common/control_text.h"
 #include "common/page_template.h"
 #include "common/recipients.h"
 #include "compose/message_input.h"
@@ -34,10 +35,6 @@ bool is_number(std::u16string_view token) {
     if (!(c >= u'0' && c <= u'9') && !(i == 0 && c == u'+' && token.size() > 1)) return false;
   }
   return true;
-}
-
-std::u16string text_of(const Element& input) {
-  return input.is_valid() ? TeCore::utf8_to_utf16(engine::controls::value_text(input)) : std::u16string();
 }
 
 }  // namespace
@@ -277,7 +274,7 @@ void addr_edit_ctrl::update_count() {
   if (old_count == 0 && new_count > 0) view->post_event(panel, EV_SIGNED_IN, 1, self_);
 }
 
-std::u16string addr_edit_ctrl::input_text() const { return text_of(input_); }
+std::u16string addr_edit_ctrl::input_text() const { return control_text(input_); }
 
 void addr_edit_ctrl::set_input_text(std::string_view text) {
   if (!input_.is_valid()) return;
@@ -320,10 +317,10 @@ bool addr_editbox::on_key(const Element& self, ev::KeyEvent& event) {
       return false;
     case ev::kVkBackspace:
       // Only a Backspace that has no character left to delete takes a chip.
-      if (text_of(self).empty()) view->post_event(self, EV_REMOVE_LAST_CHIP, 0, self);
+      if (control_text(self).empty()) view->post_event(self, EV_REMOVE_LAST_CHIP, 0, self);
       return false;
     case 46:
-      if (text_of(self).empty()) view->post_event(self, EV_CLOSE_POPUP, 0, self);
+      if (control_text(self).empty()) view->post_event(self, EV_CLOSE_POPUP, 0, self);
       return false;
     default:
       return false;
@@ -340,7 +337,8 @@ bool addr_editbox::on_focus(const Element& self, ev::FocusEvent& event) {
   view->send_event(self, EV_CLOSE_POPUP, 0, self);
   // Taken at once, without calling the focus back: the box clears its input
   // right after, when the focus went by a click.
-  if (!trim_blanks(text_of(self)).empty()) view->send_event(self, EV_COMMIT_RECIPIENT, kCommitQuietly, self);
+  if (!trim_blanks(control_text(self)).empty())
+    view->send_event(self, EV_COMMIT_RECIPIENT, kCommitQuietly, self);
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include "app/core_links.h"
 #include "app/element_settings.h"
 #include "app/string_table.h"
+#include "common/control_text.h"
 #include "compose/message_input.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
@@ -21,14 +22,6 @@ constexpr int kNoteLabel = 33;  // "备注"
 
 Element find(const Element& self, const std::string& selector) {
   return engine::css::select_first(self, selector);
-}
-
-std::u16string text_of(const Element& input) {
-  return input.is_valid() ? TeCore::utf8_to_utf16(engine::controls::value_text(input)) : std::u16string();
-}
-
-void set_text(const Element& input, const std::u16string& text) {
-  if (input.is_valid()) engine::controls::set_value(input, TeCore::utf16_to_utf8(text));
 }
 
 void set_picked(const Element& self, int id) {
@@ -61,8 +54,8 @@ bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event
       if (id == kAddButton) add_contact(self);
       if (id == kUpdateButton && !update_contact(self)) return false;
       if (id == kCancelButton) hide(self);
-      set_text(find(self, "#f-add-first"), u"");
-      set_text(find(self, "#f-add-last"), u"");
+      set_control_text(find(self, "#f-add-first"), u"");
+      set_control_text(find(self, "#f-add-last"), u"");
       return false;
     }
     case ev::kEditValueChanged:
@@ -75,8 +68,8 @@ bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event
     case EV_QUICK_ENTRY:
       if (event.reason) {
         const std::u16string number = *event.reason_as<std::u16string>();
-        set_text(find(self, "#f-add-number"), number);
-        set_text(find(self, "#f-upd-number"), number);
+        set_control_text(find(self, "#f-add-number"), number);
+        set_control_text(find(self, "#f-upd-number"), number);
       }
       Element(self).set_attribute("on", "");
       return false;
@@ -88,7 +81,7 @@ bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event
 void contact_quick_entry::add_fields(const Element& self, const char* panel, TeCore::Mdl::Contact& contact) {
   const std::string prefix = std::string("#f-") + panel;
   TeCore::Mdl::ContactField number;
-  number.data.value = text_of(find(self, prefix + "-number"));
+  number.data.value = control_text(find(self, prefix + "-number"));
   number.setVCardType(TeCore::Zrp::FIELD_MOBILE);
   Element type = find(self, prefix + "-ctype");
   const std::optional<int> kind =
@@ -101,7 +94,7 @@ void contact_quick_entry::add_fields(const Element& self, const char* panel, TeC
   number.data.text = caption.is_valid() ? TeCore::utf8_to_utf16(caption.text()) : std::u16string();
   contact.fields.push_back(number);
 
-  const std::u16string note = trim_blanks(text_of(find(self, prefix + "-note")));
+  const std::u16string note = trim_blanks(control_text(find(self, prefix + "-note")));
   if (note.empty()) return;
   TeCore::Mdl::ContactField field;
   field.data.value = note;
@@ -112,8 +105,8 @@ void contact_quick_entry::add_fields(const Element& self, const char* panel, TeC
 
 TeCore::Mdl::Contact contact_quick_entry::new_contact(const Element& self) {
   TeCore::Mdl::Contact contact;
-  contact.last_name = text_of(find(self, "#f-add-last"));
-  contact.first_name = text_of(find(self, "#f-add-first"));
+  contact.last_name = control_text(find(self, "#f-add-last"));
+  contact.first_name = control_text(find(self, "#f-add-first"));
   add_fields(self, "add", contact);
   return contact;
 }

@@ -30,9 +30,9 @@ namespace {
 
 constexpr unsigned kContactListEvents = 319;
 constexpr unsigned kStartTimer = 0;
-constexpr char kRowSelector[] = "[role=option]";
+constexpr char kContactRow[] = "[role=option]";
 
-std::atomic<int>& under_way() {
+std::atomic<int>& contact_loads() {
   static std::atomic<int> loads{0};
   return loads;
 }
@@ -63,7 +63,7 @@ boost::shared_ptr<ContactService> new_service() {
 
 }  // namespace
 
-int contact_ctrl::loads_under_way() { return under_way().load(); }
+int contact_ctrl::loads_under_way() { return contact_loads().load(); }
 
 contact_ctrl::contact_ctrl(BehaviorRegistry& registry) : contact_ctrl("contact-ctrl", registry) {}
 
@@ -133,13 +133,13 @@ void contact_ctrl::reload() {
           new contacts_task(token, owner, [contacts = std::move(contacts)](contact_ctrl& list) mutable {
             list.take_contacts(std::move(contacts));
           }));
-      --under_way();
+      --contact_loads();
     };
-    service_->on_cancelled = [] { --under_way(); };
+    service_->on_cancelled = [] { --contact_loads(); };
   }
   // A newer load makes the one under way pointless.
   service_->cancel();
-  ++under_way();
+  ++contact_loads();
   service_->getContactsAsync(-1);
 }
 
@@ -230,7 +230,7 @@ bool contact_ctrl::mouse_hook(const Element& /*list*/, MouseEvent& event) {
 }
 
 bool contact_ctrl::press_row(const Element& target) {
-  Element row = engine::css::closest(target, kRowSelector);
+  Element row = engine::css::closest(target, kContactRow);
   if (!row || row.parent() != container()) return false;
   const int index = first_shown() + row.index();
   if (index >= static_cast<int>(items().size())) return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"
@@ -25,14 +26,6 @@ constexpr char kTextInput[] = "input[type=text]";
 
 Element first(const Element& scope, const std::string& selector) {
   return engine::css::select_first(scope, selector);
-}
-
-std::u16string text_of(const Element& input) {
-  return input ? TeCore::utf8_to_utf16(engine::controls::value_text(input)) : std::u16string();
-}
-
-void set_text(const Element& input, const std::u16string& text) {
-  if (input) engine::controls::set_value(input, TeCore::utf16_to_utf8(text));
 }
 
 // The select of a row: value 0 plain, 1 home, 2 office, mirrored by "ctype".
@@ -66,7 +59,7 @@ int secondary_kind(const ContactField& field) {
 
 void clear_row(const Element& row) {
   set_kind(row, -1);
-  for (const Element& input : engine::css::select_all(row, kTextInput)) set_text(input, u"");
+  for (const Element& input : engine::css::select_all(row, kTextInput)) set_control_text(input, u"");
 }
 
 std::vector<Element> rows_of(const Element& group) {
@@ -96,7 +89,7 @@ void fill_values(const Element& group, const Contact& contact, zrp::ZRPContactFi
   for (const ContactField& field : contact.fields) {
     if (field.getContactFieldType() != kind) continue;
     Element row = row_at(group, k++);
-    set_text(first(row, kTextInput), field.data.value);
+    set_control_text(first(row, kTextInput), field.data.value);
     set_kind(row, secondary_kind(field));
   }
   trim_rows(group, k);
@@ -114,7 +107,7 @@ void fill_addresses(const Element& group, const Contact& contact) {
                                                                    {"state", &address.state},
                                                                    {"country", &address.country}};
     for (const auto& [name, value] : parts)
-      set_text(first(row, std::string("input[name=") + name + "]"), *value);
+      set_control_text(first(row, std::string("input[name=") + name + "]"), *value);
     set_kind(row, address.ctype);
   }
   trim_rows(group, k);
@@ -122,7 +115,7 @@ void fill_addresses(const Element& group, const Contact& contact) {
 
 void read_values(const Element& group, zrp::ZRPContactFieldType kind, Contact& contact) {
   for (const Element& row : rows_of(group)) {
-    const std::u16string value = text_of(first(row, kTextInput));
+    const std::u16string value = control_text(first(row, kTextInput));
     if (value.empty()) continue;
     ContactField field;
     field.setVCardType(kind);
@@ -136,11 +129,11 @@ void read_values(const Element& group, zrp::ZRPContactFieldType kind, Contact& c
 void read_addresses(const Element& group, Contact& contact) {
   for (const Element& row : rows_of(group)) {
     AddressFields address;
-    address.street = text_of(first(row, "input[name=street]"));
-    address.city = text_of(first(row, "input[name=city]"));
-    address.zip = text_of(first(row, "input[name=zip]"));
-    address.state = text_of(first(row, "input[name=state]"));
-    address.country = text_of(first(row, "input[name=country]"));
+    address.street = control_text(first(row, "input[name=street]"));
+    address.city = control_text(first(row, "input[name=city]"));
+    address.zip = control_text(first(row, "input[name=zip]"));
+    address.state = control_text(first(row, "input[name=state]"));
+    address.country = control_text(first(row, "input[name=country]"));
     if (address.IsEmpty()) continue;
     address.ctype = kind_of(row);
     contact.AddAddress(address);
@@ -235,29 +228,29 @@ std::u16string trim(const std::u16string& text) {
 }
 
 void fill(const Element& form, const Contact& contact) {
-  set_text(first(form, "#f-lastname"), contact.last_name);
-  set_text(first(form, "#f-firstname"), contact.first_name);
+  set_control_text(first(form, "#f-lastname"), contact.last_name);
+  set_control_text(first(form, "#f-firstname"), contact.first_name);
   std::u16string company, title;
   contact.GetCompanyTitle(company, title);
-  set_text(first(form, "#f-company"), company);
-  set_text(first(form, "#f-title"), title);
+  set_control_text(first(form, "#f-company"), company);
+  set_control_text(first(form, "#f-title"), title);
   for (const row_group& group : kValueGroups)
     if (Element element = first(form, std::string("#") + group.id)) fill_values(element, contact, group.kind);
   if (Element addresses = first(form, std::string("#") + kAddressGroup)) fill_addresses(addresses, contact);
-  set_text(first(form, "#f-note plaintext"), join_notes(contact));
+  set_control_text(first(form, "#f-note plaintext"), join_notes(contact));
 }
 
 Contact read(const Element& form) {
   Contact contact;
-  contact.last_name = text_of(first(form, "#f-lastname"));
-  contact.first_name = text_of(first(form, "#f-firstname"));
-  const std::u16string company = text_of(first(form, "#f-company"));
-  const std::u16string title = text_of(first(form, "#f-title"));
+  contact.last_name = control_text(first(form, "#f-lastname"));
+  contact.first_name = control_text(first(form, "#f-firstname"));
+  const std::u16string company = control_text(first(form, "#f-company"));
+  const std::u16string title = control_text(first(form, "#f-title"));
   if (!company.empty() || !title.empty()) contact.AddComapnyTitle(company, title);
   for (const row_group& group : kValueGroups)
     if (Element element = first(form, std::string("#") + group.id)) read_values(element, group.kind, contact);
   if (Element addresses = first(form, std::string("#") + kAddressGroup)) read_addresses(addresses, contact);
-  contact.AddField(trim(text_of(first(form, "#f-note plaintext"))), zrp::FIELD_NOTE);
+  contact.AddField(trim(control_text(first(form, "#f-note plaintext"))), zrp::FIELD_NOTE);
   return contact;
 }
 

@@ -29,7 +29,7 @@ namespace {
 constexpr unsigned kContactGroupEvents = 319;
 constexpr unsigned kStartTimer = 0;
 
-std::atomic<int>& under_way() {
+std::atomic<int>& group_reads() {
   static std::atomic<int> reads{0};
   return reads;
 }
@@ -65,7 +65,7 @@ boost::shared_ptr<ContactService> new_service() {
 
 }  // namespace
 
-int contact_group_ctrl::requests_under_way() { return under_way().load(); }
+int contact_group_ctrl::requests_under_way() { return group_reads().load(); }
 
 contact_group_ctrl::contact_group_ctrl(BehaviorRegistry& registry)
     : virtual_list("contact-group-ctrl", kContactGroupEvents, registry),
@@ -125,7 +125,7 @@ void contact_group_ctrl::reload() {
   const monitor_token token = token_;
   const std::weak_ptr<contact_group_ctrl*> owner = self_;
   auto service = new_service();
-  ++under_way();
+  ++group_reads();
   // The callbacks run on the service's worker: they hand their copy over.
   if (mode_ == MODE_GROUP) {
     service->on_grouped_contacts = [token, owner, stamp](boost::any value) {
@@ -135,7 +135,7 @@ void contact_group_ctrl::reload() {
       post_gui_task(new panel_task(token, owner, [stamp, groups, status](contact_group_ctrl& panel) {
         if (stamp == panel.stamp_) panel.apply_groups(groups, status);
       }));
-      --under_way();
+      --group_reads();
     };
     service->getGroupedContactsAsync().detach();
     return;
@@ -147,9 +147,9 @@ void contact_group_ctrl::reload() {
     post_gui_task(new panel_task(token, owner, [stamp, contacts, status](contact_group_ctrl& panel) {
       if (stamp == panel.stamp_) panel.apply_contacts(contacts, status);
     }));
-    --under_way();
+    --group_reads();
   };
-  service->on_cancelled = [] { --under_way(); };
+  service->on_cancelled = [] { --group_reads(); };
   service->getContactsAsync(-1);
 }
 

@@ -20,9 +20,9 @@ using namespace engine::events;
 
 namespace {
 constexpr unsigned kSearchCtrlEvents = kKeyGroup | kFocusGroup | kTimerGroup | kBehaviorGroup;
-constexpr unsigned kPauseTimer = 0;
-constexpr int kClearButton = 6;
-constexpr char kRowSelector[] = "[role=option]";
+constexpr unsigned kPickerPauseTimer = 0;
+constexpr int kPickerClearButton = 6;
+constexpr char kPickerRow[] = "[role=option]";
 
 std::u16string trimmed(const std::u16string& text) {
   const auto first = text.find_first_not_of(u" \t\r\n\u3000");
@@ -43,7 +43,7 @@ void search_ctrl::attached(const Element& self) {
   clear_ = engine::css::select_first(self, "#btn-search-clear");
   shown_ = false;
   // The first row as the page gives it is the template of every row.
-  if (Element row = list_ ? engine::css::select_first(list_, kRowSelector) : Element()) {
+  if (Element row = list_ ? engine::css::select_first(list_, kPickerRow) : Element()) {
     row_template_ = row.outer_html();
     row.remove();
   }
@@ -116,8 +116,8 @@ bool search_ctrl::on_focus(const Element& /*self*/, FocusEvent& event) {
 }
 
 bool search_ctrl::on_timer(const Element& self, unsigned id) {
-  if (id != kPauseTimer || self != element_) return false;
-  if (auto* view = engine::page::page_of(self)) view->set_timer(self, kPauseTimer, 0);
+  if (id != kPickerPauseTimer || self != element_) return false;
+  if (auto* view = engine::page::page_of(self)) view->set_timer(self, kPickerPauseTimer, 0);
   if (shown_) {
     show_clear_button(true);
     fill(trimmed(text()));
@@ -131,13 +131,14 @@ bool search_ctrl::on_event(const Element& self, BehaviorEvent& event) {
   if (event.sinking()) return false;
   switch (event.cmd) {
     case kButtonClick:
-      if (get_int_setting(event.target, "-btnid", 0) != kClearButton || !lies_within(event.target, self))
+      if (get_int_setting(event.target, "-btnid", 0) != kPickerClearButton ||
+          !lies_within(event.target, self))
         return false;
       clear();
       return true;
     case kEditValueChanged:
       if (event.target != input_) return false;
-      if (auto* view = engine::page::page_of(self)) view->set_timer(self, kPauseTimer, kPauseMs);
+      if (auto* view = engine::page::page_of(self)) view->set_timer(self, kPickerPauseTimer, kPauseMs);
       return false;
     case kSelectSelectionChanged:
       if (event.target != list_) return false;

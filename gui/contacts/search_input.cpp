@@ -9,11 +9,11 @@ namespace TeGui {
 using namespace engine::events;
 
 namespace {
-constexpr unsigned kSearchInputEvents = kFocusGroup | kBehaviorGroup;
+constexpr unsigned kSearchInputFocusEvents = kFocusGroup | kBehaviorGroup;
 }  // namespace
 
 search_input::search_input(BehaviorRegistry& registry)
-    : Behavior("search-input", kSearchInputEvents, registry) {}
+    : Behavior("search-input", kSearchInputFocusEvents, registry) {}
 
 bool search_input::on_focus(const engine::dom::Element& self, FocusEvent& event) {
   auto* view = engine::page::page_of(self);

@@ -24,15 +24,13 @@ using TeCore::Svc::MessageService;
 
 namespace {
 
-constexpr unsigned kScrollTimer = 4;
-constexpr unsigned kScrollPeriodMs = 100;
 constexpr unsigned kDeleteButton = 105;
 constexpr int kForwardItem = 9;
 constexpr int kEarlierLinkId = 60;
 constexpr int kLaterLinkId = 61;
 constexpr int kResendLinkId = 65;
 
-std::atomic<int>& under_way() {
+std::atomic<int>& thread_requests() {
   static std::atomic<int> requests{0};
   return requests;
 }
@@ -85,7 +83,7 @@ void show_sending(const Element& bubble) {
 
 }  // namespace
 
-int thread_ctrl::requests_under_way() { return under_way().load(); }
+int thread_ctrl::requests_under_way() { return thread_requests().load(); }
 
 thread_ctrl::thread_ctrl() = default;
 
@@ -149,20 +147,20 @@ thread_ctrl::service_ptr thread_ctrl::make_service(std::function<gui_work(boost:
       core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
   const monitor_token token = token_;
   const std::weak_ptr<thread_ctrl*> owner = alive_;
-  ++under_way();
+  ++thread_requests();
   // On the worker: copy, queue, return. Nothing of the view is read here.
   service->on_success = [token, owner, success](boost::any value) {
     if (success) post_gui_task(new view_task(token, owner, success(std::move(value))));
-    --under_way();
+    --thread_requests();
   };
   service->on_failure = [token, owner, failure](boost::any value) {
     std::u16string text;
     if (auto* given = boost::any_cast<std::u16string>(&value)) text = *given;
     if (failure)
       post_gui_task(new view_task(token, owner, [failure, text](thread_ctrl& view) { failure(view, text); }));
-    --under_way();
+    --thread_requests();
   };
-  service->on_cancelled = [] { --under_way(); };
+  service->on_cancelled = [] { --thread_requests(); };
   return service;
 }
 

@@ -39,6 +39,11 @@ class thread_ctrl : public engine::events::ElementHandler {
   // Requests whose reply has not reached the GUI thread yet (tests wait).
   static int requests_under_way();
 
+  // The timer that scrolls the list to its last message once laid out; the
+  // view starts it on the page's body when the window comes back.
+  static constexpr unsigned kScrollTimer = 4;
+  static constexpr unsigned kScrollPeriodMs = 100;
+
   const thread_target& target() const { return target_; }
 
  private:

@@ -8,6 +8,7 @@
 #include "app/string_table.h"
 #include "app/window_messages.h"
 #include "common/page_template.h"
+#include "conversation/thread_ctrl.h"
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"
 #include "tecore/model/number_key.h"
@@ -24,8 +25,6 @@ using TeCore::Mdl::Message;
 namespace {
 
 constexpr int kOfflineText = 18;
-constexpr unsigned kScrollTimer = 4;
-constexpr unsigned kScrollPeriodMs = 100;
 
 }  // namespace
 
@@ -195,7 +194,8 @@ void thread_view::activated() {
   if (text_box.is_valid()) page.set_focus(text_box);
   if (!scroll_on_activate_) return;
   scroll_on_activate_ = false;
-  if (Element body = find("body")) page.set_timer(body, kScrollTimer, kScrollPeriodMs);
+  if (Element body = find("body"))
+    page.set_timer(body, thread_ctrl::kScrollTimer, thread_ctrl::kScrollPeriodMs);
 }
 
 }  // namespace TeGui

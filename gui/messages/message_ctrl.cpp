@@ -28,7 +28,6 @@ constexpr unsigned kRefreshPeriodMs = 60000;
 constexpr unsigned kMessageCtrlEvents = 319;
 constexpr int kNoticeSpam = 0x20;
 // The settings page shows a missing page size as 10.
-constexpr unsigned kDefaultPageSize = 10;
 
 // Work for the list, run on the GUI thread while both the list object and
 // its element exist.
@@ -59,14 +58,14 @@ std::function<std::function<void(message_ctrl&, const Element&)>(boost::any)> pa
   };
 }
 
-std::atomic<int>& under_way() {
+std::atomic<int>& message_requests() {
   static std::atomic<int> requests{0};
   return requests;
 }
 
 }  // namespace
 
-int message_ctrl::requests_under_way() { return under_way().load(); }
+int message_ctrl::requests_under_way() { return message_requests().load(); }
 
 message_ctrl::message_ctrl(BehaviorRegistry& registry)
     : virtual_list("message-ctrl", kMessageCtrlEvents, registry),
@@ -115,14 +114,14 @@ message_ctrl::service_ptr message_ctrl::make_service(std::function<gui_work(boos
   const monitor_token token = list_token_;
   const std::weak_ptr<message_ctrl*> owner = self_;
   // The callbacks run on the service's worker: they only hand their copy over.
-  ++under_way();
+  ++message_requests();
   service->on_success = [token, owner, success](boost::any value) {
     if (success) post_gui_task(new list_task(token, owner, success(std::move(value))));
-    --under_way();
+    --message_requests();
   };
   service->on_failure = [token, owner, failure](boost::any) {
     if (failure) post_gui_task(new list_task(token, owner, failure));
-    --under_way();
+    --message_requests();
   };
   return service;
 }
@@ -137,7 +136,7 @@ message_ctrl::service_ptr message_ctrl::make_load_service(std::function<gui_work
 void message_ctrl::load_page(int page) {
   notify(EV_NOTIFY, NOTIFY_LOADING);
   unsigned delta = core().settings ? core().settings->get_delta() : 0;
-  if (delta == 0) delta = kDefaultPageSize;
+  if (delta == 0) delta = static_cast<unsigned>(kDefaultPageSize);
   const unsigned stamp = ++stamp_;
   const auto first = static_cast<unsigned>(page);
   if (folder_ == TeCore::Svc::VIEW_THREADS) {

@@ -15,7 +15,6 @@ using engine::dom::Element;
 namespace {
 
 // A fresh install has no page size: the settings page shows 0 as 10.
-constexpr int kDefaultPageSize = 10;
 
 void enable(const Element& nav, const char* selector, bool enabled) {
   Element link = engine::css::select_first(nav, selector);

@@ -7,6 +7,9 @@
 
 namespace TeGui {
 
+// Messages a page when the settings name no page size.
+inline constexpr int kDefaultPageSize = 10;
+
 class update_nav_task : public tvr_monitored_task {
  public:
   update_nav_task(int total, int count, int page_size, int page, monitor_token nav)

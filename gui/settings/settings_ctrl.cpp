@@ -5,6 +5,7 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/element_settings.h"
+#include "common/control_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
@@ -30,11 +31,6 @@ void set_checked(const Element& box, bool checked) {
   if (!box.is_valid()) return;
   const unsigned mark = engine::dom::kStateChecked;
   Element(box).set_state(checked ? mark : 0u, checked ? 0u : mark);
-}
-
-std::u16string text_of(const Element& input) {
-  if (!input.is_valid()) return {};
-  return TeCore::utf8_to_utf16(engine::controls::value_text(input));
 }
 
 void set_text(const Element& input, const std::string& text) {
@@ -149,16 +145,16 @@ void settings_ctrl::save() {
   settings.set_auto_login_enabled(is_checked(find("f-auto-signin")));
   settings.set_auto_start(is_checked(find("f-auto-start")));
   if (is_checked(find("f-use-proxy"))) {
-    std::u16string host = text_of(find("f-proxy-host"));
-    std::u16string port = text_of(find("f-proxy-port"));
+    std::u16string host = control_text(find("f-proxy-host"));
+    std::u16string port = control_text(find("f-proxy-port"));
     if (is_checked(find("f-proxy-auth")))
-      settings.setProxy(host, port, text_of(find("f-proxy-user")), text_of(find("f-proxy-pass")));
+      settings.setProxy(host, port, control_text(find("f-proxy-user")), control_text(find("f-proxy-pass")));
     else
       settings.setProxy(host, port);  // drops a stored user and password
   } else {
     settings.setProxy();
   }
-  settings.set_delta(parse_page_delta(TeCore::utf16_to_utf8(text_of(find("f-page-delta")))));
+  settings.set_delta(parse_page_delta(TeCore::utf16_to_utf8(control_text(find("f-page-delta")))));
   settings.save();
   if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
 }

@@ -3,6 +3,7 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/element_settings.h"
+#include "common/control_text.h"
 #include "common/markup_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
@@ -34,11 +35,6 @@ void set_checked(const Element& box, bool checked) {
 }
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
-
-std::u16string text_of(const Element& control) {
-  if (!control.is_valid()) return {};
-  return TeCore::utf8_to_utf16(engine::controls::value_text(control));
-}
 
 void set_text_value(const Element& control, std::string_view text) {
   if (control.is_valid()) engine::controls::set_value(control, std::string(text));
@@ -159,7 +155,7 @@ void LoginCtrl::on_account_changed(const Element& target) {
   set_checked(find("auto-login"), false);
   set_checked(find("remember-password"), false);
   saved_login saved = read_saved_login();
-  if (saved.usable() && text_of(target) == saved.user.account) {
+  if (saved.usable() && control_text(target) == saved.user.account) {
     set_text_value(find("text-password"), kRememberedPassword);
     check_remembered(saved.enable);
     return;
@@ -186,8 +182,8 @@ void LoginCtrl::login() {
   if (slot.running()) return;
   saved_login saved = read_saved_login();
   TeCore::Mdl::User user;
-  user.account = text_of(find("text-phone"));
-  user.password = text_of(find("text-password"));
+  user.account = control_text(find("text-phone"));
+  user.password = control_text(find("text-password"));
   if (user.password.empty()) {
     if (auto* page = engine::page::page_of(element_)) page->set_focus(find("text-password"));
     return;

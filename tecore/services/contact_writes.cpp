@@ -1,6 +1,7 @@
 // The writes and the search of ContactService.
 #include <boost/thread/locks.hpp>
 
+#include "services/service_texts.h"
 #include "tecore/model/number_key.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/pending_contacts.h"
@@ -14,8 +15,6 @@
 
 namespace TeCore::Svc {
 namespace {
-
-constexpr char16_t kNetworkError[] = u"网络错误";
 
 Zrp::ZRPContactAddOrMod add_or_mod_request(const Mdl::Contact& c) {
   std::vector<Zrp::ZRPContactField> fields;

@@ -7,6 +7,7 @@
 #include "services/json_readers.h"
 #include "services/login_exchange.h"
 #include "services/query_page.h"
+#include "services/service_texts.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/util/clock.h"
@@ -23,8 +24,6 @@ constexpr int kCodeAccepted = 0;
 constexpr int kCodeAcceptedPhoneInactive = 6;
 constexpr int kCodeBadCredentials = 2;
 
-constexpr char16_t kInvalidData[] = u"invalid data";
-constexpr char16_t kNetworkError[] = u"网络错误";
 
 // The sign-in reply, or empty after three network failures. Each failure is
 // followed by a 1-second wait; the waits and the checks before them are where

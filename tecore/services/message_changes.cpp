@@ -1,5 +1,6 @@
 // The changes of MessageService: one ZRP request each.
 #include "services/login_exchange.h"
+#include "services/service_texts.h"
 #include "tecore/services/message_service.h"
 #include "tecore/session/signal_manager.h"
 #include "tecore/transport/network_exception.h"
@@ -11,7 +12,6 @@
 namespace TeCore::Svc {
 namespace {
 
-constexpr char16_t kNetworkError[] = u"网络错误";
 constexpr char16_t kUnknownError[] = u"未知错误";
 
 std::vector<unsigned> unsigned_ids(const std::vector<int>& ids) { return {ids.begin(), ids.end()}; }

@@ -5,6 +5,7 @@
 
 #include "services/json_readers.h"
 #include "services/query_page.h"
+#include "services/service_texts.h"
 #include "tecore/lifecycle/process_objects.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/transport/network_exception.h"
@@ -21,9 +22,7 @@ namespace {
 using lock_guard = boost::lock_guard<boost::mutex>;
 using query_values = std::vector<std::pair<std::string, std::string>>;
 
-constexpr char16_t kNetworkError[] = u"网络错误";
 constexpr char16_t kNetworkErrorEnglish[] = u"networking error";
-constexpr char16_t kInvalidData[] = u"invalid data";
 constexpr char16_t kInvalidDataChinese[] = u"无效数据";
 constexpr char16_t kDataError[] = u"数据错误";
 constexpr char16_t kSpamKeyword[] = u"find:spam";

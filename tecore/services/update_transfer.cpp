@@ -25,7 +25,7 @@ struct transfer_sink {
   std::uint64_t max_bytes = 0;
 };
 
-bool interrupted() { return boost::this_thread::interruption_requested(); }
+bool transfer_interrupted() { return boost::this_thread::interruption_requested(); }
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -42,7 +42,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& sink = *static_cast<transfer_sink*>(user);
   const std::size_t bytes = size * count;
-  if (interrupted() || bytes == 0) return 0;
+  if (transfer_interrupted() || bytes == 0) return 0;
   // A body without an announced length is counted as it comes.
   if (bytes > sink.max_bytes - sink.written) return 0;
   sink.written += bytes;
@@ -52,7 +52,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 // Called at least once a second even while nothing arrives, so that cancel()
 // also ends a stalled transfer.
-int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return interrupted() ? 1 : 0; }
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return transfer_interrupted() ? 1 : 0; }
 
 void set_proxy(CURL* easy) {
   const proxy_record proxy = current_proxy();
@@ -115,7 +115,7 @@ transfer_result run_update_transfer(const std::string& url, int fd, const downlo
   set_request(easy.get(), url, sink);
   set_limits(easy.get(), limits);
   const CURLcode code = curl_easy_perform(easy.get());
-  result.cancelled = interrupted();
+  result.cancelled = transfer_interrupted();
   result.completed = code == CURLE_OK;
   if (!result.completed) result.error = curl_easy_strerror(code);
   result.md5 = finish_digest(md5.get());

@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "request_head.h"
+#include "util/text_scan.h"
 
 namespace TeCore::Transport {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 std::string_view trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -35,7 +29,7 @@ std::optional<std::size_t> decimal_length(std::string_view text, std::size_t lim
 
 bool contains_chunked(std::string_view value) {
   for (std::size_t at = 0; at + 7 <= value.size(); ++at) {
-    if (same_name(value.substr(at, 7), "chunked")) return true;
+    if (Util::equal_ignoring_ascii_case(value.substr(at, 7), "chunked")) return true;
   }
   return false;
 }
@@ -75,11 +69,11 @@ poll_reply_framing read_poll_reply_head(std::string_view head, std::size_t limit
     if (colon == std::string_view::npos) continue;
     const std::string_view name = trim(line.substr(0, colon));
     const std::string_view value = trim(line.substr(colon + 1));
-    if (same_name(name, "Transfer-Encoding") && contains_chunked(value)) {
+    if (Util::equal_ignoring_ascii_case(name, "Transfer-Encoding") && contains_chunked(value)) {
       result.framing = poll_reply_framing::kind::chunked;
       return result;
     }
-    if (same_name(name, "Content-Length")) {
+    if (Util::equal_ignoring_ascii_case(name, "Content-Length")) {
       const auto length = decimal_length(value, limit);
       if (!length) continue;
       result.framing = poll_reply_framing::kind::length;

@@ -10,13 +10,6 @@ namespace {
 
 [[noreturn]] void malformed() { throw network_exception(NET_ERROR_OTHER); }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Digits up to the first non-digit, in `base`; a value above `limit` fails.
@@ -123,13 +116,14 @@ void reply_reader::read_header_line(std::string_view line) {
   if (colon == std::string_view::npos) return;
   const std::string_view name = line.substr(0, colon);
   const std::string_view value = Util::trim(line.substr(colon + 1), is_blank);
-  if (same_name(name, "Content-Length")) {
+  if (Util::equal_ignoring_ascii_case(name, "Content-Length")) {
     m_has_length = true;
     m_length = leading_number(value, 10, m_max_body);
-  } else if (same_name(name, "Content-Encoding")) {
-    m_compressed = same_name(value, "gzip") || same_name(value, "deflate");
-  } else if (same_name(name, "Transfer-Encoding")) {
-    m_chunked = same_name(value, "chunked");
+  } else if (Util::equal_ignoring_ascii_case(name, "Content-Encoding")) {
+    m_compressed =
+        Util::equal_ignoring_ascii_case(value, "gzip") || Util::equal_ignoring_ascii_case(value, "deflate");
+  } else if (Util::equal_ignoring_ascii_case(name, "Transfer-Encoding")) {
+    m_chunked = Util::equal_ignoring_ascii_case(value, "chunked");
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the readers of the wire and file formats share: the value of a
-// hexadecimal digit and the trimming of blanks. Each format says which
+// hexadecimal digit, ASCII case folding and the trimming of blanks. Each format says which
 // characters count as blank, so trimming takes that as a predicate.
 
 #include <string_view>
@@ -15,6 +15,15 @@ constexpr int hex_digit_value(Char c) {
   if (c >= Char('a') && c <= Char('f')) return static_cast<int>(c - Char('a')) + 10;
   if (c >= Char('A') && c <= Char('F')) return static_cast<int>(c - Char('A')) + 10;
   return -1;
+}
+
+// Header names and similar ASCII tokens compare without regard to case.
+constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
 }
 
 template <class Char, class Blank>

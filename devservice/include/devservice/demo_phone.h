@@ -1,7 +1,8 @@
 #pragma once
 
 // The phone of the program's demo account, so that a signed-in client looks
-// alive: it reports battery and signal every minute, receives a message from
+// alive: it reports battery and signal (both 0 to 100) as soon as a client
+// signs in and then every minute, receives a message from
 // a random contact every 30 to 90 seconds (now and then one it classes as
 // spam), reports the synchronisation of messages and contacts after each
 // sign-in, and sends what the client asked it to send: delivered after a
@@ -63,6 +64,7 @@ class DemoPhone {
   void schedule_sync(Clock::time_point now, int messages, int contacts);
   void receive_random_message();
   void receive_spam();
+  void report_status();
   std::chrono::milliseconds between(std::chrono::milliseconds low, std::chrono::milliseconds high);
 
   Phone& phone_;
@@ -73,6 +75,7 @@ class DemoPhone {
   std::vector<Due> due_;              // used on the phone's thread only
   std::int32_t last_message_id_ = 0;  // sends above it are new
   std::string last_session_;
+  int battery_ = 80;  // drifts a little with each report
   std::mutex mutex_;
   std::condition_variable stop_changed_;
   bool stopping_ = false;

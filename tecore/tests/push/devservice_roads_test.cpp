@@ -8,6 +8,7 @@
 
 #include "devservice/demo_phone.h"
 #include "road_fixture.h"
+#include "tecore/model/status.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/zrp/reply_records.h"
 
@@ -221,6 +222,7 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   options.tick = 5ms;
   options.send_fails_one_in = 0;
   options.seed = 7;
+  options.status_period = 1h;  // only the report at sign-in comes in time
   const auto statuses = [&] { return payloads<Message>(Svc::MESSAGE_STATUS); };
   auto demo = std::make_unique<kilvo::dev::DemoPhone>(*road_, *model_, kAccount, options);
   sign_in(kAccount, kPassword);
@@ -233,6 +235,13 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   const auto message_sync = payloads<TeCore::Zrp::ZRPMsgSyncStatus>(Svc::MESSAGE_SYNC_STATUS);
   ASSERT_FALSE(message_sync.empty());
   EXPECT_EQ(message_sync.back().status(), TeCore::Zrp::SYNC_FINISHED);
+  // The phone's levels come with the sign-in, on the 0 to 100 scale.
+  ASSERT_TRUE(eventually([&] { return !payloads<TeCore::Mdl::mobile_status>(Svc::MOBILE_STATUS).empty(); }));
+  const auto phone = payloads<TeCore::Mdl::mobile_status>(Svc::MOBILE_STATUS).front();
+  EXPECT_GE(phone.battery, 15);
+  EXPECT_LE(phone.battery, 100);
+  EXPECT_GE(phone.signal, 40);
+  EXPECT_LE(phone.signal, 100);
 
   boost::make_shared<Svc::MessageService>(signals_)->sendMessage(u"on my way", {u"10086"});
   ASSERT_TRUE(eventually([&] { return statuses().size() == 2; }));
