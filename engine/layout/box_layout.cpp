@@ -200,8 +200,9 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint, bool may_d
   return {data.rect.width, height};
 }
 
-// The row keeps its size and its place; its content waits (`child_dirty`
-// stays set) until it is laid out again with the same constraint.
+// The row keeps its size and its place; its content waits until
+// PageLayout::settle() lays it out. Until something in it changes, a pass
+// passes over it like over a clean box.
 Size BoxLayout::defer(LayoutData& data, const Constraint& constraint, int height) {
   data.rect.width = constraint.width;
   data.rect.height = height;
@@ -211,8 +212,7 @@ Size BoxLayout::defer(LayoutData& data, const Constraint& constraint, int height
   if (!data.flows_fresh) data.flows.clear();
   data.layers_below = false;
   data.deferred = true;
-  data.dirty = false;
-  data.child_dirty = true;
+  data.dirty = data.child_dirty = false;
   data.constraint = constraint;
   return {constraint.width, height};
 }

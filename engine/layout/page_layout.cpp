@@ -148,6 +148,7 @@ void PageLayout::update() {
 void PageLayout::settle(dom::Node& node) {
   auto* data = node.find_data<LayoutData>();
   if (!data || !data->deferred || !data->constraint) return;
+  data->child_dirty = true;  // what is below was never laid out for this constraint
   BoxLayout pass(pango_context(fonts_), [this](const dom::Node& n) { return natural_size(*images_, n); });
   pass.layout(node, *data->constraint);
   if (!pass.absolutes.empty()) place_absolutes(pass);
