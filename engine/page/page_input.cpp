@@ -194,8 +194,11 @@ void PageView::set_focus(const dom::Element& element, bool by_mouse) {
   dom::Element old = focus_;
   focus_ = element;
   changing_focus_ = true;
-  dom::Element(old).set_state(0, dom::kStateFocus);
-  dom::Element(element).set_state(dom::kStateFocus);
+  dom::Element(old).set_state(0, dom::kStateFocus | dom::kStateFocusVisible);
+  // A press shows where it went; a focus ring is for the keyboard's way.
+  dom::Element(element).set_state(
+      by_mouse ? unsigned{dom::kStateFocus} : unsigned{dom::kStateFocus | dom::kStateFocusVisible},
+      by_mouse ? unsigned{dom::kStateFocusVisible} : 0u);
   changing_focus_ = false;
   auto send = [&](events::FocusCommand command, const dom::Element& target, const dom::Element& other) {
     if (!target) return;

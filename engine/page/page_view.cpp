@@ -283,8 +283,9 @@ void PageView::node_changed(dom::Node& node, const dom::Mutation& mutation) {
   css::Impact impact = (mutation.kind & layout_kinds) ? css::Impact::relayout : css::Impact::none;
   // The painter draws these states itself (a check mark, a caret, a focus
   // ring, a disabled look), whether or not a rule tests them.
-  constexpr unsigned kPaintedStates = dom::kStateChecked | dom::kStateFocus | dom::kStateDisabled |
-                                      dom::kStateReadOnly | dom::kStateCurrent | dom::kStateOwnsPopup;
+  constexpr unsigned kPaintedStates = dom::kStateChecked | dom::kStateFocus | dom::kStateFocusVisible |
+                                      dom::kStateDisabled | dom::kStateReadOnly | dom::kStateCurrent |
+                                      dom::kStateOwnsPopup;
   if ((mutation.kind & dom::kStateChanged) && ((mutation.states_before ^ node.states) & kPaintedStates))
     impact = std::max(impact, css::Impact::repaint);
   note(node, mutation.kind, impact);

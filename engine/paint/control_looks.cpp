@@ -286,10 +286,12 @@ void paint_control(cairo_t* cr, PangoContext* context, const dom::Node& node, co
   cairo_restore(cr);
 }
 
-// Buttons, check boxes, radios and links show a dotted ring while focused;
-// editors show their caret instead.
+// Buttons, check boxes, radios and links show a dotted ring while focused
+// by the keyboard (or by code), not after a press; editors show their caret
+// instead.
 void paint_focus_ring(cairo_t* cr, const dom::Node& node, const layout::Rect& border) {
-  if (!node.is_element() || !(node.states & dom::kStateFocus) || border.empty()) return;
+  constexpr unsigned kRinged = dom::kStateFocus | dom::kStateFocusVisible;
+  if (!node.is_element() || (node.states & kRinged) != kRinged || border.empty()) return;
   std::string_view type = type_of(node);
   bool ringed = node.tag == "button" || node.tag == "a" ||
                 (node.tag == "input" && (type == "checkbox" || type == "radio" || type == "button" ||

@@ -620,5 +620,40 @@ TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers
   EXPECT_EQ(heard, (std::vector<std::string>{"owner", "other"}));
 }
 
+// A program names the buttons in its own language; without names the
+// toolkit's own stand, "yes" on the right and the default either way.
+TEST_F(GtkHostTest, AMessageDialogNamesItsButtonsAsTheProgramAsks) {
+  struct Seen {
+    std::vector<std::string> labels;
+    int default_response = 0;
+  } seen;
+  g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Seen*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* l = windows; l; l = l->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(l->data)) continue;
+          GtkDialog* dialog = GTK_DIALOG(l->data);
+          for (gint response : {GTK_RESPONSE_NO, GTK_RESPONSE_YES}) {
+            GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
+            s->labels.push_back(button ? gtk_button_get_label(GTK_BUTTON(button)) : "");
+          }
+          GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+          s->default_response = focus ? gtk_dialog_get_response_for_widget(dialog, focus) : 0;
+          gtk_dialog_response(dialog, GTK_RESPONSE_NO);
+        }
+        g_list_free(windows);
+        return s->labels.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+      },
+      &seen);
+  DialogAnswer got =
+      run_message_dialog(nullptr, "确定删除 x?", "删除", DialogIcon::warning, DialogButtons::yes_no,
+                         {.yes = "是(_Y)", .no = "否(_N)", .ok = "确定"});
+  EXPECT_EQ(got, DialogAnswer::no);
+  EXPECT_EQ(seen.labels, (std::vector<std::string>{"否(_N)", "是(_Y)"}));
+  EXPECT_EQ(seen.default_response, GTK_RESPONSE_YES);
+}
+
 }  // namespace
 }  // namespace engine::host

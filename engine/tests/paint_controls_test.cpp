@@ -194,5 +194,29 @@ TEST(PaintControls, NoHyphenWhereAWordBreaks) {
   EXPECT_EQ(glyphs, g_utf8_strlen(text + line->start_index, line->length)) << "no hyphen glyph added";
 }
 
+// A press on a link or button leaves no ring around it; reaching it with
+// the keyboard draws one.
+TEST(PaintControls, AFocusRingShowsForTheKeyboardNotAfterAPress) {
+  LaidOutPage page(R"(<html><body style="margin:0; padding:12px; background-color:#ffffff; flow:horizontal">
+      <a href="#" #link>Settings</a> <button #ok>OK</button></body></html>)",
+                   200, 60);
+  const layout::Rect box = page.box("#link");
+  const auto ring_pixels = [&] {
+    Image image(paint::render_to_png(page.page.view(), 200, 60));
+    int marked = 0;
+    for (int x = box.x; x < box.right(); ++x) marked += pixel_at(image, x, box.y - 2) != 0xffffffu;
+    return marked;
+  };
+  dom::Element link = page.page.find("#link");
+  page.page.click(link);
+  ASSERT_TRUE(link.has_state(dom::kStateFocus));
+  EXPECT_EQ(ring_pixels(), 0) << "no ring after a press";
+  page.page.press_key(events::kVkTab);
+  ASSERT_TRUE(page.page.find("#ok").has_state(dom::kStateFocus));
+  page.page.press_key(events::kVkTab, events::kShiftKey);
+  ASSERT_TRUE(link.has_state(dom::kStateFocus));
+  EXPECT_GT(ring_pixels(), box.width / 4) << "a dotted ring over the link";
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -60,7 +60,9 @@ int run(single_instance& instance) {
   }
   engine::host::GtkLoop loop;
   engine::host::GtkWindowHost windows(loop, program_resources());
-  engine::host::GtkMessageBoxes boxes(windows);
+  // The program's texts are Chinese whatever the desktop's language; its
+  // message boxes' buttons are too.
+  engine::host::GtkMessageBoxes boxes(windows, {.yes = "是(_Y)", .no = "否(_N)", .ok = "确定"});
   engine::host::GtkClipboardText clipboard;
   engine::controls::set_message_box_host(&boxes);
   engine::controls::set_clipboard(&clipboard);

@@ -92,7 +92,9 @@ TEST_F(ComposeTest, BackspaceTakesTheLastChipOnlyWhenTheInputIsEmpty) {
   EXPECT_EQ(chips(), std::vector<std::string>{"<1001>"});
   EXPECT_EQ(count(), "1");
   // A chip's cross removes it and its number.
-  bench.page(window).send_event(find(".addr > img.btn"), ev::kButtonClick, 0, find(".addr > img.btn"));
+  const auto cross = find(".addr > img.btn");
+  bench.page(window).mouse(ev::kMouseDown, cross, ev::kMainButton);
+  bench.page(window).mouse(ev::kMouseUp, cross, ev::kMainButton);
   bench.pump();
   EXPECT_TRUE(chips().empty());
   EXPECT_TRUE(recipients().empty());

@@ -195,6 +195,12 @@ TEST_F(ContactPanelTest, CardListsTheFieldsAndNumbersOpenConversations) {
   // Double click writes to the contact.
   press(contact_rows()[1], engine::events::kMouseDoubleClick);
   EXPECT_EQ(recorder.of(TeGui::EV_OPEN_THREAD).size(), 2u);
+
+  // The cross in the card's head closes it.
+  press(contact_rows()[1]);
+  ASSERT_TRUE(bench.page().view().is_popup_shown(card));
+  bench.click("#contact-card .close");
+  EXPECT_FALSE(bench.page().view().is_popup_shown(card));
 }
 
 TEST_F(ContactPanelTest, DeleteAsksAndRemovesTheRow) {

@@ -100,6 +100,11 @@ class ConversationTest : public ::testing::Test {
         conversation.id, TeCore::Mdl::number_key(conversation.number), conversation.number, u"", 0, false};
   }
   engine::page::PageView& page() { return bench.page(window); }
+  // A press and release of the main button, as the pointer gives them.
+  void click(const Element& target) {
+    page().mouse(engine::events::kMouseDown, target, engine::events::kMainButton);
+    page().mouse(engine::events::kMouseUp, target, engine::events::kMainButton);
+  }
 
   void settle() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -240,14 +245,14 @@ TEST_F(ConversationTest, DeleteSkipsUnstoredBubblesAndAsksForStoredOnes) {
   signal(TeCore::Svc::MESSAGE_NEW, own(11, u"pending"));
   Element pending = bubbles().back();
   Element mark = engine::css::select_first(pending, "picture[btnid=105]");
-  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  click(mark);
   settle();
   EXPECT_FALSE(pending.is_inside_document());
   EXPECT_EQ(questions, 0);
   const std::size_t before = bubbles().size();
   Element stored = bubbles().back();
   mark = engine::css::select_first(stored, "picture[btnid=105]");
-  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  click(mark);
   settle();
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(bubbles().size(), before - 1);
@@ -378,7 +383,7 @@ TEST_F(ConversationTest, AFailedDeleteKeepsTheBubbleAndSaysSo) {
   Element stored = bubbles().back();
   bench.core().service().set_refusing(kilvo::dev::Listener::zrp, true);
   Element mark = engine::css::select_first(stored, "picture[btnid=105]");
-  page().send_event(mark, engine::events::kButtonClick, 0, mark);
+  click(mark);
   settle();
   bench.core().service().set_refusing(kilvo::dev::Listener::zrp, false);
   EXPECT_EQ(questions, 1);

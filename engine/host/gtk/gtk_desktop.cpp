@@ -29,14 +29,30 @@ void set_clipboard_text(const std::string& text) {
   gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
 }
 
+namespace {
+
+// A button of `label`, or of the toolkit's own label when it is empty.
+void add_dialog_button(GtkWidget* dialog, const std::string& label, const char* own_label, gint response) {
+  gtk_dialog_add_button(GTK_DIALOG(dialog), label.empty() ? own_label : label.c_str(), response);
+}
+
+}  // namespace
+
 DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, const std::string& caption,
-                                DialogIcon icon, DialogButtons buttons) {
+                                DialogIcon icon, DialogButtons buttons, const DialogButtonTexts& texts) {
   GtkMessageType type = icon == DialogIcon::warning    ? GTK_MESSAGE_WARNING
                         : icon == DialogIcon::question ? GTK_MESSAGE_QUESTION
                                                        : GTK_MESSAGE_INFO;
   bool question = buttons == DialogButtons::yes_no;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GTK_DIALOG_MODAL, type, question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  if (question) {
+    add_dialog_button(dialog, texts.no, g_dgettext("gtk30", "_No"), GTK_RESPONSE_NO);
+    add_dialog_button(dialog, texts.yes, g_dgettext("gtk30", "_Yes"), GTK_RESPONSE_YES);
+  } else {
+    add_dialog_button(dialog, texts.ok, g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), question ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

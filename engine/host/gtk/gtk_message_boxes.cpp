@@ -12,8 +12,8 @@ controls::MessageAnswer GtkMessageBoxes::ask(const controls::MessageBoxRequest& 
                                                                       : DialogIcon::information;
   DialogButtons buttons =
       request.buttons == controls::MessageButtons::yes_no ? DialogButtons::yes_no : DialogButtons::ok;
-  switch (
-      run_message_dialog(owner ? GTK_WINDOW(owner) : nullptr, request.text, request.caption, icon, buttons)) {
+  switch (run_message_dialog(owner ? GTK_WINDOW(owner) : nullptr, request.text, request.caption, icon,
+                             buttons, texts_)) {
     case DialogAnswer::yes:
       return controls::MessageAnswer::yes;
     case DialogAnswer::no:

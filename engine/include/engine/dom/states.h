@@ -21,6 +21,7 @@ enum State : unsigned {
   kStateExpanded = 0x200,
   kStateCollapsed = 0x400,
   kStateOwnsPopup = 0x10000,
+  kStateFocusVisible = 0x20000,  // the focus came from the keyboard or from code
   kStateBusy = 0x80000,
   kStatePopup = 0x8000000,
 };
@@ -31,7 +32,7 @@ struct StateName {
 };
 
 // Every state with its pseudo-class name, in bit order.
-inline constexpr std::array<StateName, 14> kStateNames{{
+inline constexpr std::array<StateName, 15> kStateNames{{
     {"link", kStateLink},
     {"hover", kStateHover},
     {"active", kStateActive},
@@ -44,6 +45,7 @@ inline constexpr std::array<StateName, 14> kStateNames{{
     {"expanded", kStateExpanded},
     {"collapsed", kStateCollapsed},
     {"owns-popup", kStateOwnsPopup},
+    {"focus-visible", kStateFocusVisible},
     {"busy", kStateBusy},
     {"popup", kStatePopup},
 }};

@@ -56,10 +56,18 @@ void set_clipboard_text(const std::string& text);
 enum class DialogIcon { warning, question, information };
 enum class DialogButtons { ok, yes_no };
 enum class DialogAnswer { ok, yes, no };
+// The buttons' labels ("_" marks the mnemonic). Empty: the toolkit's own,
+// in the desktop's language; a program with texts in one language of its own
+// names them in that language.
+struct DialogButtonTexts {
+  std::string yes;
+  std::string no;
+  std::string ok;
+};
 // A modal GTK message dialog over `parent` (may be null); closing it answers
-// "no" to a question and "ok" to a notice.
+// "no" to a question and "ok" to a notice. "Yes" (or "OK") is the default.
 DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, const std::string& caption,
-                                DialogIcon icon, DialogButtons buttons);
+                                DialogIcon icon, DialogButtons buttons, const DialogButtonTexts& texts = {});
 
 // The content of a widget's window as the X server shows it, as PNG bytes;
 // empty when it is not on screen.
@@ -70,11 +78,13 @@ class GtkWindowHost;
 // The engine's message boxes as GTK dialogs over the owner's window.
 class GtkMessageBoxes : public controls::MessageBoxHost {
  public:
-  explicit GtkMessageBoxes(const GtkWindowHost& windows) : windows_(windows) {}
+  explicit GtkMessageBoxes(const GtkWindowHost& windows, DialogButtonTexts texts = {})
+      : windows_(windows), texts_(std::move(texts)) {}
   controls::MessageAnswer ask(const controls::MessageBoxRequest& request) override;
 
  private:
   const GtkWindowHost& windows_;
+  DialogButtonTexts texts_;
 };
 
 // The engine's editors copy to and paste from the system clipboard.
