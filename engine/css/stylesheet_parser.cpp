@@ -166,8 +166,8 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
     start = i + 1;
     auto colon = item.find(':');
     if (colon == std::string_view::npos) continue;
-    Declaration declaration{dom::ascii_lower(trim(item.substr(0, colon))), collapse_blanks(item.substr(colon + 1)),
-                            false};
+    Declaration declaration{dom::ascii_lower(trim(item.substr(0, colon))),
+                            collapse_blanks(item.substr(colon + 1)), false};
     auto bang = declaration.value.rfind('!');
     if (bang != std::string::npos &&
         dom::ascii_lower(trim(std::string_view(declaration.value).substr(bang + 1))) == "important") {

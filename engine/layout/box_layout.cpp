@@ -5,6 +5,7 @@
 
 #include "layout/box_style.h"
 #include "layout/child_index.h"
+#include "layout/deferred_content.h"
 #include "layout/text_style.h"
 
 namespace engine::layout {
@@ -150,7 +151,7 @@ std::vector<BoxLayout::Item> BoxLayout::items_of(dom::Node& node, LayoutData& da
   return items;
 }
 
-Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
+Size BoxLayout::layout(dom::Node& node, const Constraint& constraint, bool may_defer) {
   auto& data = node.data<LayoutData>();
   if (data.has_box && !data.dirty && !data.child_dirty && data.constraint == constraint)
     return {data.rect.width, data.rect.height};
@@ -161,22 +162,26 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   data.padding = paddings(style, constraint.base_width);
   Edges edges{data.border.top + data.padding.top, data.border.right + data.padding.right,
               data.border.bottom + data.padding.bottom, data.border.left + data.padding.left};
+  std::optional<Size> natural = natural_size_(node);
   std::optional<int> own_height = constraint.height;
   if (!own_height) {
     if (auto h = resolve(style.length(P::height), constraint.percent_height))
       own_height = *h + (border_box_sizing(style) ? 0 : edges.vertical());
-    else if (auto natural = natural_size_(node); natural && is_auto(style.length(P::height)))
+    else if (natural && is_auto(style.length(P::height)))
       own_height = natural->height + edges.vertical();
   }
   if (own_height)
     own_height = clamp_length(*own_height, style, P::min_height, P::max_height, constraint.percent_height,
                               edges.vertical());
+  if (may_defer && own_height && !natural && content_can_wait(node))
+    return defer(data, constraint, *own_height);
+  data.deferred = false;
   int content_width = std::max(0, constraint.width - edges.horizontal());
   std::optional<int> content_height;
   if (own_height) content_height = std::max(0, *own_height - edges.vertical());
   // Built-in controls draw their own content; their children take no room.
-  auto items = natural_size_(node) ? std::vector<Item>{} : items_of(node, data);
-  if (natural_size_(node)) {
+  auto items = natural ? std::vector<Item>{} : items_of(node, data);
+  if (natural) {
     for (auto& child : node.children) {  // a drop-down's list still shows when open
       if (role_of(*child) == BoxRole::absolute) absolutes.push_back(child.get());
     }
@@ -193,6 +198,23 @@ Size BoxLayout::layout(dom::Node& node, const Constraint& constraint) {
   data.dirty = data.child_dirty = false;
   data.constraint = constraint;
   return {data.rect.width, height};
+}
+
+// The row keeps its size and its place; its content waits until
+// PageLayout::settle() lays it out. Until something in it changes, a pass
+// passes over it like over a clean box.
+Size BoxLayout::defer(LayoutData& data, const Constraint& constraint, int height) {
+  data.rect.width = constraint.width;
+  data.rect.height = height;
+  Rect client = data.padding_rect();
+  data.extent = {client.width, client.height};
+  // Flows made stale by a change of the content point at the old nodes.
+  if (!data.flows_fresh) data.flows.clear();
+  data.layers_below = false;
+  data.deferred = true;
+  data.dirty = data.child_dirty = false;
+  data.constraint = constraint;
+  return {constraint.width, height};
 }
 
 int BoxLayout::child_width(dom::Node& child, int available, const Edges& margin) {
@@ -251,6 +273,7 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
                                 std::optional<int> height) {
   int fixed = 0;
   std::vector<float> weights;
+  bool list = node.children.size() >= kLongList;
   for (Item& item : items) {
     if (!item.node) {
       auto& flow = *data.flows[static_cast<std::size_t>(item.flow)];
@@ -270,7 +293,7 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
       item.margin_after = flex_weight(style.length(P::margin_bottom));
     }
     if (item.weight > 0) continue;
-    item.size.height = layout(*item.node, {item.size.width, width, std::nullopt, height}).height;
+    item.size.height = layout(*item.node, {item.size.width, width, std::nullopt, height}, list).height;
     fixed += item.size.height;
   }
   if (height) {
@@ -284,7 +307,7 @@ int BoxLayout::stack_vertically(dom::Node& node, LayoutData& data, std::vector<I
       if (item.weight <= 0) continue;
       const auto& style = style_of_node(*item.node);
       int want = clamp_length(parts[3 * i + 1], style, P::min_height, P::max_height, height, 0);
-      item.size.height = layout(*item.node, {item.size.width, width, want, height}).height;
+      item.size.height = layout(*item.node, {item.size.width, width, want, height}, list).height;
     }
   }
   int y = data.border.top + data.padding.top;
@@ -337,6 +360,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
     weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
   auto parts = share(width - fixed, weights);
   int tallest = 0;
+  bool list = node.children.size() >= kLongList;
   int x = data.border.left + data.padding.left;
   int top = data.border.top + data.padding.top;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -356,7 +380,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
         item.size.width = clamp_length(parts[3 * i + 1], style, P::min_width, P::max_width, width, 0);
       std::optional<int> fill;
       if (height && is_flex(style.length(P::height))) fill = std::max(0, *height - item.margin.vertical());
-      item.size.height = layout(*item.node, {item.size.width, width, fill, height}).height;
+      item.size.height = layout(*item.node, {item.size.width, width, fill, height}, list).height;
       place(*item.node, x, top + item.margin.top);
     }
     tallest = std::max(tallest, item.size.height + item.margin.vertical());

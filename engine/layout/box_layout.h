@@ -26,7 +26,9 @@ class BoxLayout {
   BoxLayout(PangoContext* context, NaturalSize natural_size);
 
   // Lays out an element with a box; sets the positions of its children.
-  Size layout(dom::Node& node, const Constraint& constraint);
+  // A row of a long list may leave its content for later (see
+  // deferred_content.h); laying it out again without `may_defer` completes it.
+  Size layout(dom::Node& node, const Constraint& constraint, bool may_defer = false);
   // Widths in which the content fits with all its breaks, and with none (border box).
   int min_content(dom::Node& node);
   int max_content(dom::Node& node);
@@ -46,6 +48,7 @@ class BoxLayout {
                          std::optional<int> height);
   int child_width(dom::Node& child, int available, const Edges& margin);
   Size layout_atomic(dom::Node& child, int available);
+  Size defer(LayoutData& data, const Constraint& constraint, int height);
   void place(dom::Node& child, int x, int y);
   void place_flow(dom::Node& block, const InlineFlow& flow, const std::vector<dom::Node*>& run, Point origin);
   void record_extent(LayoutData& data, const std::vector<Item>& items);

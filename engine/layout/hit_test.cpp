@@ -8,15 +8,16 @@
 namespace engine::layout {
 namespace {
 
-dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin);
+dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin, const Settle& settle);
 
 bool takes_hits(const dom::Node& node) { return style_of_node(node).visibility() == "visible"; }
 
-dom::Node* hit_box(dom::Node& node, Point point, Point origin) {
+dom::Node* hit_box(dom::Node& node, Point point, Point origin, const Settle& settle) {
   const LayoutData& data = *layout_of(node);
   Rect border{origin.x, origin.y, data.rect.width, data.rect.height};
   bool clips = is_scroll_container(style_of_node(node));
   if (!clips || data.padding_rect().translated(origin.x, origin.y).contains(point)) {
+    if (data.deferred && settle) settle(node);
     int y = point.y - origin.y + data.scroll.y;
     auto [first, last] = children_between(node, data, y, y + 1);
     for (std::size_t i = last; i-- > first;) {
@@ -27,11 +28,11 @@ dom::Node* hit_box(dom::Node& node, Point point, Point origin) {
       if (role == BoxRole::none) continue;
       dom::Node* hit = nullptr;
       if (role == BoxRole::inline_box) {
-        hit = hit_inline(child, point, origin);
+        hit = hit_inline(child, point, origin, settle);
       } else {
         Point child_origin{origin.x + child_data->rect.x - data.scroll.x,
                            origin.y + child_data->rect.y - data.scroll.y};
-        hit = hit_box(child, point, child_origin);
+        hit = hit_box(child, point, child_origin, settle);
       }
       if (hit) return hit;
     }
@@ -40,7 +41,7 @@ dom::Node* hit_box(dom::Node& node, Point point, Point origin) {
 }
 
 // Inline elements are hit through the line pieces they cover in their block.
-dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin) {
+dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin, const Settle& settle) {
   const LayoutData& data = *layout_of(node);
   const LayoutData* block = data.containing_block ? layout_of(*data.containing_block) : nullptr;
   Point scroll = block ? block->scroll : Point{};
@@ -50,10 +51,10 @@ dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin) {
     if (!child.is_element() || !child_data || !child_data->has_box || is_out_of_flow(child)) continue;
     dom::Node* hit = nullptr;
     if (role_of(child) == BoxRole::inline_box) {
-      hit = hit_inline(child, point, block_origin);
+      hit = hit_inline(child, point, block_origin, settle);
     } else if (role_of(child) != BoxRole::none) {
       Point o = origin_of(child);
-      hit = hit_box(child, point, o);
+      hit = hit_box(child, point, o, settle);
     }
     if (hit) return hit;
   }
@@ -67,18 +68,19 @@ dom::Node* hit_inline(dom::Node& node, Point point, Point block_origin) {
 
 }  // namespace
 
-dom::Node* hit_node(dom::Node& root, Point point, const std::vector<dom::Node*>& popups) {
+dom::Node* hit_node(dom::Node& root, Point point, const std::vector<dom::Node*>& popups,
+                    const Settle& settle) {
   for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-    if (dom::Node* hit = hit_box(**it, point, origin_of(**it))) return hit;
+    if (dom::Node* hit = hit_box(**it, point, origin_of(**it), settle)) return hit;
   }
   auto layers = collect_layers(root);
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     dom::Node& layer = **it;
     if (auto clip = clip_of(layer); clip && !clip->contains(point)) continue;
-    if (dom::Node* hit = hit_box(layer, point, origin_of(layer))) return hit;
+    if (dom::Node* hit = hit_box(layer, point, origin_of(layer), settle)) return hit;
   }
   if (!layout_of(root) || !layout_of(root)->has_box) return nullptr;
-  return hit_box(root, point, origin_of(root));
+  return hit_box(root, point, origin_of(root), settle);
 }
 
 }  // namespace engine::layout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "dom/node.h"
@@ -7,8 +8,12 @@
 
 namespace engine::layout {
 
+// Lays out a box's content left for later before the hit test looks inside it.
+using Settle = std::function<void(dom::Node&)>;
+
 // The deepest element with a box under a point in root coordinates, or
 // null; the shown popups (topmost last) are tried first.
-dom::Node* hit_node(dom::Node& root, Point point, const std::vector<dom::Node*>& popups = {});
+dom::Node* hit_node(dom::Node& root, Point point, const std::vector<dom::Node*>& popups = {},
+                    const Settle& settle = {});
 
 }  // namespace engine::layout

@@ -51,6 +51,7 @@ struct LayoutData : dom::NodeData {
   bool dirty = true;                       // this box must be laid out again
   bool child_dirty = true;                 // some box below must be laid out again
   bool layers_below = false;               // a box below is a layer (see paint_order.h)
+  bool deferred = false;                   // content left to lay out when needed (deferred_content.h)
 
   LayoutData();
   ~LayoutData() override;

@@ -39,7 +39,8 @@ bool in_page(const dom::Element& element, const page::PageView& view) {
 
 std::optional<Rect> PageLayout::box(const dom::Element& element, BoxArea area, Origin origin) {
   update();
-  if (!in_page(element, view_) || !has_box_chain(*element.node())) return std::nullopt;
+  if (!in_page(element, view_) || !settle_path(*element.node()) || !has_box_chain(*element.node()))
+    return std::nullopt;
   dom::Node& node = *element.node();
   Point o = origin_of(node);
   // Positions carry every scroll already; root coordinates take the root's own back out.
@@ -63,6 +64,7 @@ bool PageLayout::is_on_screen(const dom::Element& element) {
 Point PageLayout::scroll_position(const dom::Element& element) {
   update();
   if (!in_page(element, view_)) return {};
+  settle_path(*element.node());  // a row's own scrolling is kept within what it holds
   const LayoutData* data = layout_of(*element.node());
   return data ? data->scroll : Point{};
 }
@@ -70,13 +72,14 @@ Point PageLayout::scroll_position(const dom::Element& element) {
 Size PageLayout::scroll_extent(const dom::Element& element) {
   update();
   if (!in_page(element, view_)) return {};
+  settle_path(*element.node());
   const LayoutData* data = layout_of(*element.node());
   return data ? data->extent : Size{};
 }
 
 void PageLayout::set_scroll_position(const dom::Element& element, Point position) {
   update();
-  if (!in_page(element, view_) || !has_box_chain(*element.node())) return;
+  if (!in_page(element, view_) || !settle_path(*element.node()) || !has_box_chain(*element.node())) return;
   auto& data = element.node()->data<LayoutData>();
   Rect client = data.padding_rect();
   Point clamped{std::clamp(position.x, 0, std::max(0, data.extent.width - client.width)),
@@ -155,7 +158,8 @@ dom::Element PageLayout::hit_test(Point point) {
   update();
   dom::Node* root = view_.root().node();
   if (!root || !layout_of(*root)) return {};
-  dom::Node* hit = hit_node(*root, point, popup_boxes(view_.shown_popups()));
+  dom::Node* hit =
+      hit_node(*root, point, popup_boxes(view_.shown_popups()), [this](dom::Node& node) { settle(node); });
   return dom::Element(hit ? hit->shared_from_this() : root->shared_from_this());
 }
 

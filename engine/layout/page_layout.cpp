@@ -7,6 +7,7 @@
 #include "engine/page/page_view.h"
 #include "layout/box_layout.h"
 #include "layout/box_style.h"
+#include "layout/deferred_content.h"
 #include "layout/image_cache.h"
 #include "layout/pango_context.h"
 #include "layout/tree_geometry.h"
@@ -133,6 +134,44 @@ void PageLayout::update() {
   if (updating_ || viewport_.width <= 0) return;
   view_.update();
   if (!lay_out_root(viewport_.height > 0 ? std::optional<int>(viewport_.height) : std::nullopt, true)) return;
+  if (unsized_.empty()) return;
+  std::vector<std::shared_ptr<dom::Node>> held;
+  for (auto& weak : unsized_) {
+    if (auto node = weak.lock(); node && node->usable()) held.push_back(std::move(node));
+  }
+  unsized_.clear();
+  std::vector<dom::Node*> nodes;
+  for (auto& node : held) nodes.push_back(node.get());
+  send_size_events(nodes);
+}
+
+void PageLayout::settle(dom::Node& node) {
+  auto* data = node.find_data<LayoutData>();
+  if (!data || !data->deferred || !data->constraint) return;
+  data->child_dirty = true;  // what is below was never laid out for this constraint
+  BoxLayout pass(pango_context(fonts_), [this](const dom::Node& n) { return natural_size(*images_, n); });
+  pass.layout(node, *data->constraint);
+  if (!pass.absolutes.empty()) place_absolutes(pass);
+  // Size events are not sent in the middle of painting or hit testing:
+  // the few that someone hears wait for the next update.
+  for (dom::Node* laid : pass.relaid) {
+    auto& box = laid->data<LayoutData>();
+    Size size{box.rect.width, box.rect.height};
+    if (box.notified == size) continue;
+    if (hears_size(*laid))
+      unsized_.push_back(laid->weak_from_this());
+    else
+      box.notified = size;
+  }
+  if (!unsized_.empty()) schedule();
+}
+
+bool PageLayout::settle_path(dom::Node& node) {
+  if (node.parent && !settle_path(*node.parent)) return false;
+  const LayoutData* data = node.find_data<LayoutData>();
+  if (!data || !data->has_box) return false;
+  settle(node);
+  return true;
 }
 
 bool PageLayout::lay_out_root(std::optional<int> height, bool notify) {

@@ -8,10 +8,10 @@
 namespace engine::layout {
 namespace {
 
-const LayoutData* laid_out(const dom::Element& element, const page::PageView& view) {
+const LayoutData* laid_out(const dom::Element& element, PageLayout& layout) {
   dom::Node* node = element.node();
-  if (!node || !element.is_inside_document() || element.document() != view.document() ||
-      !has_box_chain(*node))
+  if (!node || !element.is_inside_document() || element.document() != layout.view().document() ||
+      !layout.settle_path(*node) || !has_box_chain(*node))
     return nullptr;
   return layout_of(*node);
 }
@@ -21,7 +21,7 @@ const LayoutData* laid_out(const dom::Element& element, const page::PageView& vi
 std::vector<std::string> PageLayout::flow_texts(const dom::Element& element) {
   update();
   std::vector<std::string> texts;
-  if (const LayoutData* data = laid_out(element, view_))
+  if (const LayoutData* data = laid_out(element, *this))
     for (const auto& flow : data->flows) texts.push_back(flow->text());
   return texts;
 }
@@ -29,7 +29,7 @@ std::vector<std::string> PageLayout::flow_texts(const dom::Element& element) {
 // Flows stand where the painter draws them: below each other in the content box.
 std::optional<PageLayout::TextPoint> PageLayout::text_point(const dom::Element& element, Point point) {
   update();
-  const LayoutData* data = laid_out(element, view_);
+  const LayoutData* data = laid_out(element, *this);
   if (!data || data->flows.empty()) return std::nullopt;
   Point origin = origin_of(*element.node());
   int x = point.x - (origin.x - data->scroll.x + data->border.left + data->padding.left);

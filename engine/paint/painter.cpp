@@ -64,6 +64,7 @@ void Painter::paint() {
 }
 
 void Painter::paint_box(dom::Node& node, Point origin) {
+  layout_.settle(node);  // a row of a long list laid out when it first shows
   const auto& data = *layout::layout_of(node);
   const auto& style = layout::style_of_node(node);
   double opacity = painted_opacity(layout_.view(), node, style);

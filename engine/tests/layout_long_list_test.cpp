@@ -121,5 +121,60 @@ TEST(LongList, ARepeatedLabelLaysOutAsWhenItWasShaped) {
             paint::render_to_png(first.page.view(), 400, 200));
 }
 
+// The rows of a long list that fix their height and clip are laid out when
+// first painted, hit or asked about. The same rows in groups of ten (too few
+// to wait) are laid out at once: the lazy page answers and paints the same,
+// rows never painted included, and after a change inside one.
+TEST(LongList, RowsLaidOutWhenFirstNeededMatchRowsLaidOutAtOnce) {
+  auto page_of = [](bool grouped) {
+    std::string html =
+        "<html><head><style>html, body { margin: 0; height: 100% } body { font-size: 13px }"
+        " #list { height: 100%; overflow: auto } .row { height: 22px; padding: 4px;"
+        " border-bottom: 1px solid #ddd; white-space: nowrap; overflow: hidden; text-overflow: ellipsis }"
+        " .name { font-weight: bold; color: #c00 } button { margin-left: 6px } #r83 { text-overflow: clip }"
+        "</style></head><body><div #list>";
+    for (int i = 0; i < 100; ++i) {
+      std::string n = std::to_string(i);
+      if (grouped && i % 10 == 0) html += "<div>";
+      html += "<div .row #r" + n + "><span .name #n" + n + ">联系人 " + n + "</span><span>" +
+              (i % 2 ? " a longer message that runs on past the edge of the row 消息内容" : " 短信") +
+              "</span><button #b" + n + ">open</button></div>";
+      if (grouped && i % 10 == 9) html += "</div>";
+    }
+    return html + "</div></body></html>";
+  };
+  LaidOutPage lazy(page_of(false), 300, 120), eager(page_of(true), 300, 120);
+  EXPECT_LT(lazy.layout.last_pass_boxes(), 110U) << "the rows' content waited";
+  EXPECT_GT(eager.layout.last_pass_boxes(), 200U);
+  auto same = [&](const std::string& what) {
+    for (const char* id : {"#r70", "#n70", "#b70", "#n71", "#b90", "#r99"})
+      EXPECT_EQ(lazy.box(id), eager.box(id)) << what << " " << id;
+    EXPECT_EQ(paint::render_to_png(lazy.page.view(), 300, 120),
+              paint::render_to_png(eager.page.view(), 300, 120))
+        << what;
+  };
+  // Scrolled to rows never painted: hit first, then asked, then painted.
+  for (auto* page : {&lazy, &eager}) page->layout.set_scroll_position(page->page.find("#list"), {0, 70 * 31});
+  layout::Rect button = eager.box("#b70"), name = eager.box("#n71");
+  EXPECT_EQ(lazy.layout.hit_test({button.x + 3, button.y + 3}).attribute("id"), "b70");
+  EXPECT_EQ(lazy.layout.hit_test({name.x + 3, name.y + 3}).attribute("id"), "n71");
+  same("scrolled");
+  // Brought into view by a query, then changed while off screen.
+  for (auto* page : {&lazy, &eager}) page->layout.scroll_into_view(page->page.find("#b90"), true);
+  EXPECT_EQ(lazy.layout.scroll_position(lazy.page.find("#list")),
+            eager.layout.scroll_position(eager.page.find("#list")));
+  same("scrolled into view");
+  // Text and scrolling of a row never shown: its unclipped text is still wider than it.
+  EXPECT_EQ(lazy.layout.flow_texts(lazy.page.find("#r81")), eager.layout.flow_texts(eager.page.find("#r81")));
+  layout::Size extent = lazy.layout.scroll_extent(lazy.page.find("#r83"));
+  EXPECT_EQ(extent, eager.layout.scroll_extent(eager.page.find("#r83")));
+  EXPECT_GT(extent.width, lazy.box("#r83").width);
+  for (auto* page : {&lazy, &eager}) {
+    page->page.find("#n99").set_text("改过的名字 changed name");
+    page->layout.set_scroll_position(page->page.find("#list"), {0, 1 << 20});
+  }
+  same("changed at the end");
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -196,6 +196,37 @@ TEST(LayoutSizeEvents, ResizeReachesOnlyBoxesThatChanged) {
   EXPECT_EQ(recorder.sized, (std::set<std::string>{"composer", "list"}));
 }
 
+// The rows of a long list that clip leave their content until painted, but
+// not a row holding an element that listens for its size: off screen, it
+// still hears of a new width in the same update.
+TEST(LayoutSizeEvents, AnElementInARowOffScreenHearsItsNewSize) {
+  std::string rows;
+  for (int i = 0; i < 40; ++i) {
+    std::string n = std::to_string(i);
+    rows += "<div .row><div .half #c" + n + ">row " + n + "</div></div>";
+  }
+  SizeRecorder recorder;
+  LaidOutPage laid_out(
+      "<html><head><style>html, body { margin: 0; height: 100% } #list { height: 100%; overflow: auto }"
+      " .row { height: 20px; overflow: hidden } .half { width: 50% }</style></head><body><div #list>" +
+          rows + "</div></body></html>",
+      400, 100);
+  for (const char* id : {"#c1", "#c30"})
+    laid_out.page.view().attach_handler(laid_out.page.find(id), &recorder, events::kSizeGroup);
+  laid_out.layout.set_viewport({300, 100});
+  laid_out.page.pump();
+  EXPECT_EQ(recorder.sized, (std::set<std::string>{"c1", "c30"}));
+  EXPECT_EQ(laid_out.box("#c30").width, 150);
+  // A handler added to a row that waits hears of the row's first layout at
+  // the next update, not in the middle of the query that laid it out.
+  recorder.sized.clear();
+  laid_out.page.view().attach_handler(laid_out.page.find("#c35"), &recorder, events::kSizeGroup);
+  EXPECT_EQ(laid_out.box("#c35").width, 150);
+  EXPECT_TRUE(recorder.sized.empty());
+  laid_out.page.pump();
+  EXPECT_EQ(recorder.sized, (std::set<std::string>{"c35"}));
+}
+
 TEST(LayoutIncremental, ClassChangeRelaysOnlyItsPath) {
   std::string rows;
   for (int i = 0; i < 200; ++i)

@@ -89,6 +89,14 @@ class PageLayout {
   bool needs_paint() const { return needs_paint_; }
   void set_painted() { needs_paint_ = false; }
 
+  // Lays out the content a row of a long list left for later (see
+  // layout/deferred_content.h): the painter asks before painting a box,
+  // hit testing before looking inside one; `settle_path` settles every box
+  // from the root down to the node, for the queries above. False when the
+  // node or a box above it has no box.
+  void settle(dom::Node& node);
+  bool settle_path(dom::Node& node);
+
   page::PageView& view() const { return view_; }
   FontSystem& fonts() const { return fonts_; }
   ImageCache& images() const { return *images_; }
@@ -110,6 +118,8 @@ class PageLayout {
   Size viewport_;
   std::weak_ptr<dom::Node> root_;
   std::vector<std::weak_ptr<dom::Node>> absolutes_;
+  // Boxes settled outside an update whose size handlers hear of them at the next one.
+  std::vector<std::weak_ptr<dom::Node>> unsized_;
   unsigned font_generation_ = 0;
   std::size_t total_laid_out_ = 0;
   std::size_t last_pass_ = 0;
