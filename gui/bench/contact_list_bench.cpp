@@ -276,19 +276,27 @@ bool panel_missing(benchmark::State& state, const PanelScene& scene) {
   return !scene.ready;
 }
 
-// From the core's copy of the address book (read once) to the grouped rows
-// painted: the panel asks for the groups again, builds its rows and paints.
-void BM_PanelGroupedViewFromCache(benchmark::State& state) {
+// Back from another mode to the grouped rows, painted; `before` runs
+// untimed first, each time.
+template <class Before>
+void measure_grouped_view(benchmark::State& state, Before before) {
   PanelScene& scene = PanelScene::get();
   if (panel_missing(state, scene)) return;
   for (auto _ : state) {
     state.PauseTiming();
     scene.choose_mode(2);
+    before();
     state.ResumeTiming();
     scene.choose_mode(1);
     scene.paint();
   }
   state.counters["rows"] = static_cast<double>(scene.rows());
+}
+
+// From the core's copy of the address book (read once) to the grouped rows
+// painted: the panel asks for the groups again, builds its rows and paints.
+void BM_PanelGroupedViewFromCache(benchmark::State& state) {
+  measure_grouped_view(state, [] {});
 }
 BENCHMARK(BM_PanelGroupedViewFromCache)->Unit(benchmark::kMillisecond);
 
@@ -296,17 +304,7 @@ BENCHMARK(BM_PanelGroupedViewFromCache)->Unit(benchmark::kMillisecond);
 // its copy (contact_book.h) is made anew for the read. Removing a contact
 // that is not there changes nothing but drops that view.
 void BM_PanelGroupedViewAfterAChange(benchmark::State& state) {
-  PanelScene& scene = PanelScene::get();
-  if (panel_missing(state, scene)) return;
-  for (auto _ : state) {
-    state.PauseTiming();
-    scene.choose_mode(2);
-    TeCore::Svc::ContactService::delete_data({999999u});
-    state.ResumeTiming();
-    scene.choose_mode(1);
-    scene.paint();
-  }
-  state.counters["rows"] = static_cast<double>(scene.rows());
+  measure_grouped_view(state, [] { TeCore::Svc::ContactService::delete_data({999999u}); });
 }
 BENCHMARK(BM_PanelGroupedViewAfterAChange)->Unit(benchmark::kMillisecond);
 
