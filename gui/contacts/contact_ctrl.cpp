@@ -37,23 +37,7 @@ std::atomic<int>& contact_loads() {
   return loads;
 }
 
-// The loaded contacts, handed to the list on the GUI thread while the list
-// object and its element both live.
-class contacts_task : public tvr_monitored_task {
- public:
-  using work = std::function<void(contact_ctrl&)>;
-  contacts_task(monitor_token list, std::weak_ptr<contact_ctrl*> owner, work job)
-      : tvr_monitored_task(list), owner_(std::move(owner)), job_(std::move(job)) {}
-
- protected:
-  void run_on_element(const Element&) override {
-    if (auto owner = owner_.lock()) job_(**owner);
-  }
-
- private:
-  std::weak_ptr<contact_ctrl*> owner_;
-  work job_;
-};
+using contacts_task = owned_task<contact_ctrl>;
 
 boost::shared_ptr<ContactService> new_service() {
   if (core().make_contact_service) return core().make_contact_service();

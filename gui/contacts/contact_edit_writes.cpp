@@ -31,23 +31,7 @@ constexpr char16_t kNetworkError[] = u"网络错误";
 constexpr char16_t kSaved[] = u" 已保存. ";
 constexpr char16_t kDeleted[] = u" 已删除. ";
 
-// Work for the editor, run on the GUI thread while its page element and the
-// behavior both live.
-class editor_task : public tvr_monitored_task {
- public:
-  using work = std::function<void(contact_edit_ctrl&)>;
-  editor_task(monitor_token body, std::weak_ptr<contact_edit_ctrl*> owner, work job)
-      : tvr_monitored_task(body), owner_(std::move(owner)), job_(std::move(job)) {}
-
- protected:
-  void run_on_element(const Element&) override {
-    if (auto owner = owner_.lock()) job_(**owner);
-  }
-
- private:
-  std::weak_ptr<contact_edit_ctrl*> owner_;
-  work job_;
-};
+using editor_task = owned_task<contact_edit_ctrl>;
 
 }  // namespace
 

@@ -33,23 +33,7 @@ std::atomic<int>& group_reads() {
   return reads;
 }
 
-// Work for the panel, run on the GUI thread while the object and the
-// element both live.
-class panel_task : public tvr_monitored_task {
- public:
-  using work = std::function<void(contact_group_ctrl&)>;
-  panel_task(monitor_token panel, std::weak_ptr<contact_group_ctrl*> owner, work job)
-      : tvr_monitored_task(panel), owner_(std::move(owner)), job_(std::move(job)) {}
-
- protected:
-  void run_on_element(const Element&) override {
-    if (auto owner = owner_.lock()) job_(**owner);
-  }
-
- private:
-  std::weak_ptr<contact_group_ctrl*> owner_;
-  work job_;
-};
+using panel_task = owned_task<contact_group_ctrl>;
 
 std::map<int, TeCore::Mdl::contact_status> status_copy() {
   std::map<int, TeCore::Mdl::contact_status> status;

@@ -35,23 +35,7 @@ std::atomic<int>& thread_requests() {
   return requests;
 }
 
-// Work for the view, run on the GUI thread while both the view and its
-// element exist.
-class view_task : public tvr_monitored_task {
- public:
-  using work = std::function<void(thread_ctrl&)>;
-  view_task(monitor_token element, std::weak_ptr<thread_ctrl*> owner, work job)
-      : tvr_monitored_task(element), owner_(std::move(owner)), job_(std::move(job)) {}
-
- protected:
-  void run_on_element(const Element& /*element*/) override {
-    if (auto owner = owner_.lock()) job_(**owner);
-  }
-
- private:
-  std::weak_ptr<thread_ctrl*> owner_;
-  work job_;
-};
+using view_task = owned_task<thread_ctrl>;
 
 std::u16string wide(const std::string& text) { return TeCore::utf8_to_utf16(text); }
 

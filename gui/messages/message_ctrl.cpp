@@ -29,23 +29,7 @@ constexpr unsigned kMessageCtrlEvents = 319;
 constexpr int kNoticeSpam = 0x20;
 // The settings page shows a missing page size as 10.
 
-// Work for the list, run on the GUI thread while both the list object and
-// its element exist.
-class list_task : public tvr_monitored_task {
- public:
-  using work = std::function<void(message_ctrl&, const Element&)>;
-  list_task(monitor_token list, std::weak_ptr<message_ctrl*> owner, work job)
-      : tvr_monitored_task(list), owner_(std::move(owner)), job_(std::move(job)) {}
-
- protected:
-  void run_on_element(const Element& element) override {
-    if (auto owner = owner_.lock()) job_(**owner, element);
-  }
-
- private:
-  std::weak_ptr<message_ctrl*> owner_;
-  work job_;
-};
+using list_task = owned_task<message_ctrl>;
 
 template <typename T>
 std::function<std::function<void(message_ctrl&, const Element&)>(boost::any)> payload_to(
