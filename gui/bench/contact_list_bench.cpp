@@ -103,17 +103,7 @@ class Scene {
   }
 
   // Runs the list's start and waits until no load is under way.
-  void settle() {
-    for (;;) {
-      bench.advance(2);
-      bench.pump();
-      if (TeGui::contact_ctrl::loads_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) {
-        bench.pump();
-        if (TeGui::contact_ctrl::loads_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) return;
-      }
-      std::this_thread::yield();
-    }
-  }
+  void settle() { bench.pump_until_idle(&TeGui::contact_ctrl::loads_under_way, 2); }
 
   void open_manager() {
     bench.load_page(1002);
@@ -201,18 +191,7 @@ class PanelScene {
   }
 
   // Runs until no read of the panel is under way and the loop is idle.
-  void settle() {
-    for (;;) {
-      bench.advance(2);
-      bench.pump();
-      if (TeGui::contact_group_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) {
-        bench.pump();
-        if (TeGui::contact_group_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty())
-          return;
-      }
-      std::this_thread::yield();
-    }
-  }
+  void settle() { bench.pump_until_idle(&TeGui::contact_group_ctrl::requests_under_way, 2); }
 
   void choose_mode(int mode) {
     bench.click("#contact-ctrl button[btnid=\"20\"][value=\"" + std::to_string(mode) + "\"]");

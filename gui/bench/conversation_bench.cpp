@@ -56,17 +56,7 @@ class Scene {
     return scene;
   }
 
-  void settle() {
-    for (;;) {
-      bench.pump();
-      if (TeGui::thread_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) {
-        bench.pump();
-        if (TeGui::thread_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty())
-          return;
-      }
-      std::this_thread::yield();
-    }
-  }
+  void settle() { bench.pump_until_idle(&TeGui::thread_ctrl::requests_under_way); }
 
   engine::page::PageView& page() { return bench.page(window->window()); }
 

@@ -65,17 +65,7 @@ class Scene {
   }
 
   // Runs until no page request is under way and the loop is idle.
-  void settle() {
-    for (;;) {
-      bench.pump();
-      if (TeGui::message_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) {
-        bench.pump();
-        if (TeGui::message_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty())
-          return;
-      }
-      std::this_thread::yield();
-    }
-  }
+  void settle() { bench.pump_until_idle(&TeGui::message_ctrl::requests_under_way); }
 
   void paint() {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

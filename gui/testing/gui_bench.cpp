@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/element_monitor.h"
+#include "app/gui_task_queue.h"
 #include "app/program_resources.h"
 #include "engine/css/selection.h"
 #include "engine/events/event_types.h"
@@ -58,6 +60,19 @@ std::string GuiBench::text(std::string_view selector) const { return find(select
 
 std::string GuiBench::attribute(std::string_view selector, std::string_view name) const {
   return find(selector).attribute(name);
+}
+
+void GuiBench::pump_until_idle(const std::function<int()>& under_way, int advance_ms) {
+  const auto idle = [&] { return under_way() == 0 && gui_task_queue::instance().empty(); };
+  for (;;) {
+    if (advance_ms > 0) advance(advance_ms);
+    pump();
+    if (idle()) {
+      pump();
+      if (idle()) return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 void GuiBench::click(std::string_view selector) { page_.click(find(selector)); }

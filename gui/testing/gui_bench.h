@@ -57,6 +57,10 @@ class GuiBench {
   // the core's reconnect clock with it.
   void pump() { page_.pump(); }
   void advance(int ms);
+  // For benchmarks: pumps (after advancing the clock by `advance_ms`) until
+  // `under_way()` is 0 and no GUI task waits, twice in a row, since a task
+  // may start another request; yields to the workers between rounds.
+  void pump_until_idle(const std::function<int()>& under_way, int advance_ms = 0);
 
   // Page access by selector; a missing element fails the calling test.
   engine::dom::Element find(std::string_view selector) const;
