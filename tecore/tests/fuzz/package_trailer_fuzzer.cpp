@@ -16,9 +16,6 @@
 
 #include "tecore/platform/package_signature.h"
 
-// The library's built-in publisher, which this program does not use.
-extern const char kUpdatePublisherPem[] = "";
-
 namespace {
 
 // A self-signed certificate made once, so that the check gets past the
