@@ -10,6 +10,12 @@ bool RecordingTray::install(Handlers handlers) {
   return true;
 }
 
+void RecordingTray::set_area_present(bool present) {
+  const bool was_shown = shown();
+  area_present_ = present;
+  if (shown() != was_shown && handlers_.shown_changed) handlers_.shown_changed(shown());
+}
+
 void RecordingTray::set_icon(const std::string& image_url, const std::string& tooltip) {
   if (!installed_) return;
   icon_ = image_url;

@@ -439,6 +439,7 @@ TEST_F(GtkHostTest, TheTrayMenuHoldsTheItemsTheProgramGives) {
                                                            {40001, "登出", false, true},
                                                            {57665, "退出"}};
                             },
+                            {},
                             {}}));
   GtkWidget* menu = tray.build_menu();
   ASSERT_NE(menu, nullptr);
@@ -448,6 +449,26 @@ TEST_F(GtkHostTest, TheTrayMenuHoldsTheItemsTheProgramGives) {
   EXPECT_TRUE(items[1].separator);
   EXPECT_EQ(items[2], (MenuItem{40001, "登出", false, true, false}));
   EXPECT_EQ(items[3], (MenuItem{57665, "退出"}));
+}
+
+// The test display runs a window manager and no notification area; a window
+// that claims the area's selection stands for one that starts and ends.
+TEST_F(GtkHostTest, TheTrayIconCountsAsShownOnlyWhileANotificationAreaRuns) {
+  GtkTrayIcon tray(resources_);
+  ASSERT_TRUE(tray.install({}));
+  ASSERT_FALSE(tray.shown()) << "a notification area already runs on this display";
+
+  const std::string name = "_NET_SYSTEM_TRAY_S0";  // the test display has one screen
+  GtkWidget* area = gtk_invisible_new();
+  gtk_widget_realize(area);
+  ASSERT_TRUE(gdk_selection_owner_set(gtk_widget_get_window(area), gdk_atom_intern(name.c_str(), FALSE),
+                                      GDK_CURRENT_TIME, FALSE));
+  gdk_display_sync(gdk_display_get_default());
+  EXPECT_TRUE(tray.shown());
+
+  gtk_widget_destroy(area);
+  gdk_display_sync(gdk_display_get_default());
+  EXPECT_FALSE(tray.shown());
 }
 
 TEST_F(GtkHostTest, AToastSitsAtTheBottomRightOfTheWorkArea) {

@@ -81,6 +81,7 @@ int run(single_instance& instance) {
   parts.show_about = [&about, &frame_window] { about.open(frame_window); };
   parts.tray_state = [&tray](int action, const boost::any& value) { tray.update_state(action, value); };
   parts.close_tray = [&tray] { tray.close(); };
+  parts.tray_shown = [&tray] { return tray.shown(); };
   {
     TeCore::Svc::DataService data;
     data.InitAsync().join();  // the data folder exists before the sign-in starts

@@ -71,6 +71,11 @@ std::intptr_t main_frame::proc(const Message& message) {
     case WM_SHOW_FRAME:
       on_command(ID_OPEN_MAIN);
       return 0;
+    case WM_TRAY_SHOWN:
+      // The icon was the only way back to a hidden frame.
+      if (message.wparam == 0 && !quitting_ && windows_.show_state(window_) == engine::host::ShowState::hidden)
+        windows_.show(window_, engine::host::ShowState::minimized);
+      return 0;
     default:
       return 0;
   }
@@ -83,7 +88,7 @@ void main_frame::on_command(unsigned id) {
       windows_.activate(window_);
       break;
     case ID_HIDE_MAIN:
-      loop_.post({window_, WM_CLOSE, 0, 0});
+      if (!quitting_) hide();
       break;
     case ID_SIGN_OUT:
       sign_out();
@@ -100,12 +105,21 @@ void main_frame::on_command(unsigned id) {
 }
 
 // Closing hides the frame and it stays in the tray; only the exit lets the
-// host destroy it.
+// host destroy it. Where no notification area shows the icon, the frame is
+// minimised instead, so that it can still be reached, and closing it while
+// minimised (from the taskbar) ends the program.
 std::intptr_t main_frame::on_close() {
   if (quitting_) return 0;
-  windows_.show(window_, engine::host::ShowState::hidden);
-  malloc_trim(0);  // a hidden program gives back what it freed
+  if (!tray_shown() && windows_.show_state(window_) == engine::host::ShowState::minimized)
+    loop_.post({window_, WM_EXIT_REQUEST, 0, 0});
+  else
+    hide();
   return engine::host::kKeepWindow;
+}
+
+void main_frame::hide() {
+  windows_.show(window_, tray_shown() ? engine::host::ShowState::hidden : engine::host::ShowState::minimized);
+  malloc_trim(0);  // a hidden program gives back what it freed
 }
 
 void main_frame::on_destroy() {

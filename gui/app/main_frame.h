@@ -25,6 +25,8 @@ struct frame_parts {
   std::function<void(int action, const boost::any&)> tray_state;  // tray icon
   std::function<void()> close_tray;
   std::function<void()> show_about;
+  // Whether a notification area shows the tray icon; unset counts as shown.
+  std::function<bool()> tray_shown;
   // Where the main view's web pages find "register-ctrl"; null for the global registry.
   engine::events::BehaviorRegistry* behaviors = nullptr;
 };
@@ -58,6 +60,9 @@ class main_frame {
   std::intptr_t proc(const engine::loop::Message& message);
   void on_command(unsigned id);
   std::intptr_t on_close();
+  // Into the tray, or minimised where no notification area shows the icon.
+  void hide();
+  bool tray_shown() const { return !parts_.tray_shown || parts_.tray_shown(); }
   void on_destroy();
   void on_session_signal(int action, const boost::any& value);
 

@@ -30,7 +30,10 @@ void tray_wnd::create(engine::loop::WindowId menu_target) {
   menu_target_ = menu_target;
   window_ = loop_.create_window([this](const engine::loop::Message& message) { return proc(message); });
   installed_ = icon_.install({[this] { command(ID_OPEN_MAIN); }, [this] { return prepare_menu(); },
-                              [this](unsigned id) { command(id); }});
+                              [this](unsigned id) { command(id); },
+                              [this](bool shown) {
+                                if (menu_target_ != 0) loop_.post({menu_target_, WM_TRAY_SHOWN, shown ? 1u : 0u, 0});
+                              }});
   if (installed_) set_icon(kIconOffline, IDS_TRAY_OFFLINE);
 }
 

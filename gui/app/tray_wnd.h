@@ -33,6 +33,9 @@ class tray_wnd {
   // Removes the icon.
   void close();
   bool installed() const { return installed_; }
+  // Whether a notification area shows the icon now; `menu_target` hears
+  // WM_TRAY_SHOWN when that changes.
+  bool shown() const { return installed_ && icon_.shown(); }
 
   // Session actions 33, 34 and 36 change the icon; others do nothing.
   void update_state(int action, const boost::any& value);

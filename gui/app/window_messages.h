@@ -20,6 +20,8 @@ constexpr unsigned WM_SHOW_PHONE_SETTINGS = engine::loop::kUserMessage + 9;
 constexpr unsigned WM_EXIT_REQUEST = engine::loop::kUserMessage + 20;
 // To the frame: another start of the program asks it to show itself.
 constexpr unsigned WM_SHOW_FRAME = engine::loop::kUserMessage + 21;
+// To the frame: a notification area began (wparam 1) or stopped (0) showing the tray icon.
+constexpr unsigned WM_TRAY_SHOWN = engine::loop::kUserMessage + 22;
 
 // Frame commands; the tray menu uses the same ids.
 enum frame_command : unsigned {

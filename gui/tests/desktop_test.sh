@@ -87,6 +87,16 @@ shows_check() { import -window "$frame" "$checked_shot" 2>/dev/null && differs_f
 eventually shows_check || fail "clicking the check box changed nothing on screen"
 echo "screenshots: $typed_shot $checked_shot"
 
+# The icon is the program's window inside the notification area. The frame
+# hides on close only once an area shows the icon, so look for it first.
+tray_icon() {
+  local area
+  for area in $(xdotool search --class '^trayer$' 2>/dev/null); do
+    xwininfo -tree -id "$area" | awk '/\("tegui" "Tegui"\)/ { print $1; exit }'
+  done | head -1
+}
+has_tray_icon() { [[ -n $(tray_icon) ]]; }
+eventually has_tray_icon || fail "no tray icon"
 # The close box hides the frame; the program keeps running.
 wmctrl -i -c "$frame"
 eventually map_state_is IsUnMapped || fail "the close box did not hide the frame"
@@ -100,17 +110,9 @@ set -e
 [[ $second == 0 ]] || fail "the second copy ended with $second: $(cat "$work/second.log")"
 eventually map_state_is IsViewable || fail "the second start did not show the frame"
 
-# Exit from the tray menu. The icon is the program's window inside the
-# notification area; the menu is its window typed as a popup menu (a tooltip
-# is another window of the program, so type and place tell them apart).
-tray_icon() {
-  local area
-  for area in $(xdotool search --class '^trayer$' 2>/dev/null); do
-    xwininfo -tree -id "$area" | awk '/\("tegui" "Tegui"\)/ { print $1; exit }'
-  done | head -1
-}
-has_tray_icon() { [[ -n $(tray_icon) ]]; }
-eventually has_tray_icon || fail "no tray icon"
+# Exit from the tray menu. The menu is the program's window typed as a popup
+# menu (a tooltip is another window of the program, so type and place tell
+# them apart).
 menu_open() {
   local w
   for w in $(xdotool search --onlyvisible --class '^Tegui$' 2>/dev/null); do

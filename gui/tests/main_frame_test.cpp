@@ -60,6 +60,7 @@ class MainFrame : public ::testing::Test {
   const std::thread::id gui_thread = std::this_thread::get_id();
   std::atomic<int> tray_off_gui_thread{0};
   std::vector<int> tray_actions;
+  bool tray_shown = true;  // a notification area shows the icon
   main_frame frame{windows,
                    bench.dispatch(),
                    {[this] { events.push_back("close conversations"); },
@@ -69,7 +70,7 @@ class MainFrame : public ::testing::Test {
                     },
                     [this] { events.push_back("tray closed"); },
                     {},
-                    {}}};
+                    [this] { return tray_shown; }}};
   boost::signals2::scoped_connection conn;
 };
 
@@ -100,6 +101,43 @@ TEST_F(MainFrame, CloseBoxHidesAndTheProgramKeepsRunning) {
   bench.pump();
   EXPECT_EQ(shown(), ShowState::normal);
   EXPECT_EQ(windows.active_window(), frame.window());
+}
+
+// With no notification area to bring a hidden frame back, the close box
+// minimises it, and closing the minimised frame (from the taskbar) ends the
+// program as the tray menu's exit does.
+TEST_F(MainFrame, WithoutANotificationAreaTheCloseBoxMinimisesAndASecondCloseExits) {
+  tray_shown = false;
+  windows.click_close(frame.window());
+  bench.pump();
+  EXPECT_EQ(shown(), ShowState::minimized);
+  EXPECT_FALSE(bench.loop().quit_requested());
+  command(ID_HIDE_MAIN);  // the same for the frame's own hide command
+  EXPECT_EQ(shown(), ShowState::minimized);
+  EXPECT_FALSE(bench.loop().quit_requested());
+
+  windows.click_close(frame.window());
+  bench.pump();
+  EXPECT_EQ(events, (std::vector<std::string>{"close conversations", "lifecycle 82", "tray closed"}));
+  EXPECT_EQ(bench.loop().quit_code(), std::optional<int>(1));
+}
+
+TEST_F(MainFrame, AHiddenFrameComesBackMinimisedWhenTheNotificationAreaGoes) {
+  windows.click_close(frame.window());
+  bench.pump();
+  ASSERT_EQ(shown(), ShowState::hidden);
+  tray_shown = false;
+  bench.loop().post({frame.window(), WM_TRAY_SHOWN, 0, 0});
+  bench.pump();
+  EXPECT_EQ(shown(), ShowState::minimized);
+
+  // An area that comes back brings hiding back.
+  tray_shown = true;
+  command(ID_OPEN_MAIN);
+  windows.click_close(frame.window());
+  bench.pump();
+  EXPECT_EQ(shown(), ShowState::hidden);
+  EXPECT_FALSE(bench.loop().quit_requested());
 }
 
 TEST_F(MainFrame, ExitWhileSignedOutEndsWithCodeOneAfterAnnouncing) {

@@ -1,4 +1,8 @@
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include <string>
 
 #include "engine/host/gtk/gtk_desktop.h"
 #include "host/gtk/gtk_images.h"
@@ -39,6 +43,19 @@ void on_popup(GtkStatusIcon* icon, guint, guint32, gpointer data) {
   (void)icon;
 }
 
+// Whether an XEmbed notification area runs on the icon's screen: the icon
+// shows there, even in the moment before the area has taken it.
+bool xembed_area_runs(GtkStatusIcon* icon) {
+  GdkScreen* screen = gtk_status_icon_get_screen(icon);
+  GdkDisplay* display = gdk_screen_get_display(screen);
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(XScreenNumberOfScreen(GDK_SCREEN_XSCREEN(screen)));
+  return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display), gdk_x11_get_xatom_by_name_for_display(display, name.c_str())) !=
+         None;
+}
+
+void on_embedded(GObject*, GParamSpec*, gpointer data) { static_cast<GtkTrayIcon*>(data)->embedding_changed(); }
+
 gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
   static_cast<GtkTrayIcon*>(data)->double_clicked();
@@ -55,8 +72,17 @@ bool GtkTrayIcon::install(Handlers handlers) {
   icon_ = gtk_status_icon_new();
   g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_press), this);
+  // An XEmbed notification area takes the icon some time after it is made,
+  // or never; it may also go away and come back.
+  g_signal_connect(icon_, "notify::embedded", G_CALLBACK(on_embedded), this);
   gtk_status_icon_set_visible(icon_, TRUE);
   return true;
+}
+
+bool GtkTrayIcon::shown() const { return icon_ && (gtk_status_icon_is_embedded(icon_) || xembed_area_runs(icon_)); }
+
+void GtkTrayIcon::embedding_changed() {
+  if (handlers_.shown_changed) handlers_.shown_changed(shown());
 }
 
 void GtkTrayIcon::set_icon(const std::string& image_url, const std::string& tooltip) {
@@ -72,6 +98,7 @@ void GtkTrayIcon::remove() {
   if (menu_) gtk_widget_destroy(menu_);
   menu_ = nullptr;
   if (!icon_) return;
+  g_signal_handlers_disconnect_by_data(icon_, this);
   gtk_status_icon_set_visible(icon_, FALSE);
   g_object_unref(icon_);
   icon_ = nullptr;

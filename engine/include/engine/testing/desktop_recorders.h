@@ -9,12 +9,15 @@
 namespace engine::testing {
 
 // The tray without a desktop: records the icon and tooltip shown (every
-// animation frame), and plays the user's clicks.
+// animation frame), and plays the user's clicks and a notification area that
+// comes and goes (one shows the icon until set_area_present(false)).
 class RecordingTray : public host::TrayIcon {
  public:
   bool install(Handlers handlers) override;
+  bool shown() const override { return installed_ && area_present_; }
   void set_icon(const std::string& image_url, const std::string& tooltip) override;
   void remove() override { installed_ = false; }
+  void set_area_present(bool present);
 
   bool installed() const { return installed_; }
   const std::string& icon() const { return icon_; }
@@ -29,6 +32,7 @@ class RecordingTray : public host::TrayIcon {
  private:
   Handlers handlers_;
   bool installed_ = false;
+  bool area_present_ = true;
   std::string icon_;
   std::string tooltip_;
   std::vector<std::string> icons_shown_;

@@ -24,6 +24,7 @@ class GtkTrayIcon : public TrayIcon {
   ~GtkTrayIcon() override;
 
   bool install(Handlers handlers) override;
+  bool shown() const override;
   void set_icon(const std::string& image_url, const std::string& tooltip) override;
   void remove() override;
 
@@ -32,6 +33,8 @@ class GtkTrayIcon : public TrayIcon {
   // The items of a built GTK menu, read back from its widgets.
   static std::vector<MenuItem> items_of(GtkWidget* menu);
   void double_clicked();
+  // The notification area took or dropped the icon.
+  void embedding_changed();
 
  private:
   const dom::Resources& resources_;

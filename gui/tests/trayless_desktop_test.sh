@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The program on a real X display with no notification area (as on a desktop
+# that hosts no tray icons): the close box minimises the frame instead of
+# hiding it where nothing could bring it back, and closing the minimised
+# frame, as a taskbar does, ends the program with 1. Needs DISPLAY (the test
+# command's Xvfb with its window manager) and no tray running on it.
+#
+#   trayless_desktop_test.sh <tegui> <artifact folder>
+set -euo pipefail
+tegui=$1 artifacts=$2
+
+work=$(mktemp -d)
+tegui_pid=
+cleanup() {
+  if [[ -n $tegui_pid ]]; then
+    kill "$tegui_pid" 2>/dev/null || true
+    wait "$tegui_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- tegui output" >&2
+  cat "$work/tegui.log" >&2 || true
+  exit 1
+}
+# Polls a condition (a command, run anew each time) for up to a minute: the
+# machine may be busy.
+eventually() {
+  for _ in $(seq 600); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+"$tegui" >"$work/tegui.log" 2>&1 &
+tegui_pid=$!
+
+frame_window() { xdotool search --onlyvisible --name '^Kilvo$' 2>/dev/null | head -1; }
+has_frame() { [[ -n $(frame_window) ]]; }
+eventually has_frame || fail "the frame did not open"
+frame=$(frame_window)
+wm_state_is() { xprop -id "$frame" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+eventually wm_state_is Normal || fail "the frame is not shown"
+
+wmctrl -i -c "$frame"
+eventually wm_state_is Iconic || fail "the close box did not minimise the frame (WM_STATE: $(xprop -id "$frame" WM_STATE))"
+kill -0 "$tegui_pid" || fail "closing the frame ended the program"
+
+wmctrl -i -c "$frame"
+ended() { ! kill -0 "$tegui_pid" 2>/dev/null; }
+eventually ended || fail "closing the minimised frame did not end the program"
+set +e
+wait "$tegui_pid"
+code=$?
+set -e
+tegui_pid=
+[[ $code == 1 ]] || fail "the program ended with $code"
+if grep -q "Sanitizer" "$work/tegui.log"; then fail "a sanitizer report"; fi
+echo "PASS"
