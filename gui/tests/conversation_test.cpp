@@ -169,6 +169,18 @@ TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
   EXPECT_TRUE(all("#message-view-panel > .loading").empty());
 }
 
+// The title and the header are plain text: a name that looks like markup
+// shows as typed, not escaped and not interpreted.
+TEST_F(ConversationTest, TheTitleAndHeaderShowTheNameAsTyped) {
+  thread_target target = target_of(busiest());
+  target.name = u"<i>it</i> & \"co\"";
+  open(target);
+  EXPECT_EQ(bench.windows().title(window), "与 <i>it</i> & \"co\" 的短信");
+  const Element header = all("#header>.name").front();
+  EXPECT_EQ(header.text(), "<i>it</i> & \"co\"<" + TeCore::utf16_to_utf8(target.number) + ">");
+  EXPECT_TRUE(engine::css::select_all(header, "i").empty());
+}
+
 // Two sends in flight: each report finds its own bubble through the send's
 // token; 3 (network failure) shows as 2 with the resend link; resend hands
 // the text as written, not the shown markup, and the failed bubble goes.
