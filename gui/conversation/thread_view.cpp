@@ -111,6 +111,8 @@ void thread_view::on_message_signal(int action, const boost::any& value) {
   if (action != TeCore::Svc::MESSAGE_NEW && action != TeCore::Svc::MESSAGE_STATUS) return;
   const auto* given = boost::any_cast<Message>(&value);
   if (!given || TeCore::Mdl::number_key(given->number) != target_.key) return;
+  // Another conversation under the same key has a window of its own.
+  if (given->thread_id > 0 && target_.thread_id > 0 && given->thread_id != target_.thread_id) return;
   Message message = *given;
   Element panel = find("#thread-panel");
   if (action == TeCore::Svc::MESSAGE_NEW) {
