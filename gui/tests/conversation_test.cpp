@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,16 +14,19 @@
 #include "app/app_events.h"
 #include "app/confirm_delete.h"
 #include "app/gui_task_queue.h"
+#include "app/shell_open.h"
 #include "conversation/thread_ctrl.h"
 #include "conversation/thread_message.h"
 #include "conversation/thread_page.h"
 #include "conversation/thread_view.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
+#include "painted_image.h"
 #include "tecore/model/number_key.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/date_time_util.h"
@@ -137,6 +141,44 @@ class ConversationTest : public ::testing::Test {
     message.read = true;
     message.time = 1700000000;
     return message;
+  }
+
+  engine::layout::Rect box_of(const Element& element,
+                              engine::layout::BoxArea area = engine::layout::BoxArea::border) {
+    return page().layout().box(element, area).value_or(engine::layout::Rect{});
+  }
+  // The window as painted, once the scroll timer has run.
+  std::string painted() {
+    bench.advance(2 * thread_ctrl::kScrollPeriodMs);
+    bench.pump();
+    return engine::paint::render_to_png(page(), 420, 640);
+  }
+  // Pixels of `box` for which `like` holds.
+  template <typename Like>
+  static int count_pixels(const testing::painted_image& image, engine::layout::Rect box, Like like) {
+    int count = 0;
+    for (int y = box.y; y < box.bottom(); ++y)
+      for (int x = box.x; x < box.right(); ++x) count += like(image, x, y) ? 1 : 0;
+    return count;
+  }
+  static bool reddish(const testing::painted_image& image, int x, int y) {
+    return image.red(x, y) > 150 && image.green(x, y) < 120 && image.blue(x, y) < 120;
+  }
+  static bool bluish(const testing::painted_image& image, int x, int y) {
+    return image.blue(x, y) > 140 && image.red(x, y) < 110;
+  }
+  void context_choose(const Element& owner, const std::string& item) {
+    page().mouse(engine::events::kMouseDown, owner, engine::events::kPropButton);
+    page().mouse(engine::events::kMouseUp, owner, engine::events::kPropButton);
+    Element menu = engine::css::select_first(page().root(), ":popup");
+    ASSERT_TRUE(menu.is_valid()) << "no menu opened";
+    click(engine::css::select_first(menu, "li[id=\"" + item + "\"]"));
+    bench.pump();
+  }
+  void press(unsigned key, unsigned modifiers) {
+    page().key(engine::events::kKeyDown, key, modifiers);
+    page().key(engine::events::kKeyUp, key, modifiers);
+    bench.pump();
   }
 
   testing::GuiBench bench;
@@ -466,6 +508,98 @@ TEST_F(ConversationTest, ASearchHitOpensAroundItsMessage) {
   EXPECT_TRUE(page().layout().is_on_screen(found.front()));
   EXPECT_FALSE(all(".history-ctrl[prev]").empty());
   EXPECT_FALSE(all(".history-ctrl[next]").empty());
+}
+
+// The newest bubble, with its state and its failure note, is wholly in the
+// column's view (not under the composer) after opening, a send, a failure
+// and a new message; the note is painted there.
+TEST_F(ConversationTest, TheNewestBubbleIsWhollyInView) {
+  open(target_of(busiest()));
+  const Element column = all("#thread-panel").front();
+  const auto wholly_in_view = [&](const char* when) {
+    painted();
+    const engine::layout::Rect seen = box_of(column, engine::layout::BoxArea::padding);
+    const engine::layout::Rect newest = box_of(bubbles().back());
+    EXPECT_GT(newest.height, 0) << when;
+    EXPECT_GE(newest.y, seen.y) << when;
+    EXPECT_LE(newest.bottom(), seen.bottom()) << when << ": the newest bubble ends below the column";
+  };
+  wholly_in_view("opened");
+  signal(TeCore::Svc::MESSAGE_NEW, own(31, u"这条会失败，失败的说明也要看得见"));
+  wholly_in_view("sending");
+  Message failed = own(31, u"这条会失败，失败的说明也要看得见");
+  failed.status = Message::STATUS_FAILED;
+  signal(TeCore::Svc::MESSAGE_STATUS, failed);
+  wholly_in_view("failed");
+  const Element note = engine::css::select_first(bubbles().back(), ".rejected");
+  ASSERT_TRUE(note.is_valid());
+  const testing::painted_image image(painted());
+  engine::layout::Rect shown = box_of(note);
+  shown.height = std::min(shown.bottom(), box_of(column, engine::layout::BoxArea::padding).bottom()) - shown.y;
+  EXPECT_GT(count_pixels(image, shown, reddish), 10) << "the failure note is not painted in the column";
+
+  Message incoming = own(0, std::u16string(40, u'长') + u"的新短信");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 7272;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  wholly_in_view("new message");
+}
+
+// A later page joins the column above a message that arrived meanwhile;
+// opening the open conversation at a message it does not show inserts that
+// message's page in time order, the newest bubbles staying.
+TEST_F(ConversationTest, PagesJoinTheColumnInTimeOrder) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 50u);
+  const auto in_time_order = [&](const char* when) {
+    std::int64_t last = 0;
+    std::set<std::string> ids;
+    for (const Element& bubble : bubbles()) {
+      const std::int64_t time = std::stoll(bubble.attribute("msg-time"));
+      EXPECT_GE(time, last) << when << ": " << bubble.attribute("raw-body");
+      EXPECT_TRUE(ids.insert(bubble.attribute("msg-id")).second) << when << ": shown twice";
+      last = time;
+    }
+  };
+  thread_target target = target_of(conversation);
+  target.message_id = stored[stored.size() - 45].id;
+  open(target);
+  Message arrived = own(0, u"刚到的短信");
+  arrived.direction = Message::DIRECTION_INCOMING;
+  arrived.id = 8181;
+  arrived.thread_id = conversation.id;
+  arrived.time = static_cast<int>(stored.back().time) + 60;
+  signal(TeCore::Svc::MESSAGE_NEW, arrived);
+  Element later = all(".history-ctrl[next] a").front();
+  page().send_event(later, engine::events::kHyperlinkClick, 0, later);
+  settle();
+  in_time_order("later page");
+  EXPECT_EQ(bubbles().back().attribute("msg-id"), "8181");
+
+  // A window showing the newest page is asked for an older message.
+  window_.reset();
+  open(target_of(conversation));
+  const std::string newest = bubbles().back().attribute("msg-id");
+  ASSERT_EQ(bubbles().size(), 20u);
+  thread_target at = target_of(conversation);
+  at.message_id = stored[stored.size() - 40].id;
+  window_->view()->set_target(at);
+  window_->view()->show_message();
+  settle();
+  in_time_order("opened at a message");
+  EXPECT_EQ(bubbles().back().attribute("msg-id"), newest) << "the newest bubbles went";
+  const auto hit = all("#message-view-panel > .message[msg-id=\"" + std::to_string(at.message_id) + "\"]");
+  ASSERT_EQ(hit.size(), 1u);
+  EXPECT_TRUE(page().layout().is_on_screen(hit.front()));
+  EXPECT_GT(bubbles().size(), 20u);
+  EXPECT_FALSE(all(".history-ctrl[next]").empty()) << "the gap to the newest page has its link";
+  std::set<std::string> days;
+  for (const Element& bubble : bubbles())
+    days.insert(TeCore::DateTimeUtil::getDateTimeStr("%y/%m/%d", std::stoul(bubble.attribute("msg-time"))));
+  EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
 }
 
 // Bubbles are filled by the formatter: the number in the title is an
