@@ -546,6 +546,37 @@ TEST_F(ConversationTest, TheNewestBubbleIsWhollyInView) {
   wholly_in_view("new message");
 }
 
+// The being-sent mark and the hover delete mark stand beside their bubble,
+// just left of it: the user's own on the right, an incoming one on the left.
+TEST_F(ConversationTest, TheMarksStandBesideTheirBubble) {
+  open(target_of(busiest()));
+  signal(TeCore::Svc::MESSAGE_NEW, own(41, u"路上"));
+  Message incoming = own(0, u"好的");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 7373;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  const auto shown = bubbles();
+  const Element sending = shown[shown.size() - 2], received = shown.back();
+  const auto gap = [&](const Element& bubble) {
+    const engine::layout::Rect mark = box_of(engine::css::select_first(bubble, "picture[btnid=105]"));
+    const engine::layout::Rect text = box_of(engine::css::select_first(bubble, ":root > div"));
+    return text.x - mark.right();
+  };
+  EXPECT_GE(gap(sending), 0);
+  EXPECT_LE(gap(sending), 10) << "the sending mark is far from its bubble";
+  EXPECT_GE(gap(received), 0);
+  EXPECT_LE(gap(received), 10);
+  // The loading mark is painted where its box is, beside the bubble.
+  const testing::painted_image image(painted());
+  const engine::layout::Rect mark = box_of(engine::css::select_first(sending, "picture[btnid=105]"));
+  EXPECT_GT(count_pixels(image, mark, bluish), 0) << "no loading mark painted";
+  page().mouse(engine::events::kMouseMove, engine::css::select_first(received, ".msg-txt"), 0);
+  const testing::painted_image hovered(painted());
+  const engine::layout::Rect delete_mark = box_of(engine::css::select_first(received, "picture[btnid=105]"));
+  EXPECT_GT(count_pixels(hovered, delete_mark, reddish), 0) << "no delete mark painted beside the bubble";
+}
+
 // A later page joins the column above a message that arrived meanwhile;
 // opening the open conversation at a message it does not show inserts that
 // message's page in time order, the newest bubbles staying.
