@@ -577,6 +577,34 @@ TEST_F(ConversationTest, TheMarksStandBesideTheirBubble) {
   EXPECT_GT(count_pixels(hovered, delete_mark, reddish), 0) << "no delete mark painted beside the bubble";
 }
 
+// "重新发送" looks like a link: link-coloured, underlined under the pointer,
+// the pointer cursor.
+TEST_F(ConversationTest, TheResendLinkLooksLikeALink) {
+  open(target_of(busiest()));
+  Message failed = own(51, u"没发出去");
+  signal(TeCore::Svc::MESSAGE_NEW, failed);
+  failed.status = Message::STATUS_FAILED;
+  signal(TeCore::Svc::MESSAGE_STATUS, failed);
+  const Element link = engine::css::select_first(bubbles().back(), ".rejected a[linkid=65]");
+  ASSERT_TRUE(link.is_valid());
+  EXPECT_EQ(engine::css::style_value(link, "cursor").value_or(""), "pointer");
+  const testing::painted_image resting(painted());
+  EXPECT_GT(count_pixels(resting, box_of(link), bluish), 5) << "the link is not link-coloured";
+  page().mouse(engine::events::kMouseMove, link, 0);
+  const testing::painted_image hovered(painted());
+  // An underline: a row along the link that the pointer darkened.
+  const engine::layout::Rect box = box_of(link);
+  int underline_rows = 0;
+  for (int y = box.y; y < box.bottom() + 2; ++y) {
+    const int darker = count_pixels(hovered, {box.x, y, box.width, 1}, [&](const auto& image, int x, int at) {
+      return resting.red(x, at) + resting.green(x, at) + resting.blue(x, at) -
+                 (image.red(x, at) + image.green(x, at) + image.blue(x, at)) > 90;
+    });
+    underline_rows += darker * 10 >= box.width * 7 ? 1 : 0;
+  }
+  EXPECT_GE(underline_rows, 1) << "no underline under the pointer";
+}
+
 // A later page joins the column above a message that arrived meanwhile;
 // opening the open conversation at a message it does not show inserts that
 // message's page in time order, the newest bubbles staying.
