@@ -605,6 +605,23 @@ TEST_F(ConversationTest, TheResendLinkLooksLikeALink) {
   EXPECT_GE(underline_rows, 1) << "no underline under the pointer";
 }
 
+// Two or more SMS: the conversation's counter turns to the alert colour.
+TEST_F(ConversationTest, TheCounterWarnsAtTwoMessages) {
+  open(target_of(busiest()));
+  Element box = all("#message-input-panel > plaintext").front();
+  const Element counter = all("#message-input-panel .send-bar > p").front();
+  page().set_focus(box);
+  const auto counter_red = [&] {
+    const testing::painted_image image(painted());
+    return count_pixels(image, box_of(counter), reddish);
+  };
+  for (char16_t c : std::u16string(60, u'字')) page().key(engine::events::kKeyChar, c);
+  EXPECT_EQ(counter_red(), 0) << "one SMS is no alert";
+  for (char16_t c : std::u16string(20, u'多')) page().key(engine::events::kKeyChar, c);
+  EXPECT_GT(counter_red(), 10) << "the counter is not in the alert colour";
+  EXPECT_EQ(all("#msg-count").front().text(), "2");
+}
+
 // A later page joins the column above a message that arrived meanwhile;
 // opening the open conversation at a message it does not show inserts that
 // message's page in time order, the newest bubbles staying.
