@@ -678,6 +678,74 @@ TEST_F(ConversationTest, PagesJoinTheColumnInTimeOrder) {
   EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
 }
 
+// A message's text can be selected with the mouse and the keyboard and
+// copied: "复制" and Ctrl+C copy the selection, or the whole message when
+// nothing is selected; "全选" selects the message, and the selection is
+// painted. A link in a message still opens with a click.
+TEST_F(ConversationTest, AMessageIsSelectedAndCopied) {
+  open(target_of(busiest()));
+  Message incoming = own(0, u"明天下午三点在老地方见面");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 9191;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  const Element text = engine::css::select_first(bubbles().back(), ".msg-txt");
+  auto& clipboard = engine::controls::clipboard();
+  clipboard.set_text("");
+  context_choose(text, "12");
+  EXPECT_EQ(clipboard.text(), "明天下午三点在老地方见面") << "nothing selected: the whole message";
+
+  // A drag from the text's start to its middle.
+  const engine::layout::Rect own_box = box_of(text);
+  const engine::layout::Rect content = box_of(text, engine::layout::BoxArea::content);
+  const int y = content.y - own_box.y + 5;
+  page().mouse(engine::events::kMouseDown, text, engine::events::kMainButton, 0, content.x - own_box.x, y);
+  page().mouse(engine::events::kMouseMove, text, 0, 0, content.x - own_box.x + content.width / 2, y);
+  page().mouse(engine::events::kMouseUp, text, engine::events::kMainButton, 0,
+               content.x - own_box.x + content.width / 2, y);
+  EXPECT_EQ(page().focus(), text);
+  press(engine::events::kVkC, engine::events::kCtrlKey);
+  const std::string part = clipboard.text();
+  EXPECT_FALSE(part.empty());
+  EXPECT_LT(part.size(), std::string("明天下午三点在老地方见面").size());
+  EXPECT_EQ(std::string("明天下午三点在老地方见面").rfind(part, 0), 0u) << part;
+
+  // By keyboard: back to the start, two characters on.
+  press(engine::events::kVkHome, engine::events::kShiftKey);
+  press(engine::events::kVkRight, engine::events::kShiftKey);
+  press(engine::events::kVkRight, engine::events::kShiftKey);
+  context_choose(text, "12");
+  EXPECT_EQ(clipboard.text(), "明天");
+
+  context_choose(text, "14");
+  const testing::painted_image image(painted());
+  const auto selection_blue = [](const testing::painted_image& shown, int x, int y) {
+    return shown.red(x, y) > 150 && shown.red(x, y) < 195 && shown.green(x, y) > 185 && shown.green(x, y) < 225 &&
+           shown.blue(x, y) > 240;
+  };
+  EXPECT_GT(count_pixels(image, content, selection_blue), 20) << "the selection is not painted";
+  clipboard.set_text("");
+  press(engine::events::kVkC, engine::events::kCtrlKey);
+  EXPECT_EQ(clipboard.text(), "明天下午三点在老地方见面");
+
+  // Forward stays on the same menu.
+  context_choose(text, "9");
+  ASSERT_EQ(recorder.forwarded.size(), 1u);
+  EXPECT_EQ(recorder.forwarded[0], u"明天下午三点在老地方见面");
+
+  std::vector<std::string> opened;
+  set_link_launcher([&](const std::string& url) { opened.push_back(url); });
+  Message linked = incoming;
+  linked.id = 9192;
+  linked.body = u"看 https://a.example/x";
+  signal(TeCore::Svc::MESSAGE_NEW, linked);
+  click(engine::css::select_first(bubbles().back(), "a[external]"));
+  bench.pump();
+  set_link_launcher({});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://a.example/x"});
+  clipboard.set_text("");
+}
+
 // Bubbles are filled by the formatter: the number in the title is an
 // attribute value, the body is text, and only http and https become links.
 TEST(ThreadPage, TheBubbleEscapesWhatItShowsAndLinksOnlyTheWeb) {
