@@ -5,6 +5,7 @@
 #include "controls/control_util.h"
 #include "controls/edit_commands.h"
 #include "engine/controls/controls.h"
+#include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
 #include "engine/page/page_view.h"
 
@@ -70,6 +71,14 @@ std::optional<TextPoint> point_of(const dom::Element& self, const events::MouseE
   return layout.text_point(self, {box.x + event.x, box.y + event.y});
 }
 
+// A press on a link inside the area belongs to the link: no selection
+// starts and the pointer is not captured, so the release follows it.
+bool on_link(const dom::Element& self, const dom::Element& target) {
+  for (dom::Element e = target; e && e != self; e = e.parent())
+    if (e.has_state(dom::kStateLink)) return true;
+  return false;
+}
+
 }  // namespace
 
 HtmlAreaBehavior::HtmlAreaBehavior(events::BehaviorRegistry& registry)
@@ -81,6 +90,7 @@ bool HtmlAreaBehavior::on_mouse(const dom::Element& self, events::MouseEvent& ev
   page::PageView* view = page::page_of(self);
   if (!state || !view) return false;
   if (is_main_button(event, events::kMouseDown)) {
+    if (on_link(self, event.target)) return false;
     auto at = point_of(self, event);
     if (!at) return false;
     state->anchor = state->focus = *at;

@@ -9,6 +9,7 @@
 #include "app/core_links.h"
 #include "app/gui_task_queue.h"
 #include "common/page_template.h"
+#include "conversation/thread_merge.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"
@@ -87,6 +88,7 @@ void thread_ctrl::attached(const Element& self) {
     templates_.separator = wide(separator.outer_html());
   if (Element note = engine::css::select_first(root, ".rejected")) templates_.note = wide(note.outer_html());
   notifier_ = engine::css::select_first(root, "#notifier");
+  watch_.watch(engine::css::select_first(root, "#thread-panel"), panel_);
   token_ = monitor_table::instance().watch(self);
   if (core().signals)
     session_ = core().signals->session_changed.connect(
@@ -96,6 +98,7 @@ void thread_ctrl::attached(const Element& self) {
 
 void thread_ctrl::detached(const Element& self) {
   session_.disconnect();
+  watch_.stop();
   alive_.reset();  // tasks still queued find no view
   service_ptr running;
   {
@@ -157,9 +160,17 @@ void thread_ctrl::load_page(bool is_search, bool older) {
   request_page(is_search, older, true);
 }
 
+// A message the column shows already is only brought into view; one it
+// does not show comes with its page, which joins the column in time order.
 void thread_ctrl::reload_at_message() {
   if (target_.message_id <= 0) return;
-  panel_.set_inner_html(TeCore::utf16_to_utf8(loading_));
+  const std::string selector = "[msg-id=\"" + std::to_string(target_.message_id) + "\"]";
+  watch_.leave();
+  if (Element shown = engine::css::select_first(panel_, selector)) {
+    if (auto* view = engine::page::page_of(self_)) view->scroll_into_view(shown);
+    return;
+  }
+  if (!engine::css::select_first(panel_, ".message")) panel_.set_inner_html(TeCore::utf16_to_utf8(loading_));
   request_page(true, true, true);
 }
 
@@ -206,49 +217,63 @@ void thread_ctrl::show_page(std::vector<Message> page, int anchor, bool prepend,
   // The window marks read by the conversation's id, which a window opened
   // by number learns only from the messages.
   if (built.unread && view) view->post_event(panel_, EV_MARK_READ, thread_id_of(page), self_);
+  // A later page, and a page around a message in a column that shows
+  // others, join what is there.
+  if (!prepend || (fresh && engine::css::select_first(panel_, ".message"))) {
+    join_page(page, anchor, built);
+    return;
+  }
 
   std::string carried;
   Element keep;
-  if (prepend) {
-    if (Element first = panel_.child_count() > 0 ? panel_.children().front() : Element()) {
-      if (engine::css::matches(first, ".history-ctrl")) {
-        if (built.earlier) carried = kEarlierLink;
-        first.remove();
-      } else if (engine::css::matches(first, ".loading")) {
-        if (built.earlier) carried = kEarlierLink;
-        first.remove();
-      }
+  if (Element first = panel_.child_count() > 0 ? panel_.children().front() : Element()) {
+    if (engine::css::matches(first, ".history-ctrl") || engine::css::matches(first, ".loading")) {
+      if (built.earlier) carried = kEarlierLink;
+      first.remove();
     }
-    if (panel_.child_count() > 0) keep = panel_.children().front();
-  } else if (Element later = engine::css::select_first(panel_, ".history-ctrl[next]")) {
-    keep = later.previous_sibling();
-    if (built.later) carried = kLaterLink;
-    later.remove();
   }
+  if (panel_.child_count() > 0) keep = panel_.children().front();
   if (built.html.empty()) return;
   const std::string html = TeCore::utf16_to_utf8(built.html);
   if (fresh) {
     panel_.set_inner_html((built.earlier ? std::string(kEarlierLink) : "") + html +
                           (built.later ? std::string(kLaterLink) : ""));
-  } else if (prepend) {
-    panel_.prepend_html(carried + html);
   } else {
-    panel_.append_html(html + carried);
+    panel_.prepend_html(carried + html);
   }
+  if (!view) return;
+  if (anchor != 0) {
+    watch_.leave();
+    if (Element shown = engine::css::select_first(panel_, "[msg-id=\"" + std::to_string(anchor) + "\"]"))
+      view->scroll_into_view(shown);
+  } else if (keep) {
+    // The reader stays where the page was: the last bubble just inserted
+    // sits at the top.
+    watch_.leave();
+    if (Element above = keep.previous_sibling()) view->scroll_into_view(above, true);
+  } else if (panel_.child_count() > 0) {
+    watch_.follow_newest();
+    // Once more when the window has settled to its size.
+    view->set_timer(self_, kScrollTimer, kScrollPeriodMs);
+  }
+}
+
+// The later link that was followed gives way to the page; the page's
+// bubbles join the column by time (a message that arrived meanwhile stays
+// below them), and the first of them comes to the top of the view.
+void thread_ctrl::join_page(const std::vector<Message>& page, int anchor, const thread_page_html& built) {
+  Element followed = engine::css::select_first(panel_, ".history-ctrl[next]:busy");
+  if (anchor == 0 && !followed) followed = engine::css::select_first(panel_, ".history-ctrl[next]");
+  if (followed) followed.remove();
+  watch_.leave();
+  const merged_bubbles joined = merge_page(panel_, templates_, page, anchor != 0 && built.earlier, built.later);
+  auto* view = engine::page::page_of(self_);
   if (!view) return;
   if (anchor != 0) {
     if (Element shown = engine::css::select_first(panel_, "[msg-id=\"" + std::to_string(anchor) + "\"]"))
       view->scroll_into_view(shown);
-  } else if (prepend && keep) {
-    // The reader stays where the page was: the last bubble just inserted
-    // sits at the top.
-    if (Element above = keep.previous_sibling()) view->scroll_into_view(above, true);
-  } else if (!prepend && keep) {
-    if (Element first_new = keep.next_sibling()) view->scroll_into_view(first_new, true);
-  } else if (panel_.child_count() > 0) {
-    view->scroll_into_view(panel_.children().back());
-    // Once more when the window has settled to its size.
-    view->set_timer(self_, kScrollTimer, kScrollPeriodMs);
+  } else if (joined.first) {
+    view->scroll_into_view(joined.first, true);
   }
 }
 
@@ -261,6 +286,7 @@ void thread_ctrl::add_message(const Message& message) {
     view->post_event(panel_, EV_MARK_READ, static_cast<std::uintptr_t>(std::max(message.thread_id, 0)),
                      self_);
   view->update();
+  watch_.follow_newest();
 }
 
 // A send's own reports carry its token; the phone's later reports (1
@@ -287,7 +313,11 @@ void thread_ctrl::update_message(const Message& message) {
   Element text_box = engine::css::select_first(bubble, "div");
   if (send_failed(message.status) && text_box && !engine::css::select_first(bubble, ".rejected"))
     text_box.append_html(TeCore::utf16_to_utf8(templates_.note));
-  if (auto* view = engine::page::page_of(self_)) view->update();
+  auto* view = engine::page::page_of(self_);
+  if (!view) return;
+  view->update();
+  // The newest bubble grew by its note: all of it stays in sight.
+  if (watch_.following() && panel_.children().back() == bubble) watch_.follow_newest();
 }
 
 bool thread_ctrl::on_timer(const Element& self, unsigned id) {
@@ -295,7 +325,7 @@ bool thread_ctrl::on_timer(const Element& self, unsigned id) {
   auto* view = engine::page::page_of(self);
   if (!view) return false;
   view->set_timer(self, kScrollTimer, 0);
-  if (panel_.child_count() > 0) view->scroll_into_view(panel_.children().back());
+  watch_.follow_newest();
   return true;
 }
 
@@ -354,6 +384,7 @@ bool thread_ctrl::on_link(const Element& link) {
   }
   if (!bubble || !engine::css::matches(bubble, ".message")) return true;
   paragraph.set_state(engine::dom::kStateBusy);
+  watch_.leave();
   target_.message_id = int_attribute(bubble, "msg-id");
   load_page(false, link_id == kEarlierLinkId);
   return true;

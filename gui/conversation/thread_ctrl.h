@@ -20,6 +20,7 @@
 
 #include "app/element_monitor.h"
 #include "common/thread_target.h"
+#include "conversation/column_watch.h"
 #include "conversation/thread_page.h"
 #include "engine/events/behavior.h"
 #include "tecore/services/message_service.h"
@@ -61,6 +62,7 @@ class thread_ctrl : public engine::events::ElementHandler {
   void reload_at_message();
   void request_page(bool is_search, bool older, bool keep);
   void show_page(std::vector<TeCore::Mdl::Message> page, int anchor, bool prepend, bool fresh);
+  void join_page(const std::vector<TeCore::Mdl::Message>& page, int anchor, const thread_page_html& built);
   void show_fault(const std::u16string& text);
   void add_message(const TeCore::Mdl::Message& message);
   void update_message(const TeCore::Mdl::Message& message);
@@ -81,6 +83,7 @@ class thread_ctrl : public engine::events::ElementHandler {
   thread_target target_;
   bool first_page_ = true;  // the page that `flag` trims has not come yet
   std::shared_ptr<request_block> requests_ = std::make_shared<request_block>();
+  column_watch watch_;  // the newest bubble stays in sight while followed
   std::shared_ptr<thread_ctrl*> alive_;
   boost::signals2::scoped_connection session_;
 };

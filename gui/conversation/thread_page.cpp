@@ -1,6 +1,8 @@
 #include "conversation/thread_page.h"
 
+#include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "common/link_text.h"
 #include "common/page_template.h"
@@ -34,7 +36,8 @@ bool send_failed(int status) {
 
 std::u16string render_message(const thread_templates& templates, const Message& message, bool prev) {
   // Attributes of this program's own making, values escaped.
-  std::u16string extra = fill_template(std::u16string_view(u"raw-body=\"%s\""), message.body);
+  std::u16string extra = fill_template(std::u16string_view(u"raw-body=\"%s\" msg-time=\"%s\""), message.body,
+                                       TeCore::utf8_to_utf16(std::to_string(static_cast<std::uint32_t>(message.time))));
   if (message.send_token != 0)
     extra += fill_template(std::u16string_view(u" send-token=\"%s\""),
                            TeCore::utf8_to_utf16(std::to_string(message.send_token)));
@@ -44,6 +47,10 @@ std::u16string render_message(const thread_templates& templates, const Message& 
                        send_failed(message.status) ? int{Message::STATUS_FAILED} : message.status,
                        template_arg::markup(extra), time_text(message.time), message.number,
                        template_arg::markup(linked_markup(message.body)), template_arg::markup(note));
+}
+
+std::u16string separator_html(const thread_templates& templates, int time) {
+  return fill_template(std::u16string_view(templates.separator), time_text(time));
 }
 
 thread_page_html render_page(const thread_templates& templates, const std::vector<Message>& page, int anchor,
@@ -62,7 +69,7 @@ thread_page_html render_page(const thread_templates& templates, const std::vecto
     if (anchor != 0) ++(it->time < anchor_time ? older : newer);
     const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(it->time));
     if (day == 0 || !DateTimeUtil::isSameDay(day, seconds)) {
-      out.html += fill_template(std::u16string_view(templates.separator), time_text(it->time));
+      out.html += separator_html(templates, it->time);
       day = seconds;
     }
     out.html += render_message(templates, *it, true);

@@ -22,11 +22,15 @@ struct thread_templates {
 bool send_failed(int status);
 
 // One bubble. `prev` marks a bubble of a loaded page (no fade-in). The raw
-// body travels in the bubble's "raw-body" attribute and the send's token in
-// "send-token", so that resend and forward use the text as written and each
-// state report finds its own bubble.
+// body travels in the bubble's "raw-body" attribute, the send's token in
+// "send-token" and the time in "msg-time", so that resend and forward use
+// the text as written, each state report finds its own bubble and a page
+// that joins the column later finds its place.
 std::u16string render_message(const thread_templates& templates, const TeCore::Mdl::Message& message,
                               bool prev);
+
+// The day separator for a message's time.
+std::u16string separator_html(const thread_templates& templates, int time);
 
 struct thread_page_html {
   std::u16string html;  // oldest first, a separator before each day's first bubble

@@ -75,9 +75,8 @@ void thread_view::set_target(const thread_target& target) {
 
 void thread_view::open_target() {
   opened_ = true;
-  const std::u16string title = target_.name.empty()
-                                   ? target_.number
-                                   : fill_template(std::u16string_view(u"与 %s 的短信"), target_.name);
+  // A window title is plain text: the name goes in as it is.
+  const std::u16string title = target_.name.empty() ? target_.number : u"与 " + target_.name + u" 的短信";
   frame_.set_title(TeCore::utf16_to_utf8(title));
   if (Element header = find("#header>.name"))
     header.set_text(TeCore::utf16_to_utf8(target_.name + u"<" + target_.number + u">"));
@@ -112,6 +111,8 @@ void thread_view::on_message_signal(int action, const boost::any& value) {
   if (action != TeCore::Svc::MESSAGE_NEW && action != TeCore::Svc::MESSAGE_STATUS) return;
   const auto* given = boost::any_cast<Message>(&value);
   if (!given || TeCore::Mdl::number_key(given->number) != target_.key) return;
+  // Another conversation under the same key has a window of its own.
+  if (given->thread_id > 0 && target_.thread_id > 0 && given->thread_id != target_.thread_id) return;
   Message message = *given;
   Element panel = find("#thread-panel");
   if (action == TeCore::Svc::MESSAGE_NEW) {

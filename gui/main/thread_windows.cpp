@@ -39,22 +39,22 @@ bool same_conversation(const thread_target& a, const thread_target& b) {
   return a.key == b.key;
 }
 
+// A conversation known by its thread may sit under another form of the
+// number, and one known by number under any thread id: a walk, over the
+// few windows a user has open.
 thread_windows::entry* thread_windows::find(const thread_target& target) {
-  auto by_key = by_key_.find(target.key);
-  if (by_key != by_key_.end() && same_conversation(by_key->second.target, target)) return &by_key->second;
-  // A conversation known by its thread may sit under another form of the number.
   for (auto& [key, found] : by_key_)
     if (same_conversation(found.target, target)) return &found;
   return nullptr;
 }
 
 void thread_windows::insert(const thread_target& target, std::shared_ptr<thread_window> window) {
-  by_key_[target.key] = entry{target, std::move(window)};
+  by_key_[key_of(target)] = entry{target, std::move(window)};
 }
 
 void thread_windows::erase(const entry* found) {
   if (!found) return;
-  by_key_.erase(found->target.key);
+  by_key_.erase(key_of(found->target));
 }
 
 }  // namespace TeGui

@@ -1,11 +1,14 @@
 #pragma once
-// The open conversation windows, keyed by number key, and where a new one
+// The open conversation windows, keyed by number key and thread id (two
+// conversations whose numbers share a key but not a thread each keep their
+// window), and where a new one
 // opens: centred, each further one 25 pixels lower and to the right of the
 // last, starting again without offset when it would leave the work area.
 
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/thread_target.h"
 #include "conversation/thread_view.h"
@@ -33,17 +36,22 @@ class thread_windows {
     std::shared_ptr<thread_window> window;
   };
 
-  // The entry matching `target` (same key, or both thread ids set and
-  // equal), else null.
+  // Number key first, then thread id: the order of the entries.
+  using window_key = std::pair<std::u16string, int>;
+
+  // The entry matching `target` (both thread ids set and equal, else the
+  // same key), else null.
   entry* find(const thread_target& target);
   void insert(const thread_target& target, std::shared_ptr<thread_window> window);
   void erase(const entry* found);
   bool empty() const { return by_key_.empty(); }
   std::size_t size() const { return by_key_.size(); }
-  std::map<std::u16string, entry>& all() { return by_key_; }
+  std::map<window_key, entry>& all() { return by_key_; }
 
  private:
-  std::map<std::u16string, entry> by_key_;
+  static window_key key_of(const thread_target& target) { return {target.key, target.thread_id}; }
+
+  std::map<window_key, entry> by_key_;
 };
 
 }  // namespace TeGui

@@ -155,6 +155,18 @@ TEST_F(ConversationRoad, ARefusedSendShowsTheFailureAndResendsOnTheLink) {
   EXPECT_EQ(copies, 1);
 }
 
+// A code the protocol gives no meaning is a failure, as a refusal is: the
+// bubble does not stay "being sent", it shows the note and its resend link.
+TEST_F(ConversationRoad, ASendAnsweredWithAnUnknownCodeFails) {
+  sign_in();
+  open_busiest();
+  road_model().change(u"demo", [](model::Account& account) { account.send_result = 7; });
+  write_and_send(u"这条会失败");
+  ASSERT_TRUE(settle([&] { return status_of(u"这条会失败") == "2"; })) << status_of(u"这条会失败");
+  EXPECT_TRUE(engine::css::select_first(bubble_with(u"这条会失败"), ".rejected a[linkid=65]").is_valid());
+  EXPECT_EQ(stored_id(u"这条会失败"), 0u);
+}
+
 // Two sends on their way at once: each acceptance, delivery and return
 // lands on its own bubble.
 TEST_F(ConversationRoad, TwoSendsInFlightKeepTheirOwnStates) {

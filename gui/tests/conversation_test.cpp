@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,16 +14,19 @@
 #include "app/app_events.h"
 #include "app/confirm_delete.h"
 #include "app/gui_task_queue.h"
+#include "app/shell_open.h"
 #include "conversation/thread_ctrl.h"
 #include "conversation/thread_message.h"
 #include "conversation/thread_page.h"
 #include "conversation/thread_view.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
+#include "painted_image.h"
 #include "tecore/model/number_key.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/date_time_util.h"
@@ -139,6 +143,44 @@ class ConversationTest : public ::testing::Test {
     return message;
   }
 
+  engine::layout::Rect box_of(const Element& element,
+                              engine::layout::BoxArea area = engine::layout::BoxArea::border) {
+    return page().layout().box(element, area).value_or(engine::layout::Rect{});
+  }
+  // The window as painted, once the scroll timer has run.
+  std::string painted() {
+    bench.advance(2 * thread_ctrl::kScrollPeriodMs);
+    bench.pump();
+    return engine::paint::render_to_png(page(), 420, 640);
+  }
+  // Pixels of `box` for which `like` holds.
+  template <typename Like>
+  static int count_pixels(const testing::painted_image& image, engine::layout::Rect box, Like like) {
+    int count = 0;
+    for (int y = box.y; y < box.bottom(); ++y)
+      for (int x = box.x; x < box.right(); ++x) count += like(image, x, y) ? 1 : 0;
+    return count;
+  }
+  static bool reddish(const testing::painted_image& image, int x, int y) {
+    return image.red(x, y) > 150 && image.green(x, y) < 120 && image.blue(x, y) < 120;
+  }
+  static bool bluish(const testing::painted_image& image, int x, int y) {
+    return image.blue(x, y) > 140 && image.red(x, y) < 110;
+  }
+  void context_choose(const Element& owner, const std::string& item) {
+    page().mouse(engine::events::kMouseDown, owner, engine::events::kPropButton);
+    page().mouse(engine::events::kMouseUp, owner, engine::events::kPropButton);
+    Element menu = engine::css::select_first(page().root(), ":popup");
+    ASSERT_TRUE(menu.is_valid()) << "no menu opened";
+    click(engine::css::select_first(menu, "li[id=\"" + item + "\"]"));
+    bench.pump();
+  }
+  void press(unsigned key, unsigned modifiers) {
+    page().key(engine::events::kKeyDown, key, modifiers);
+    page().key(engine::events::kKeyUp, key, modifiers);
+    bench.pump();
+  }
+
   testing::GuiBench bench;
   std::u16string account;
   std::unique_ptr<dialog_wnd<thread_view>> window_;
@@ -167,6 +209,18 @@ TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
   EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
   EXPECT_TRUE(engine::css::matches(all("#message-view-panel > *").front(), ".history-ctrl[prev]"));
   EXPECT_TRUE(all("#message-view-panel > .loading").empty());
+}
+
+// The title and the header are plain text: a name that looks like markup
+// shows as typed, not escaped and not interpreted.
+TEST_F(ConversationTest, TheTitleAndHeaderShowTheNameAsTyped) {
+  thread_target target = target_of(busiest());
+  target.name = u"<i>it</i> & \"co\"";
+  open(target);
+  EXPECT_EQ(bench.windows().title(window), "与 <i>it</i> & \"co\" 的短信");
+  const Element header = all("#header>.name").front();
+  EXPECT_EQ(header.text(), "<i>it</i> & \"co\"<" + TeCore::utf16_to_utf8(target.number) + ">");
+  EXPECT_TRUE(engine::css::select_all(header, "i").empty());
 }
 
 // Two sends in flight: each report finds its own bubble through the send's
@@ -454,6 +508,242 @@ TEST_F(ConversationTest, ASearchHitOpensAroundItsMessage) {
   EXPECT_TRUE(page().layout().is_on_screen(found.front()));
   EXPECT_FALSE(all(".history-ctrl[prev]").empty());
   EXPECT_FALSE(all(".history-ctrl[next]").empty());
+}
+
+// The newest bubble, with its state and its failure note, is wholly in the
+// column's view (not under the composer) after opening, a send, a failure
+// and a new message; the note is painted there.
+TEST_F(ConversationTest, TheNewestBubbleIsWhollyInView) {
+  open(target_of(busiest()));
+  const Element column = all("#thread-panel").front();
+  const auto wholly_in_view = [&](const char* when) {
+    painted();
+    const engine::layout::Rect seen = box_of(column, engine::layout::BoxArea::padding);
+    const engine::layout::Rect newest = box_of(bubbles().back());
+    EXPECT_GT(newest.height, 0) << when;
+    EXPECT_GE(newest.y, seen.y) << when;
+    EXPECT_LE(newest.bottom(), seen.bottom()) << when << ": the newest bubble ends below the column";
+  };
+  wholly_in_view("opened");
+  signal(TeCore::Svc::MESSAGE_NEW, own(31, u"这条会失败，失败的说明也要看得见"));
+  wholly_in_view("sending");
+  Message failed = own(31, u"这条会失败，失败的说明也要看得见");
+  failed.status = Message::STATUS_FAILED;
+  signal(TeCore::Svc::MESSAGE_STATUS, failed);
+  wholly_in_view("failed");
+  const Element note = engine::css::select_first(bubbles().back(), ".rejected");
+  ASSERT_TRUE(note.is_valid());
+  const testing::painted_image image(painted());
+  engine::layout::Rect shown = box_of(note);
+  shown.height = std::min(shown.bottom(), box_of(column, engine::layout::BoxArea::padding).bottom()) - shown.y;
+  EXPECT_GT(count_pixels(image, shown, reddish), 10) << "the failure note is not painted in the column";
+
+  Message incoming = own(0, std::u16string(40, u'长') + u"的新短信");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 7272;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  wholly_in_view("new message");
+}
+
+// The being-sent mark and the hover delete mark stand beside their bubble,
+// just left of it: the user's own on the right, an incoming one on the left.
+TEST_F(ConversationTest, TheMarksStandBesideTheirBubble) {
+  open(target_of(busiest()));
+  signal(TeCore::Svc::MESSAGE_NEW, own(41, u"路上"));
+  Message incoming = own(0, u"好的");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 7373;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  const auto shown = bubbles();
+  const Element sending = shown[shown.size() - 2], received = shown.back();
+  const auto gap = [&](const Element& bubble) {
+    const engine::layout::Rect mark = box_of(engine::css::select_first(bubble, "picture[btnid=105]"));
+    const engine::layout::Rect text = box_of(engine::css::select_first(bubble, ":root > div"));
+    return text.x - mark.right();
+  };
+  EXPECT_GE(gap(sending), 0);
+  EXPECT_LE(gap(sending), 10) << "the sending mark is far from its bubble";
+  EXPECT_GE(gap(received), 0);
+  EXPECT_LE(gap(received), 10);
+  // The loading mark is painted where its box is, beside the bubble.
+  const testing::painted_image image(painted());
+  const engine::layout::Rect mark = box_of(engine::css::select_first(sending, "picture[btnid=105]"));
+  EXPECT_GT(count_pixels(image, mark, bluish), 0) << "no loading mark painted";
+  page().mouse(engine::events::kMouseMove, engine::css::select_first(received, ".msg-txt"), 0);
+  const testing::painted_image hovered(painted());
+  const engine::layout::Rect delete_mark = box_of(engine::css::select_first(received, "picture[btnid=105]"));
+  EXPECT_GT(count_pixels(hovered, delete_mark, reddish), 0) << "no delete mark painted beside the bubble";
+}
+
+// "重新发送" looks like a link: link-coloured, underlined under the pointer,
+// the pointer cursor.
+TEST_F(ConversationTest, TheResendLinkLooksLikeALink) {
+  open(target_of(busiest()));
+  Message failed = own(51, u"没发出去");
+  signal(TeCore::Svc::MESSAGE_NEW, failed);
+  failed.status = Message::STATUS_FAILED;
+  signal(TeCore::Svc::MESSAGE_STATUS, failed);
+  const Element link = engine::css::select_first(bubbles().back(), ".rejected a[linkid=65]");
+  ASSERT_TRUE(link.is_valid());
+  EXPECT_EQ(engine::css::style_value(link, "cursor").value_or(""), "pointer");
+  const testing::painted_image resting(painted());
+  EXPECT_GT(count_pixels(resting, box_of(link), bluish), 5) << "the link is not link-coloured";
+  page().mouse(engine::events::kMouseMove, link, 0);
+  const testing::painted_image hovered(painted());
+  // An underline: a row along the link that the pointer darkened.
+  const engine::layout::Rect box = box_of(link);
+  int underline_rows = 0;
+  for (int y = box.y; y < box.bottom() + 2; ++y) {
+    const int darker = count_pixels(hovered, {box.x, y, box.width, 1}, [&](const auto& image, int x, int at) {
+      return resting.red(x, at) + resting.green(x, at) + resting.blue(x, at) -
+                 (image.red(x, at) + image.green(x, at) + image.blue(x, at)) > 90;
+    });
+    underline_rows += darker * 10 >= box.width * 7 ? 1 : 0;
+  }
+  EXPECT_GE(underline_rows, 1) << "no underline under the pointer";
+}
+
+// Two or more SMS: the conversation's counter turns to the alert colour.
+TEST_F(ConversationTest, TheCounterWarnsAtTwoMessages) {
+  open(target_of(busiest()));
+  Element box = all("#message-input-panel > plaintext").front();
+  const Element counter = all("#message-input-panel .send-bar > p").front();
+  page().set_focus(box);
+  const auto counter_red = [&] {
+    const testing::painted_image image(painted());
+    return count_pixels(image, box_of(counter), reddish);
+  };
+  for (char16_t c : std::u16string(60, u'字')) page().key(engine::events::kKeyChar, c);
+  EXPECT_EQ(counter_red(), 0) << "one SMS is no alert";
+  for (char16_t c : std::u16string(20, u'多')) page().key(engine::events::kKeyChar, c);
+  EXPECT_GT(counter_red(), 10) << "the counter is not in the alert colour";
+  EXPECT_EQ(all("#msg-count").front().text(), "2");
+}
+
+// A later page joins the column above a message that arrived meanwhile;
+// opening the open conversation at a message it does not show inserts that
+// message's page in time order, the newest bubbles staying.
+TEST_F(ConversationTest, PagesJoinTheColumnInTimeOrder) {
+  const model::Conversation conversation = busiest();
+  auto stored = messages_of(conversation.id);
+  std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+  ASSERT_GE(stored.size(), 50u);
+  const auto in_time_order = [&](const char* when) {
+    std::int64_t last = 0;
+    std::set<std::string> ids;
+    for (const Element& bubble : bubbles()) {
+      const std::int64_t time = std::stoll(bubble.attribute("msg-time"));
+      EXPECT_GE(time, last) << when << ": " << bubble.attribute("raw-body");
+      EXPECT_TRUE(ids.insert(bubble.attribute("msg-id")).second) << when << ": shown twice";
+      last = time;
+    }
+  };
+  thread_target target = target_of(conversation);
+  target.message_id = stored[stored.size() - 45].id;
+  open(target);
+  Message arrived = own(0, u"刚到的短信");
+  arrived.direction = Message::DIRECTION_INCOMING;
+  arrived.id = 8181;
+  arrived.thread_id = conversation.id;
+  arrived.time = static_cast<int>(stored.back().time) + 60;
+  signal(TeCore::Svc::MESSAGE_NEW, arrived);
+  Element later = all(".history-ctrl[next] a").front();
+  page().send_event(later, engine::events::kHyperlinkClick, 0, later);
+  settle();
+  in_time_order("later page");
+  EXPECT_EQ(bubbles().back().attribute("msg-id"), "8181");
+
+  // A window showing the newest page is asked for an older message.
+  window_.reset();
+  open(target_of(conversation));
+  const std::string newest = bubbles().back().attribute("msg-id");
+  ASSERT_EQ(bubbles().size(), 20u);
+  thread_target at = target_of(conversation);
+  at.message_id = stored[stored.size() - 40].id;
+  window_->view()->set_target(at);
+  window_->view()->show_message();
+  settle();
+  in_time_order("opened at a message");
+  EXPECT_EQ(bubbles().back().attribute("msg-id"), newest) << "the newest bubbles went";
+  const auto hit = all("#message-view-panel > .message[msg-id=\"" + std::to_string(at.message_id) + "\"]");
+  ASSERT_EQ(hit.size(), 1u);
+  EXPECT_TRUE(page().layout().is_on_screen(hit.front()));
+  EXPECT_GT(bubbles().size(), 20u);
+  EXPECT_FALSE(all(".history-ctrl[next]").empty()) << "the gap to the newest page has its link";
+  std::set<std::string> days;
+  for (const Element& bubble : bubbles())
+    days.insert(TeCore::DateTimeUtil::getDateTimeStr("%y/%m/%d", std::stoul(bubble.attribute("msg-time"))));
+  EXPECT_EQ(all("#message-view-panel > .info-msg[time-separator]").size(), days.size());
+}
+
+// A message's text can be selected with the mouse and the keyboard and
+// copied: "复制" and Ctrl+C copy the selection, or the whole message when
+// nothing is selected; "全选" selects the message, and the selection is
+// painted. A link in a message still opens with a click.
+TEST_F(ConversationTest, AMessageIsSelectedAndCopied) {
+  open(target_of(busiest()));
+  Message incoming = own(0, u"明天下午三点在老地方见面");
+  incoming.direction = Message::DIRECTION_INCOMING;
+  incoming.status = Message::STATUS_DELIVERED;
+  incoming.id = 9191;
+  signal(TeCore::Svc::MESSAGE_NEW, incoming);
+  const Element text = engine::css::select_first(bubbles().back(), ".msg-txt");
+  auto& clipboard = engine::controls::clipboard();
+  clipboard.set_text("");
+  context_choose(text, "12");
+  EXPECT_EQ(clipboard.text(), "明天下午三点在老地方见面") << "nothing selected: the whole message";
+
+  // A drag from the text's start to its middle.
+  const engine::layout::Rect own_box = box_of(text);
+  const engine::layout::Rect content = box_of(text, engine::layout::BoxArea::content);
+  const int y = content.y - own_box.y + 5;
+  page().mouse(engine::events::kMouseDown, text, engine::events::kMainButton, 0, content.x - own_box.x, y);
+  page().mouse(engine::events::kMouseMove, text, 0, 0, content.x - own_box.x + content.width / 2, y);
+  page().mouse(engine::events::kMouseUp, text, engine::events::kMainButton, 0,
+               content.x - own_box.x + content.width / 2, y);
+  EXPECT_EQ(page().focus(), text);
+  press(engine::events::kVkC, engine::events::kCtrlKey);
+  const std::string part = clipboard.text();
+  EXPECT_FALSE(part.empty());
+  EXPECT_LT(part.size(), std::string("明天下午三点在老地方见面").size());
+  EXPECT_EQ(std::string("明天下午三点在老地方见面").rfind(part, 0), 0u) << part;
+
+  // By keyboard: back to the start, two characters on.
+  press(engine::events::kVkHome, engine::events::kShiftKey);
+  press(engine::events::kVkRight, engine::events::kShiftKey);
+  press(engine::events::kVkRight, engine::events::kShiftKey);
+  context_choose(text, "12");
+  EXPECT_EQ(clipboard.text(), "明天");
+
+  context_choose(text, "14");
+  const testing::painted_image image(painted());
+  const auto selection_blue = [](const testing::painted_image& shown, int x, int y) {
+    return shown.red(x, y) > 150 && shown.red(x, y) < 195 && shown.green(x, y) > 185 && shown.green(x, y) < 225 &&
+           shown.blue(x, y) > 240;
+  };
+  EXPECT_GT(count_pixels(image, content, selection_blue), 20) << "the selection is not painted";
+  clipboard.set_text("");
+  press(engine::events::kVkC, engine::events::kCtrlKey);
+  EXPECT_EQ(clipboard.text(), "明天下午三点在老地方见面");
+
+  // Forward stays on the same menu.
+  context_choose(text, "9");
+  ASSERT_EQ(recorder.forwarded.size(), 1u);
+  EXPECT_EQ(recorder.forwarded[0], u"明天下午三点在老地方见面");
+
+  std::vector<std::string> opened;
+  set_link_launcher([&](const std::string& url) { opened.push_back(url); });
+  Message linked = incoming;
+  linked.id = 9192;
+  linked.body = u"看 https://a.example/x";
+  signal(TeCore::Svc::MESSAGE_NEW, linked);
+  click(engine::css::select_first(bubbles().back(), "a[external]"));
+  bench.pump();
+  set_link_launcher({});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://a.example/x"});
+  clipboard.set_text("");
 }
 
 // Bubbles are filled by the formatter: the number in the title is an

@@ -74,27 +74,34 @@ TEST_F(HtmlView, WebDocumentBindsOnlyTheRegistrationControl) {
   EXPECT_EQ(bench.windows().title(window), "注册");
 }
 
+// The window's title is the shown page's: the web page's, the not-found
+// page's when the address fails; a page without a title keeps the last.
 TEST_F(HtmlView, FailureIsTheStatusAndTheRetryLinkLoadsAgain) {
-  open({200, "<html><body><p #plain>no title here</p></body></html>"});
-  EXPECT_TRUE(shows("#plain"));  // a page without a title is still a page
-  EXPECT_EQ(bench.windows().title(window), "Kilvo");
-
+  open({200, "<html><head><title>注册</title></head><body #first/></html>"});
+  EXPECT_EQ(bench.windows().title(window), "注册");
+  answers.push_back({200, "<html><body><p #plain>no title here</p></body></html>"});
   answers.push_back({404, "<html><head><title>Not here</title></head></html>"});
   answers.push_back({0, ""});
   answers.push_back({200, "<html><head><title>Back</title></head><body #back/></html>"});
   web.dialog().view()->load_url();
   settle();
+  EXPECT_TRUE(shows("#plain"));  // a page without a title is still a page
+  EXPECT_EQ(bench.windows().title(window), "注册");
+
+  web.dialog().view()->load_url();
+  settle();
   ASSERT_TRUE(shows("a[linkid]"));  // the page-not-found page
-  EXPECT_EQ(bench.windows().title(window), "Kilvo");
+  EXPECT_EQ(bench.windows().title(window), "Page not found");
 
   click_retry();
   settle();
   EXPECT_TRUE(shows("a[linkid]"));  // no answer at all
+  EXPECT_EQ(bench.windows().title(window), "Page not found");
   click_retry();
   settle();
   EXPECT_TRUE(shows("#back"));
   EXPECT_EQ(bench.windows().title(window), "Back");
-  EXPECT_EQ(urls.size(), 4u);
+  EXPECT_EQ(urls.size(), 5u);
 }
 
 TEST_F(HtmlView, CloseWindowFromThePageClosesItsWindow) {

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "app/app_events.h"
+#include "app/gui_task_queue.h"
 #include "app/window_messages.h"
+#include "conversation/thread_ctrl.h"
 #include "engine/layout/page_layout.h"
 #include "message_list_settle.h"
 #include "signin_fixture.h"
@@ -286,6 +288,54 @@ TEST_F(MainViewTest, ConversationsAreFoundByKeyOrThreadAndForgottenWhenClosed) {
   next_thread_id = 0;
   view->open_thread_window({0, u"13900000001", u"13900000001", u"", 0, false}, ShowState::normal);
   EXPECT_EQ(view->conversations().size(), 1u);
+  view->close_thread_windows();
+  bench.pump();
+  EXPECT_TRUE(view->conversations().empty());
+}
+
+// Two conversations whose numbers share a key but not a thread: each has
+// its window, the first keeps its unsent text, and a message of one thread
+// reaches only its own window.
+TEST_F(MainViewTest, ConversationsSharingAKeyButNotAThreadKeepTheirWindows) {
+  start();
+  sign_in(true, true);
+  const thread_target first{5, u"13900000001", u"+8613900000001", u"", 0, false};
+  const thread_target second{6, u"13900000001", u"0013900000001", u"", 0, false};
+  view->open_thread_window(first, ShowState::normal);
+  thread_window* first_window = view->conversations().find(first)->window.get();
+  engine::page::PageView& first_page = *windows.page(first_window->window());
+  const engine::dom::Element box = engine::css::select_first(first_page.root(), "#message-input-panel > plaintext");
+  engine::controls::set_value(box, std::string("还没发的草稿"));
+  view->open_thread_window(second, ShowState::normal);
+  bench.pump();
+  ASSERT_EQ(view->conversations().size(), 2u);
+  ASSERT_TRUE(first_window->exists());
+  EXPECT_EQ(engine::controls::value_text(box), "还没发的草稿");
+  EXPECT_NE(view->conversations().find(second)->window.get(), first_window);
+  // Opening either again finds its own window.
+  view->open_thread_window(first, ShowState::normal);
+  view->open_thread_window(second, ShowState::normal);
+  EXPECT_EQ(view->conversations().size(), 2u);
+  EXPECT_EQ(view->conversations().find(first)->window.get(), first_window);
+
+  // Both windows' first pages are in before the message comes.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (thread_ctrl::requests_under_way() != 0 || !gui_task_queue::instance().empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the conversations' pages never came";
+    bench.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  TeCore::Mdl::Message message = incoming(u"13900000001");
+  message.thread_id = 6;
+  message.id = 777;
+  message.body = u"第二个会话的短信";
+  signal_message(TeCore::Svc::MESSAGE_NEW, message);
+  const auto has_message = [&](const thread_target& target) {
+    engine::page::PageView& shown = *windows.page(view->conversations().find(target)->window->window());
+    return engine::css::select_first(shown.root(), "[msg-id=\"777\"]").is_valid();
+  };
+  EXPECT_FALSE(has_message(first));
+  EXPECT_TRUE(has_message(second));
   view->close_thread_windows();
   bench.pump();
   EXPECT_TRUE(view->conversations().empty());

@@ -13,6 +13,7 @@ html_view::html_view(const view_frame& frame, std::string url, url_fetcher fetch
     : frame_(frame), url_(std::move(url)), fetch_(std::move(fetch)) {
   frame_.page().attach_window_handler(this, kAllGroups);
   load_page(frame_.page(), PAGE_LOADING);
+  take_title();
   load_url();
 }
 
@@ -45,10 +46,13 @@ bool html_view::load_url() {
 
 // Failure is what the transfer says, not whether the page has a title.
 void html_view::show(const fetch_result& result) {
-  if (!result.ok() || !frame_.page().load_html(result.body)) {
-    load_page(frame_.page(), PAGE_NOT_FOUND);
-    return;
-  }
+  if (!result.ok() || !frame_.page().load_html(result.body)) load_page(frame_.page(), PAGE_NOT_FOUND);
+  take_title();
+}
+
+// The window is named by the page it shows, the not-found page included; a
+// page without a title leaves the name as it was.
+void html_view::take_title() {
   engine::dom::Element title = engine::css::select_first(frame_.page().root(), "title");
   if (title.is_valid()) frame_.set_title(title.text());
 }

@@ -34,6 +34,7 @@ class html_view : public engine::events::EventHandler {
 
  private:
   void show(const fetch_result& result);
+  void take_title();
   void stop_worker();
 
   view_frame frame_;

@@ -24,7 +24,6 @@ namespace {
 
 using lock_guard = boost::lock_guard<boost::mutex>;
 
-constexpr int kRefused = 1;
 constexpr int kAccepted = 4;
 
 // The reply of a send: nothing for a reply of another kind or none at all.
@@ -79,14 +78,13 @@ unsigned MessageService::send_sms_request(std::vector<Mdl::Message> messages,
     });
     return 0;
   }
+  // Only an acceptance sends: a refusal, and any code the protocol gives no
+  // meaning, fail the send, so that every window shows the same outcome.
   const Zrp::ZRPSyncResponse* response = sync_response(reply);
-  if (!response || response->code == kRefused) {
+  if (!response || response->code != kAccepted) {
     report_all([](Mdl::Message& message) { message.status = Mdl::Message::STATUS_FAILED; });
     return 0;
   }
-  // The service's other codes have no meaning the protocol gives: the
-  // message stays "being sent".
-  if (response->code != kAccepted) return 0;
   const auto accept = [id = response->id](Mdl::Message& message) {
     message.type = 0;
     message.status = Mdl::Message::STATUS_ACCEPTED;

@@ -90,7 +90,7 @@ std::vector<outcome_case> outcomes() {
          t.simulator().push_command_reply(2, Reply::octets(reply_frame(4096, std::string(1, '\0'))));
        },
        2, 5, false},
-      {"another result code", [](MessageSendTest& t) { t.script_sends(7); }, -1, 5, false},
+      {"another result code", [](MessageSendTest& t) { t.script_sends(7); }, 2, 5, false},
       {"network failure",
        [](MessageSendTest& t) { t.simulator().set_refusing(kilvo::dev::Listener::zrp, true); }, 3, 0, false},
   };
