@@ -52,7 +52,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   });
   service().model().change(u"alice", [](model::Account& account) {
     account.address_book.put_contact(
-        {2, u"Li", u"Lei", u"Li <Lei>", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
+        {2, u"<Li>", u"Lei", u"<Li>Lei", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
   });
   open_page();
   ASSERT_EQ(rows().size(), 2u);
@@ -61,7 +61,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   EXPECT_TRUE(stranger.has_attribute("link"));
   EXPECT_EQ(stranger.attribute("title"), "13800000009");
   Element known = engine::css::select_first(row(1), ".from-title");
-  EXPECT_EQ(known.text(), "Li <Lei>");  // text, not markup
+  EXPECT_EQ(known.text(), "<Li>Lei");  // text, not markup
   EXPECT_FALSE(known.has_attribute("link"));
   EXPECT_EQ(known.attribute("title"), "13800000002");
   EXPECT_EQ(row(1).attribute("msg-dir"), "1");
