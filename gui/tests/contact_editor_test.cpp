@@ -494,6 +494,18 @@ TEST_F(ContactEditorTest, AContactAddedElsewhereLeavesTheFormAlone) {
   EXPECT_TRUE(log.selected.empty());
 }
 
+// Editing and deleting have their buttons beside the form; the list's rows
+// offer no menu that nothing would answer.
+TEST_F(ContactEditorTest, ListRowsOfferNoMenu) {
+  settle();
+  const auto rows = bench.page().find_all("#contact-list [role=option]");
+  ASSERT_FALSE(rows.empty());
+  bench.page().view().mouse(ev::kMouseDown, rows[0], ev::kPropButton);
+  bench.page().view().mouse(ev::kMouseUp, rows[0], ev::kPropButton);
+  bench.pump();
+  EXPECT_TRUE(bench.page().view().shown_popups().empty()) << "a menu opened on a list row";
+}
+
 TEST_F(ContactEditorTest, TheFormIsPaintedBesideTheList) {
   settle();  // the list beside the form shows its rows
   pick(3);
