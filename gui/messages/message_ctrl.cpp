@@ -255,10 +255,23 @@ void message_ctrl::on_signal(int action, const boost::any& value) {
       reload();
       return;
     }
+    case CONTACT_ADDED:
+    case CONTACT_UPDATED:
+    case CONTACT_DELETED:
+    case CONTACTS_REMOVED:
+      // The rows show the address book's names.
+      save_selection();
+      reload();
+      return;
     case MESSAGE_NEW:
     case MESSAGE_STATUS: {
       const auto* message = boost::any_cast<TeCore::Mdl::Message>(&value);
-      if (!message || message->status != TeCore::Mdl::Message::STATUS_DELIVERED) return;
+      if (!message) return;
+      // A send the service took is stored in its conversation (a new one for
+      // a new number); a send to several numbers gets no delivery report.
+      const bool accepted_send =
+          action == MESSAGE_STATUS && message->status == TeCore::Mdl::Message::STATUS_ACCEPTED;
+      if (message->status != TeCore::Mdl::Message::STATUS_DELIVERED && !accepted_send) return;
       if ((message->notice_value & kNoticeSpam) && folder_ != VIEW_SPAM) {
         notify(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
         return;

@@ -129,6 +129,35 @@ TEST_F(MessageListTest, OnlyTheFinalSyncReportReloadsAndKeepsTheChecks) {
     EXPECT_EQ(row(i).has_state(engine::dom::kStateChecked), i == 2 || i == 4) << i;
 }
 
+// The list follows what changes under it: a contact added for a number
+// names its conversation, and a send to two new numbers shows both
+// conversations, without the user reloading.
+TEST_F(MessageListTest, AddedContactsAndSendsToSeveralNumbersShowAtOnce) {
+  fill_conversations(2);
+  open_page();
+  ASSERT_EQ(shown_names(), (std::vector<std::string>{"13910000001", "13910000000"}));
+
+  TeCore::Mdl::Contact contact;
+  contact.last_name = u"王";
+  contact.first_name = u"小二";
+  TeCore::Mdl::ContactField mobile;
+  mobile.data.value = u"13910000001";
+  mobile.setVCardType(TeCore::Zrp::FIELD_MOBILE);
+  contact.fields.push_back(mobile);
+  TeCore::Svc::ContactService(bench.signals()).insertContact(contact);
+  ASSERT_GT(contact.id, 0);
+  settle();
+  EXPECT_EQ(shown_names(), (std::vector<std::string>{"王小二", "13910000000"}));
+
+  TeCore::Svc::MessageService(bench.signals()).sendMessage(u"两个人", {u"13700000001", u"13700000002"});
+  settle();
+  ASSERT_EQ(rows().size(), 4u);
+  std::vector<std::string> top = shown_names();
+  top.resize(2);
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"13700000001", "13700000002"}));
+}
+
 TEST_F(MessageListTest, SearchShowsAllResultsAndClearingLoadsOnce) {
   fill_conversations(30);
   open_page();
