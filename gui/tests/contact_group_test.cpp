@@ -250,16 +250,18 @@ TEST_F(ContactPanelTest, CardListsTheFieldsAndNumbersOpenConversations) {
   EXPECT_FALSE(bench.page().view().is_popup_shown(card));
 }
 
-// A contact whose first field is an e-mail address is written to at its
-// phone field; one without a phone field is not written to at all.
+// A contact whose top field is a company (it sorts before the phone) is
+// written to at its phone field; one without a phone field is not written
+// to at all.
 TEST_F(ContactPanelTest, DoubleClickWritesToAPhoneFieldOnly) {
   service().model().change(u"demo", [](model::Account& account) {
-    model::Contact mail_first{0, u"甲", u"一", u"甲一", u"jia yi", {}};
-    mail_first.fields = {{0, 9, {}, u"", u"jia@example.cn"}, {0, model::kFieldTelephone, {}, u"", u"01012345678"}};
+    model::Contact company_first{0, u"甲", u"一", u"甲一", u"jia yi", {}};
+    company_first.fields = {{0, model::kFieldCompany, {}, u"", model::pack_records({u"甲公司", u""})},
+                            {0, model::kFieldTelephone, {}, u"", u"01012345678"}};
     model::Contact mail_only{0, u"乙", u"二", u"乙二", u"yi er", {}};
     mail_only.fields = {{0, 9, {}, u"", u"yi@example.cn"}};
     model::Group group{0, u"测试", {}};
-    group.members = {account.address_book.put_contact(mail_first), account.address_book.put_contact(mail_only)};
+    group.members = {account.address_book.put_contact(company_first), account.address_book.put_contact(mail_only)};
     account.address_book.put_group(group);
   });
   open_panel();
