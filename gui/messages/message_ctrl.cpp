@@ -25,6 +25,10 @@ namespace {
 
 constexpr unsigned kRefreshTimer = 2;
 constexpr unsigned kRefreshPeriodMs = 60000;
+// Address book changes come in bursts while the phone syncs its contacts:
+// the names are read again once, a moment after the last of them.
+constexpr unsigned kNamesTimer = 3;
+constexpr unsigned kNamesDelayMs = 300;
 constexpr unsigned kMessageCtrlEvents = 319;
 constexpr int kNoticeSpam = 0x20;
 // The settings page shows a missing page size as 10.
@@ -260,8 +264,7 @@ void message_ctrl::on_signal(int action, const boost::any& value) {
     case CONTACT_DELETED:
     case CONTACTS_REMOVED:
       // The rows show the address book's names.
-      save_selection();
-      reload();
+      if (auto* view = engine::page::page_of(element_)) view->set_timer(element_, kNamesTimer, kNamesDelayMs);
       return;
     case MESSAGE_NEW:
     case MESSAGE_STATUS: {
@@ -295,6 +298,12 @@ void message_ctrl::on_signal(int action, const boost::any& value) {
 }
 
 bool message_ctrl::on_timer(const Element& self, unsigned id) {
+  if (id == kNamesTimer) {
+    if (auto* view = engine::page::page_of(self)) view->set_timer(self, kNamesTimer, 0);
+    save_selection();
+    reload();
+    return true;
+  }
   if (id != kRefreshTimer) return false;
   redraw(self, false);
   return true;

@@ -146,6 +146,8 @@ TEST_F(MessageListTest, AddedContactsAndSendsToSeveralNumbersShowAtOnce) {
   contact.fields.push_back(mobile);
   TeCore::Svc::ContactService(bench.signals()).insertContact(contact);
   ASSERT_GT(contact.id, 0);
+  bench.pump();
+  bench.advance(300);  // the names are read once a burst of changes is over
   settle();
   EXPECT_EQ(shown_names(), (std::vector<std::string>{"王小二", "13910000000"}));
 
