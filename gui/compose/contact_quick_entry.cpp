@@ -34,7 +34,20 @@ int picked(const Element& self) {
   return id.is_valid() ? parse_leading_int(id.attribute("value")).value_or(0) : 0;
 }
 
-void hide(const Element& self) { Element(self).remove_attribute("on"); }
+// The line under the search box that says a contact must be picked first.
+void show_pick_hint(const Element& self, bool shown) {
+  Element hint = find(self, "#upd-pick-hint");
+  if (!hint.is_valid()) return;
+  if (shown)
+    hint.set_attribute("shown", "");
+  else
+    hint.remove_attribute("shown");
+}
+
+void hide(const Element& self) {
+  show_pick_hint(self, false);
+  Element(self).remove_attribute("on");
+}
 
 }  // namespace
 
@@ -64,6 +77,7 @@ bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event
       return false;
     case EV_CURRENT_CONTACT:
       set_picked(self, static_cast<int>(event.reason));
+      if (event.reason != 0) show_pick_hint(self, false);
       return false;
     case EV_QUICK_ENTRY:
       if (event.reason) {
@@ -71,6 +85,7 @@ bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event
         set_control_text(find(self, "#f-add-number"), number);
         set_control_text(find(self, "#f-upd-number"), number);
       }
+      show_pick_hint(self, false);
       Element(self).set_attribute("on", "");
       return false;
     default:
@@ -119,8 +134,12 @@ void contact_quick_entry::add_contact(const Element& self) {
 
 bool contact_quick_entry::update_contact(const Element& self) {
   const int id = picked(self);
-  // Nothing picked (or the pick was retyped): there is no contact to update.
-  if (id <= 0) return false;
+  // Nothing picked (or the pick was retyped): there is no contact to update,
+  // and the dialog says what to do.
+  if (id <= 0) {
+    show_pick_hint(self, true);
+    return false;
+  }
   auto service = core().make_contact_service();
   if (!service) return false;
   TeCore::Mdl::Contact contact;

@@ -129,6 +129,9 @@ void contact_ctrl::reload() {
 
 void contact_ctrl::take_contacts(std::vector<Contact> contacts) {
   contacts_ = std::move(contacts);
+  // A search under way shows the book as it is now: a contact restored or
+  // added while the text stands is among its matches.
+  if (searching_) results_ = contact_matches(search_text_);
   post_data_ready();
 }
 
@@ -138,6 +141,7 @@ void contact_ctrl::post_data_ready() {
 }
 
 void contact_ctrl::search(const std::u16string& text) {
+  search_text_ = text;
   if (text.empty()) {
     searching_ = false;
   } else {

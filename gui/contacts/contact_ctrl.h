@@ -73,6 +73,7 @@ class contact_ctrl : public virtual_list {
   std::vector<TeCore::Mdl::Contact> contacts_;
   std::vector<TeCore::Mdl::Contact> results_;
   bool searching_ = false;
+  std::u16string search_text_;  // the manager's search box, while searching
 
  private:
   void start();

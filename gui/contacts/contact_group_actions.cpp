@@ -176,20 +176,28 @@ bool contact_group_ctrl::on_menu_item(BehaviorEvent& event) {
 }
 
 void contact_group_ctrl::write_message(const Contact& contact) {
-  const TeCore::Mdl::ContactField top = contact.getTopField();
   std::u16string number;
   auto entry = status_.find(contact.id);
-  if (!searching_ && entry != status_.end()) {
-    // The number used last; a status entry without a field (the first send
-    // of a conversation window) falls back to the top field.
-    number = top.data.value;
+  if (!searching_ && entry != status_.end() && entry->second.field_id != 0) {
+    // The number used last.
     for (const auto& field : contact.fields)
-      if (entry->second.field_id != 0 && field.id == entry->second.field_id) number = field.data.value;
-  } else if (top.hasPrimaryType(TeCore::Zrp::VCARD_TEL)) {
-    number = top.data.value;
+      if (field.id == entry->second.field_id && field.hasPrimaryType(TeCore::Zrp::VCARD_TEL))
+        number = field.data.value;
   }
+  // Else the top field when it is a phone number, else the first phone field:
+  // an e-mail address or a company is never written to.
+  const TeCore::Mdl::ContactField top = contact.getTopField();
+  if (number.empty() && top.hasPrimaryType(TeCore::Zrp::VCARD_TEL)) number = top.data.value;
+  for (const auto& field : contact.fields)
+    if (number.empty() && field.hasPrimaryType(TeCore::Zrp::VCARD_TEL)) number = field.data.value;
   if (number.empty()) return;
-  send_target(element_, target_for(number, contact.getDisplayName()));
+  open_conversation(element_, target_for(number, contact.getDisplayName()));
+}
+
+// The card would stay above the conversation window it opens: it goes first.
+void contact_group_ctrl::open_conversation(const Element& from, thread_target target) {
+  hide_card();
+  send_target(from, std::move(target));
 }
 
 void contact_group_ctrl::delete_contact(const Contact& contact) {
@@ -230,7 +238,7 @@ bool contact_group_ctrl::on_link(BehaviorEvent& event) {
   if (!row || decimal(row.attribute("fid")) <= 0) return true;
   Element field = engine::css::select_first(row, ".field");
   Element name = engine::css::select_first(card_, "h2.name");
-  send_target(row, target_for(TeCore::utf8_to_utf16(field.text()), TeCore::utf8_to_utf16(name.text())));
+  open_conversation(row, target_for(TeCore::utf8_to_utf16(field.text()), TeCore::utf8_to_utf16(name.text())));
   return true;
 }
 

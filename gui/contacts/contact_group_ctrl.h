@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/element_monitor.h"
+#include "common/thread_target.h"
 #include "lists/virtual_list.h"
 #include "tecore/model/contact.h"
 #include "tecore/model/status.h"
@@ -82,6 +83,7 @@ class contact_group_ctrl : public virtual_list {
   void press_row(const engine::dom::Element& row, bool twice);
   void toggle_group(int index);
   void write_message(const TeCore::Mdl::Contact& contact);
+  void open_conversation(const engine::dom::Element& from, thread_target target);
   void delete_contact(const TeCore::Mdl::Contact& contact);
   void refresh_card();
   void hide_card();

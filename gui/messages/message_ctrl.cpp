@@ -25,6 +25,10 @@ namespace {
 
 constexpr unsigned kRefreshTimer = 2;
 constexpr unsigned kRefreshPeriodMs = 60000;
+// Address book changes come in bursts while the phone syncs its contacts:
+// the names are read again once, a moment after the last of them.
+constexpr unsigned kNamesTimer = 3;
+constexpr unsigned kNamesDelayMs = 300;
 constexpr unsigned kMessageCtrlEvents = 319;
 constexpr int kNoticeSpam = 0x20;
 // The settings page shows a missing page size as 10.
@@ -255,10 +259,22 @@ void message_ctrl::on_signal(int action, const boost::any& value) {
       reload();
       return;
     }
+    case CONTACT_ADDED:
+    case CONTACT_UPDATED:
+    case CONTACT_DELETED:
+    case CONTACTS_REMOVED:
+      // The rows show the address book's names.
+      if (auto* view = engine::page::page_of(element_)) view->set_timer(element_, kNamesTimer, kNamesDelayMs);
+      return;
     case MESSAGE_NEW:
     case MESSAGE_STATUS: {
       const auto* message = boost::any_cast<TeCore::Mdl::Message>(&value);
-      if (!message || message->status != TeCore::Mdl::Message::STATUS_DELIVERED) return;
+      if (!message) return;
+      // A send the service took is stored in its conversation (a new one for
+      // a new number); a send to several numbers gets no delivery report.
+      const bool accepted_send =
+          action == MESSAGE_STATUS && message->status == TeCore::Mdl::Message::STATUS_ACCEPTED;
+      if (message->status != TeCore::Mdl::Message::STATUS_DELIVERED && !accepted_send) return;
       if ((message->notice_value & kNoticeSpam) && folder_ != VIEW_SPAM) {
         notify(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
         return;
@@ -282,6 +298,12 @@ void message_ctrl::on_signal(int action, const boost::any& value) {
 }
 
 bool message_ctrl::on_timer(const Element& self, unsigned id) {
+  if (id == kNamesTimer) {
+    if (auto* view = engine::page::page_of(self)) view->set_timer(self, kNamesTimer, 0);
+    save_selection();
+    reload();
+    return true;
+  }
   if (id != kRefreshTimer) return false;
   redraw(self, false);
   return true;

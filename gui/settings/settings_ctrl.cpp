@@ -24,6 +24,8 @@ constexpr int kSaveButton = 51;
 constexpr int kCancelButton = 52;
 constexpr int kInertButton = 500;
 constexpr unsigned kShownDefaultDelta = 10;
+constexpr std::string_view kNoSignInToRemember = "没有记住的登录，请登录后再选择自动登录。";
+constexpr std::string_view kCannotStoreSignIn = "无法保存登录信息，自动登录未开启。";
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
 
@@ -46,15 +48,28 @@ void set_disabled(const Element& fields, bool disabled) {
     set.remove_attribute("disabled");
 }
 
+// The note under the automatic sign-in box: shown with a text, hidden without.
+void set_note(const Element& note, std::string_view text) {
+  if (!note.is_valid()) return;
+  Element shown = note;
+  shown.set_text(text);
+  if (text.empty())
+    shown.remove_attribute("shown");
+  else
+    shown.set_attribute("shown", "");
+}
+
 }  // namespace
 
 settings_ctrl::settings_ctrl() : ElementHandler(kBehaviorGroup) {}
 
 unsigned settings_ctrl::parse_page_delta(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   unsigned value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') continue;
-    value = value * 10 + static_cast<unsigned>(c - '0');
+  // The leading digits only: "1a2" is 1, as a decimal number is read.
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + static_cast<unsigned>(text[at] - '0');
     // Saturate early so that a long run of digits cannot wrap around.
     if (value > kMaxPageDelta) value = kMaxPageDelta + 1;
   }
@@ -139,10 +154,7 @@ void settings_ctrl::update_fields() {
 
 void settings_ctrl::save() {
   TeCore::setting& settings = *core().settings;
-  // Only the flag of a remembered sign-in: the settings page never makes one
-  // (the user may have declined it at sign-in), and turning it off must work
-  // while signed out too.
-  settings.set_auto_login_enabled(is_checked(find("f-auto-signin")));
+  const bool auto_signin_stored = save_auto_signin(is_checked(find("f-auto-signin")));
   settings.set_auto_start(is_checked(find("f-auto-start")));
   if (is_checked(find("f-use-proxy"))) {
     std::u16string host = control_text(find("f-proxy-host"));
@@ -156,7 +168,42 @@ void settings_ctrl::save() {
   }
   settings.set_delta(parse_page_delta(TeCore::utf16_to_utf8(control_text(find("f-page-delta")))));
   settings.save();
+  // The window stays open to say why automatic sign-in is off; the box is
+  // unticked, so the next "close" saves what is stored and closes.
+  if (!auto_signin_stored) return;
   if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
+}
+
+// Signed in, ticking the box remembers the current sign-in with it; signed
+// out it can only switch on a sign-in remembered earlier. Unticking keeps a
+// remembered password (the user may have asked for that at sign-in) and
+// turns only the automatic sign-in off. False, with the reason on the page,
+// when a ticked box could not be stored.
+bool settings_ctrl::save_auto_signin(bool wanted) {
+  TeCore::setting& settings = *core().settings;
+  Element note = find("auto-signin-note");
+  if (!wanted) {
+    settings.set_auto_login_enabled(false);
+    set_note(note, {});
+    return true;
+  }
+  const bool signed_in = core().sessions->is_logged_in();
+  const TeCore::Mdl::User current = core().sessions->get_current_user();
+  if (signed_in)
+    settings.set_auto_login(current, true);
+  else
+    settings.set_auto_login_enabled(true);
+  // Read back: a sign-in remembered earlier for another account does not count.
+  TeCore::Mdl::User remembered;
+  bool enabled = false;
+  settings.get_auto_login(remembered, enabled);
+  if (enabled && (!signed_in || remembered.account == current.account)) {
+    set_note(note, {});
+    return true;
+  }
+  set_checked(find("f-auto-signin"), false);
+  set_note(note, signed_in ? kCannotStoreSignIn : kNoSignInToRemember);
+  return false;
 }
 
 void settings_ctrl::on_session(int action, const boost::any& /*value*/) {

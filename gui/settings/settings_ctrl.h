@@ -24,7 +24,7 @@ class settings_ctrl : public engine::events::ElementHandler {
 
   void on_session(int action, const boost::any& value);
 
-  // The page size as typed: its digits only (none: 0), at most kMaxPageDelta.
+  // The page size as typed: its leading digits (none: 0), at most kMaxPageDelta.
   static unsigned parse_page_delta(std::string_view text);
 
  private:
@@ -32,6 +32,7 @@ class settings_ctrl : public engine::events::ElementHandler {
   bool on_button(const engine::dom::Element& target);
   void fill();
   void save();
+  bool save_auto_signin(bool wanted);
   void show_signed_in();
   void update_fields();
 

@@ -494,6 +494,52 @@ TEST_F(ContactEditorTest, AContactAddedElsewhereLeavesTheFormAlone) {
   EXPECT_TRUE(log.selected.empty());
 }
 
+// A deleted contact restored while a search stands comes back into the
+// list of matches at once, current.
+TEST_F(ContactEditorTest, ARestoredContactShowsInTheSearchStillTyped) {
+  model::Contact peacock;
+  peacock.last_name = u"孔";
+  peacock.first_name = u"雀翎";
+  peacock.pinyin = u"kong que ling";
+  peacock.fields = {field(8, {6}, u"13900000099")};
+  const std::int32_t id = put(peacock);
+  settle();
+  const auto shown_rows = [this] {
+    std::vector<std::string> texts;
+    for (const Element& row : bench.page().find_all("#contact-list [role=option]")) texts.push_back(row.text());
+    return texts;
+  };
+  std::u16string text = u"孔雀";
+  bench.page().view().send_event(bench.find("#contact-list"), EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&text));
+  settle();
+  ASSERT_EQ(shown_rows(), (std::vector<std::string>{"孔雀翎"}));
+  ASSERT_EQ(editor().current_id(), id);
+
+  answers.push_back(true);
+  click("[btnid=\"403\"]");
+  settle();
+  ASSERT_FALSE(stored(id));
+  EXPECT_TRUE(shown_rows().empty());
+  bench.page().view().send_event(bench.find("#reminder-popup a"), ev::kHyperlinkClick);
+  bench.pump();
+  settle();
+  EXPECT_EQ(shown_rows(), (std::vector<std::string>{"孔雀翎"})) << "the search was not typed again";
+  EXPECT_EQ(bench.text("#contact-list [role=option]:checked"), "孔雀翎");
+}
+
+// Editing and deleting have their buttons beside the form; the list's rows
+// offer no menu that nothing would answer.
+TEST_F(ContactEditorTest, ListRowsOfferNoMenu) {
+  settle();
+  const auto rows = bench.page().find_all("#contact-list [role=option]");
+  ASSERT_FALSE(rows.empty());
+  bench.page().view().mouse(ev::kMouseDown, rows[0], ev::kPropButton);
+  bench.page().view().mouse(ev::kMouseUp, rows[0], ev::kPropButton);
+  bench.pump();
+  EXPECT_TRUE(bench.page().view().shown_popups().empty()) << "a menu opened on a list row";
+}
+
 TEST_F(ContactEditorTest, TheFormIsPaintedBesideTheList) {
   settle();  // the list beside the form shows its rows
   pick(3);

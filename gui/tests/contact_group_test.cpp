@@ -235,15 +235,47 @@ TEST_F(ContactPanelTest, CardListsTheFieldsAndNumbersOpenConversations) {
   EXPECT_EQ(TeCore::utf16_to_utf8(opened[0].target.number), mobile.text());
   EXPECT_EQ(opened[0].target.name, contact->display_name);
 
-  // Double click writes to the contact.
+  // The card goes with the conversation it opened instead of staying above it.
+  EXPECT_FALSE(bench.page().view().is_popup_shown(card));
+
+  // Double click writes to the contact, and the card goes too.
   press(contact_rows()[1], engine::events::kMouseDoubleClick);
   EXPECT_EQ(recorder.of(TeGui::EV_OPEN_THREAD).size(), 2u);
+  EXPECT_FALSE(bench.page().view().is_popup_shown(card));
 
   // The cross in the card's head closes it.
   press(contact_rows()[1]);
   ASSERT_TRUE(bench.page().view().is_popup_shown(card));
   bench.click("#contact-card .close");
   EXPECT_FALSE(bench.page().view().is_popup_shown(card));
+}
+
+// A contact whose top field is a company (it sorts before the phone) is
+// written to at its phone field; one without a phone field is not written
+// to at all.
+TEST_F(ContactPanelTest, DoubleClickWritesToAPhoneFieldOnly) {
+  service().model().change(u"demo", [](model::Account& account) {
+    model::Contact company_first{0, u"甲", u"一", u"甲一", u"jia yi", {}};
+    company_first.fields = {{0, model::kFieldCompany, {}, u"", model::pack_records({u"甲公司", u""})},
+                            {0, model::kFieldTelephone, {}, u"", u"01012345678"}};
+    model::Contact mail_only{0, u"乙", u"二", u"乙二", u"yi er", {}};
+    mail_only.fields = {{0, 9, {}, u"", u"yi@example.cn"}};
+    model::Group group{0, u"测试", {}};
+    group.members = {account.address_book.put_contact(company_first), account.address_book.put_contact(mail_only)};
+    account.address_book.put_group(group);
+  });
+  open_panel();
+  ASSERT_EQ(contact_rows().size(), 7u);
+  press(contact_rows()[6]);
+  ASSERT_EQ(names(), (std::vector<std::string>{"家人 (24)", "同事 (23)", "朋友 (19)", "同学 (8)", "客户 (6)",
+                                               "VIP (12)", "测试 (2)", "甲一", "乙二"}));
+  press(contact_rows()[7], engine::events::kMouseDoubleClick);
+  auto opened = recorder.of(TeGui::EV_OPEN_THREAD);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].target.number, u"01012345678");
+  press(contact_rows()[8], engine::events::kMouseDoubleClick);
+  bench.page().key(bench.find("#contact-group-list"), engine::events::kVkEnter);
+  EXPECT_EQ(recorder.of(TeGui::EV_OPEN_THREAD).size(), 1u) << "written to an e-mail address";
 }
 
 TEST_F(ContactPanelTest, DeleteAsksAndRemovesTheRow) {

@@ -1,7 +1,6 @@
 // The message list over the demo account, as a new user first sees it; the
 // page is kept as images for a look.
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +65,30 @@ TEST_F(DemoAccountTest, ConversationsComeNewestFirstAndMailboxesPage) {
               mailbox[20].body.substr(0, 4))
         << folder;
   }
+}
+
+// A conversation with a contact is named as the contacts panel names the
+// contact, family name then given name, also where the service's own text
+// for it reads otherwise ("João Silva").
+TEST_F(DemoAccountTest, ConversationsNameContactsAsTheContactsDo) {
+  open_page();
+  const auto book = service().model().account(u"demo")->address_book;
+  const auto key = [](std::u16string number) { return number.size() > 11 ? number.substr(number.size() - 11) : number; };
+  int latin = 0;
+  for (const Element& row : rows()) {
+    Element title = engine::css::select_first(row, ".from-title");
+    const std::u16string number = TeCore::utf8_to_utf16(title.attribute("title"));
+    for (const auto& [id, contact] : book.contacts()) {
+      bool matches = false;
+      for (const auto& field : contact.fields)
+        matches = matches || (field.primary_type == model::kFieldTelephone && key(field.value) == key(number));
+      if (!matches) continue;
+      EXPECT_EQ(title.text(), TeCore::utf16_to_utf8(contact.last_name + contact.first_name)) << title.attribute("title");
+      if (contact.display_name != contact.last_name + contact.first_name) ++latin;
+      break;
+    }
+  }
+  EXPECT_GT(latin, 0) << "no conversation with a contact the service names otherwise";
 }
 
 // More conversations than fit: the scroll bar shows a thumb as long as the

@@ -52,7 +52,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   });
   service().model().change(u"alice", [](model::Account& account) {
     account.address_book.put_contact(
-        {2, u"Li", u"Lei", u"Li <Lei>", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
+        {2, u"<Li>", u"Lei", u"<Li>Lei", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
   });
   open_page();
   ASSERT_EQ(rows().size(), 2u);
@@ -61,7 +61,7 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   EXPECT_TRUE(stranger.has_attribute("link"));
   EXPECT_EQ(stranger.attribute("title"), "13800000009");
   Element known = engine::css::select_first(row(1), ".from-title");
-  EXPECT_EQ(known.text(), "Li <Lei>");  // text, not markup
+  EXPECT_EQ(known.text(), "<Li>Lei");  // text, not markup
   EXPECT_FALSE(known.has_attribute("link"));
   EXPECT_EQ(known.attribute("title"), "13800000002");
   EXPECT_EQ(row(1).attribute("msg-dir"), "1");
@@ -127,6 +127,37 @@ TEST_F(MessageListTest, OnlyTheFinalSyncReportReloadsAndKeepsTheChecks) {
   ASSERT_EQ(rows().size(), 6u);
   for (std::size_t i = 0; i < 6; ++i)
     EXPECT_EQ(row(i).has_state(engine::dom::kStateChecked), i == 2 || i == 4) << i;
+}
+
+// The list follows what changes under it: a contact added for a number
+// names its conversation, and a send to two new numbers shows both
+// conversations, without the user reloading.
+TEST_F(MessageListTest, AddedContactsAndSendsToSeveralNumbersShowAtOnce) {
+  fill_conversations(2);
+  open_page();
+  ASSERT_EQ(shown_names(), (std::vector<std::string>{"13910000001", "13910000000"}));
+
+  TeCore::Mdl::Contact contact;
+  contact.last_name = u"王";
+  contact.first_name = u"小二";
+  TeCore::Mdl::ContactField mobile;
+  mobile.data.value = u"13910000001";
+  mobile.setVCardType(TeCore::Zrp::FIELD_MOBILE);
+  contact.fields.push_back(mobile);
+  TeCore::Svc::ContactService(bench.signals()).insertContact(contact);
+  ASSERT_GT(contact.id, 0);
+  bench.pump();
+  bench.advance(300);  // the names are read once a burst of changes is over
+  settle();
+  EXPECT_EQ(shown_names(), (std::vector<std::string>{"王小二", "13910000000"}));
+
+  TeCore::Svc::MessageService(bench.signals()).sendMessage(u"两个人", {u"13700000001", u"13700000002"});
+  settle();
+  ASSERT_EQ(rows().size(), 4u);
+  std::vector<std::string> top = shown_names();
+  top.resize(2);
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"13700000001", "13700000002"}));
 }
 
 TEST_F(MessageListTest, SearchShowsAllResultsAndClearingLoadsOnce) {

@@ -10,7 +10,10 @@
 #include "app/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
 #include "keep_png.h"
+#include "painted_image.h"
 #include "tecore/util/worker_count.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
@@ -113,6 +116,17 @@ TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
   EXPECT_FALSE(visible("#phone-disconnected"));
   bench.click("#notifier a[linkid=71]");
   EXPECT_TRUE(visible("#phone-disconnected"));
+  // Its "关闭" is painted as a button: framed and filled, not bare text.
+  bench.page().view().layout().set_viewport({420, 640});
+  const auto close = bench.page().view().layout().box(bench.find("#phone-disconnected button[btnid=53]"),
+                                                      engine::layout::BoxArea::border,
+                                                      engine::layout::Origin::root);
+  ASSERT_TRUE(close);
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  EXPECT_TRUE(image.shows(close->x + 3, close->y + close->height / 2, 0x3a7bd5))
+      << std::hex << image.rgb(close->x + 3, close->y + close->height / 2);
   bench.click("#phone-disconnected button[btnid=53]");
   EXPECT_FALSE(visible("#phone-disconnected"));
 

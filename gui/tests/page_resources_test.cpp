@@ -37,7 +37,6 @@ TEST(ProgramResources, EveryNamedResourceIsBuiltIn) {
       "res:cm_contact_list.htm",
       "res:cm_contact_list_group.htm",
       "res:cm_edit.htm",
-      "res:cm_edit_contact_list.htm",
       "res:cm_edit_text.htm",
       "res:cm_htmlarea.htm",
       "res:cm_message_list.htm",

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,15 @@ class painted_image {
   int red(int x, int y) const { return static_cast<int>((rgb(x, y) >> 16) & 0xff); }
   int green(int x, int y) const { return static_cast<int>((rgb(x, y) >> 8) & 0xff); }
   int blue(int x, int y) const { return static_cast<int>(rgb(x, y) & 0xff); }
+  // Whether (x, y) shows `color`, give or take a little blending per channel.
+  bool shows(int x, int y, std::uint32_t color, int tolerance = 12) const {
+    const std::uint32_t seen = rgb(x, y);
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((seen >> shift) & 0xff), b = static_cast<int>((color >> shift) & 0xff);
+      if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+  }
 
  private:
   static cairo_status_t read(void* self, unsigned char* out, unsigned int length) {

@@ -32,7 +32,7 @@ class PickerTest : public ContactListTest {
     std::u16string number = u"13911112222";
     Element dialog = bench.find("#dlg-contact-quick-entry");
     bench.page().view().send_event(dialog, TeGui::EV_QUICK_ENTRY, reinterpret_cast<std::uintptr_t>(&number));
-    bench.click("a[panel=panel-update]");
+    bench.click("li[panel=panel-update]");
     bench.pump();
   }
 

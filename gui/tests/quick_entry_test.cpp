@@ -4,7 +4,11 @@
 
 #include "compose/contact_quick_entry.h"
 #include "engine/controls/controls.h"
+#include "engine/css/style_engine.h"
+#include "engine/paint/render.h"
+#include "keep_png.h"
 #include "message_list_fixture.h"
+#include "painted_image.h"
 
 namespace message_list_test {
 namespace {
@@ -93,9 +97,18 @@ TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
   open_page();
   open_with(u"13911112222");
 
-  // Nothing picked: nothing is updated and the dialog stays.
+  // Nothing picked: nothing is updated, the dialog stays and says to pick
+  // a contact first; a pick takes the words away.
+  bench.click("[panel=panel-update]");
+  Element hint = bench.find("#upd-pick-hint");
+  EXPECT_FALSE(engine::css::is_visible(hint));
   click("[btnid=\"19\"]");
   EXPECT_TRUE(dialog().has_attribute("on"));
+  EXPECT_TRUE(engine::css::is_visible(hint));
+  EXPECT_NE(hint.text().find("选择要更新的联系人"), std::string::npos) << hint.text();
+  bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
+  bench.pump();
+  EXPECT_FALSE(engine::css::is_visible(hint));
 
   // Picked, then the search text retyped: the pick is gone.
   bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
@@ -113,6 +126,37 @@ TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
   ASSERT_EQ(contact->fields.size(), 2u);
   EXPECT_EQ(contact->fields[0].value, u"13700000000");
   EXPECT_EQ(contact->fields[1].value, u"13911112222");
+}
+
+// Laid out as a window: tabs framed apart, one panel at a time, framed
+// buttons with the default one filled, all checked on the painted page.
+TEST_F(QuickEntryTest, TheDialogShowsOnePanelWithFramedTabsAndButtons) {
+  open_page({420, 640});
+  open_with(u"13912345678");
+  auto& view = bench.page().view();
+  const auto box = [&](const char* selector) {
+    return view.layout().box(bench.find(selector), engine::layout::BoxArea::border, engine::layout::Origin::root);
+  };
+  EXPECT_TRUE(engine::css::is_visible(bench.find("#panel-add")));
+  EXPECT_FALSE(engine::css::is_visible(bench.find("#panel-update")));
+  const auto first_tab = box("[panel=panel-add]"), second_tab = box("[panel=panel-update]");
+  const auto save = box("#panel-add [btnid=\"18\"]"), cancel = box("#panel-add [btnid=\"52\"]");
+  ASSERT_TRUE(first_tab && second_tab && save && cancel);
+  TeGui::testing::keep_png(view, "quick-entry", 420, 640);
+  const std::string png = engine::paint::render_to_png(view, 420, 640);
+  TeGui::testing::painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  constexpr std::uint32_t kTabFrame = 0xb8c4d4, kButtonFrame = 0xb8c4d2, kDefaultFill = 0x3a7bd5;
+  EXPECT_TRUE(image.shows(second_tab->x, second_tab->y + second_tab->height / 2, kTabFrame))
+      << std::hex << image.rgb(second_tab->x, second_tab->y + second_tab->height / 2);
+  EXPECT_TRUE(image.shows(save->x + 3, save->y + save->height / 2, kDefaultFill))
+      << std::hex << image.rgb(save->x + 3, save->y + save->height / 2);
+  EXPECT_TRUE(image.shows(cancel->x, cancel->y + cancel->height / 2, kButtonFrame))
+      << std::hex << image.rgb(cancel->x, cancel->y + cancel->height / 2);
+
+  bench.click("[panel=panel-update]");
+  EXPECT_FALSE(engine::css::is_visible(bench.find("#panel-add")));
+  EXPECT_TRUE(engine::css::is_visible(bench.find("#panel-update")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "keep_png.h"
 #include "settings/settings_ctrl.h"
@@ -84,6 +85,7 @@ TEST_F(SettingsPage, OpensFilledFromTheSettings) {
   EXPECT_EQ(value("#f-proxy-pass"), "pa\"ss");
   EXPECT_EQ(value("#f-page-delta"), "50");
   EXPECT_FALSE(find("#proxy-fields").has_attribute("disabled"));
+  EXPECT_EQ(find("h3[key=account-settings]").text(), "Account设置");
   keep_png(bench.page(window), "settings", 500, 420);
 }
 
@@ -146,14 +148,52 @@ TEST_F(SettingsPage, AutomaticSignInChangesOnlyTheFlagOfARememberedEntry) {
   stored().get_auto_login(user, enable);
   EXPECT_EQ(user.account, u"13800000000");  // the entry itself stays
 
-  // Without a remembered entry, checking it makes none.
+  // Without a remembered entry, checking it makes none, and the page says so
+  // and stays open with the box unticked; "close" then closes.
   bench.core().settings().delete_auto_login();
   open();
+  EXPECT_FALSE(engine::css::is_visible(find("#auto-signin-note")));
   click("#f-auto-signin");
   click("button[btnid=51]");
   TeCore::Mdl::User none;
   stored().get_auto_login(none, enable);
   EXPECT_TRUE(none.account.empty());
+  ASSERT_TRUE(dialog.exists());
+  EXPECT_TRUE(engine::css::is_visible(find("#auto-signin-note")));
+  EXPECT_NE(find("#auto-signin-note").text().find("登录"), std::string::npos);
+  EXPECT_FALSE(checked("#f-auto-signin"));
+  click("button[btnid=51]");
+  EXPECT_FALSE(dialog.exists());
+}
+
+// Signed in, ticking the box remembers the current sign-in with automatic
+// sign-in on; a sign-in without a password to keep cannot be, and the page
+// says so.
+TEST_F(SettingsPage, AutomaticSignInRemembersTheCurrentSignIn) {
+  const std::u16string account = bench.core().open_session();
+  bench.pump();
+  open();
+  click("#f-auto-signin");
+  click("button[btnid=51]");
+  ASSERT_TRUE(dialog.exists());  // the bench's session holds no password
+  EXPECT_TRUE(engine::css::is_visible(find("#auto-signin-note")));
+  EXPECT_FALSE(stored().is_auto_login());
+  bench.windows().close(window);
+  bench.pump();
+
+  TeCore::Mdl::User user = bench.sessions().get_current_user();
+  user.password = u"demo123";
+  bench.sessions().set_current_user(user);
+  open();
+  click("#f-auto-signin");
+  click("button[btnid=51]");
+  EXPECT_FALSE(dialog.exists());
+  TeCore::Mdl::User remembered;
+  bool enable = false;
+  stored().get_auto_login(remembered, enable);
+  EXPECT_TRUE(enable);
+  EXPECT_EQ(remembered.account, account);
+  EXPECT_FALSE(remembered.password.empty());
 }
 
 TEST_F(SettingsPage, CloseBoxAndCancelWriteNothing) {
@@ -179,7 +219,7 @@ TEST_F(SettingsPage, PageSizeKeepsDigitsOnlyAndIsBounded) {
     unsigned stored;
   };
   const Case cases[] = {
-      {"30", 30}, {"-5", 5}, {"abc", 0}, {"0", 0}, {"200", 200}, {"201", 200}, {"99999999999999999999", 200}};
+      {"30", 30}, {" 30", 30}, {"1a2", 1}, {"12 3", 12}, {"-5", 0}, {"abc", 0}, {"0", 0}, {"200", 200}, {"201", 200}, {"99999999999999999999", 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(settings_ctrl::parse_page_delta(c.typed), c.stored);

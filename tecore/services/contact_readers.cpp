@@ -54,11 +54,16 @@ Mdl::ContactField read_field(const json::array& row, bool with_secondary_types) 
 void fill_contact(const json::array& row, Mdl::Contact& contact, bool member) {
   contact.last_name = element_text(row, kLastName);
   contact.first_name = element_text(row, kFirstName);
-  contact.display_name = element_text(row, kDisplayName);
+  const std::u16string delivered = element_text(row, kDisplayName);
   contact.pinyin = element_text(row, kPinyin);
-  const json::array* fields = element_array(row, member ? kMemberFields : kFields);
-  if (!fields) return;
-  for (const json::value& each : *fields) contact.fields.push_back(read_field(row_of(each), !member));
+  if (const json::array* fields = element_array(row, member ? kMemberFields : kFields)) {
+    for (const json::value& each : *fields) contact.fields.push_back(read_field(row_of(each), !member));
+  }
+  // One shown name everywhere: the rule this library applies to pushed and
+  // written contacts too, so a name the service spelt otherwise ("Marco
+  // Rossi") reads the same in the message list, the contacts and the editor.
+  // The delivered text stays only for a contact without names or company.
+  contact.display_name = contact.getDisplayName(delivered.c_str());
 }
 
 void read_group_row(const json::array& row, group_map& groups) {

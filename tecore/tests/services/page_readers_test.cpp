@@ -123,6 +123,18 @@ TEST(ContactReadersTest, ContactRowsAndFieldRows) {
   EXPECT_TRUE(nine.fields.empty());
 }
 
+// The shown name follows the names, whatever text the service delivered,
+// so every list shows a contact the same; that text stays for a contact
+// with neither names nor company.
+TEST(ContactReadersTest, TheShownNameFollowsTheNames) {
+  const contact_map contacts = contacts_of(
+      uR"([[1,"Rossi","Marco",0,0,0,"Marco Rossi","rossi marco",[]],
+           [3,"","",0,0,0,"13800138000","",[]]])");
+  ASSERT_EQ(contacts.size(), 2u);
+  EXPECT_EQ(contacts.at(1).display_name, u"RossiMarco");
+  EXPECT_EQ(contacts.at(3).display_name, u"13800138000");
+}
+
 TEST(ContactReadersTest, WrongKindsFillNothing) {
   for (const std::u16string json : {u"{}", u"null", u"\"[]\"", u"7"}) {
     EXPECT_TRUE(contacts_of(json, false).empty());
