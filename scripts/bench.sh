@@ -14,7 +14,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKILVO_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)" --target engine_style_bench engine_parse_bench engine_layout_bench engine_list_bench \
   tecore_pinyin_bench tecore_contact_page_bench tecore_message_page_bench engine_host_bench gui_message_list_bench \
-  gui_compose_bench gui_conversation_bench tegui
+  gui_compose_bench gui_conversation_bench gui_sign_in_cycle_bench kilvo-devservice tegui
 # The big mailbox of the message-list benchmark, made once (about 9 MB).
 if [[ ! -s $build/big_demo.json ]]; then
   python3 "$root/devservice/data/make_demo.py" --big >"$build/big_demo.json.part"
@@ -33,5 +33,9 @@ cmake --build "$build" --parallel "$(nproc)" --target gui_contact_list_bench
 "$build/gui/bench/gui_contact_list_bench" "$@"
 # Click to repaint in a real window, on a virtual X server of its own.
 bash "$root/scripts/with-xvfb.sh" "$build/engine/bench/engine_host_bench" "$@"
+# Five sign-ins to the big mailbox in one process, against a simulator
+# process of its own (with its simulated phone), so that only the client's
+# memory is counted.
+bash "$root/scripts/lib/sign_in_cycles.sh" "$build"
 # The program's resident memory, idle on the sign-in page.
 bash "$root/scripts/with-xvfb.sh" bash "$root/scripts/lib/tegui_memory.sh" "$build/gui/tegui"

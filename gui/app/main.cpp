@@ -9,6 +9,7 @@
 #include "app/confirm_delete.h"
 #include "app/core_links.h"
 #include "app/frame_rect.h"
+#include "app/heap_limits.h"
 #include "app/gui_dispatch.h"
 #include "app/main_frame.h"
 #include "app/program_resources.h"
@@ -106,6 +107,7 @@ int run(single_instance& instance) {
 }  // namespace
 
 int main() {
+  TeGui::bound_heap_arenas();
   single_instance instance(instance_folder(), instance_base_name());
   if (!instance.acquire()) {
     if (instance.ask_running_copy_to_show()) return 0;

@@ -3,6 +3,7 @@
 // messages.
 #include "app/app_events.h"
 #include "app/core_links.h"
+#include "app/heap_limits.h"
 #include "app/string_table.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"
@@ -126,6 +127,7 @@ void MainView::signed_out() {
     windows_.message_loop().post({contacts_.window(), engine::loop::kCloseMessage, 0, 0});
   main_page_shown_ = false;
   reset_compact_mode();
+  release_free_heap();  // the main page and the account's address book are gone
   if (update_) {
     update_->cancel();
     update_.reset();

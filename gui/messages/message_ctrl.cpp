@@ -12,6 +12,7 @@
 #include "engine/page/page_view.h"
 #include "messages/message_nav.h"
 #include "messages/message_row.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/zrp/reply_records.h"
 
@@ -207,12 +208,34 @@ void message_ctrl::go_to_page(int link_id) {
 
 void message_ctrl::apply_threads(unsigned stamp, TeCore::Svc::page_thread page) {
   if (stamp != stamp_) return;
+  if (page.names_pending && stamp != names_reload_stamp_) reload_when_contacts_ready();
   const int received = static_cast<int>(page.data.size());
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
   reapply_selection();
   update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
   finish_load(element_);
+}
+
+void message_ctrl::reload_when_contacts_ready() {
+  if (waiting_for_contacts_) return;
+  waiting_for_contacts_ = true;
+  auto contacts = core().make_contact_service ? core().make_contact_service()
+                                              : boost::make_shared<TeCore::Svc::ContactService>();
+  const monitor_token token = list_token_;
+  const std::weak_ptr<message_ctrl*> owner = self_;
+  ++message_requests();
+  // Reads wait for the refresh under way (or make one) and never fail.
+  contacts->on_success = [token, owner](boost::any) {
+    post_gui_task(new list_task(token, owner, [](message_ctrl& list, const Element&) {
+      list.waiting_for_contacts_ = false;
+      list.save_selection();
+      list.reload();
+      list.names_reload_stamp_ = list.stamp_;
+    }));
+    --message_requests();
+  };
+  contacts->getContactBookAsync().detach();
 }
 
 void message_ctrl::apply_messages(unsigned stamp, TeCore::Svc::page_message page) {

@@ -67,6 +67,9 @@ class message_ctrl : public virtual_list {
   bool on_link(engine::events::BehaviorEvent& event);
   void show_buttons_for_folder();
   void apply_threads(unsigned stamp, TeCore::Svc::page_thread page);
+  // A page of conversations named without the address book, which was being
+  // fetched: the list loads again once the book is in.
+  void reload_when_contacts_ready();
   void apply_messages(unsigned stamp, TeCore::Svc::page_message page);
   void apply_results(unsigned stamp, std::vector<TeCore::Mdl::Message> results);
   void finish_load(const engine::dom::Element& list);
@@ -117,6 +120,10 @@ class message_ctrl : public virtual_list {
   message_items items_;
   message_selection selection_;
   unsigned stamp_ = 0;  // the newest request's
+  bool waiting_for_contacts_ = false;
+  // The load that followed the book's arrival: a page of it that still lacks
+  // names (the book could not be had) waits for no other.
+  unsigned names_reload_stamp_ = 0;
   boost::signals2::scoped_connection thread_connection_;
   boost::signals2::scoped_connection message_connection_;
   boost::signals2::scoped_connection contact_connection_;

@@ -1,7 +1,12 @@
 // The message list of page 1001 against the simulator's store: paging,
 // rows, signals, search and the stamps that keep late replies out.
+#include <boost/thread/thread.hpp>
+#include <chrono>
+#include <thread>
+
 #include "devservice/reply.h"
 #include "message_list_fixture.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/zrp/reply_records.h"
 
@@ -75,6 +80,38 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
   EXPECT_NE(body.inner_html().find("href=\"http://x.example/a?b=1&amp;c=2\""), std::string::npos);
   EXPECT_NE(body.text().find("<b>hi</b> & see"), std::string::npos);
   EXPECT_EQ(body.attribute("body"), "<b>hi</b> & see http://x.example/a?b=1&c=2 or file:///etc/passwd");
+}
+
+// The sign-in fetches the address book while the main page loads; on a big
+// one that is megabytes, and the conversations must not wait behind it: they
+// show with their numbers, and with their names once the book is in.
+TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
+  store([](model::MessageStore& messages) { messages.put(stored(u"13800000002", u"ok", 0, 1000)); });
+  service().model().change(u"alice", [](model::Account& account) {
+    account.address_book.put_contact(
+        {2, u"Li", u"Lei", u"Li Lei", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
+  });
+  auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+  kilvo::dev::Reply book = kilvo::dev::Reply::utf16(
+      uR"({"contacts":[[2,"Li","Lei","","","","Li Lei","li lei",[[1,2,8,"6","","13800000002"]]]],"groups":[],"group_contacts":{}})");
+  book.gate = gate;
+  service().push_path_reply("/fetch_data.php", book);
+  boost::thread sign_in_refresh = TeCore::Svc::ContactService::init_data();
+  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10))) << "the book's request never came";
+  bench.page().view().layout().set_viewport({420, 1600});
+  ASSERT_TRUE(bench.load_page(1001));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (rows().size() != 1u) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the list waited for the address book";
+    bench.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(shown_names(), std::vector<std::string>{"13800000002"});
+  gate->open();
+  sign_in_refresh.join();
+  settle();
+  EXPECT_EQ(shown_names(), std::vector<std::string>{"Li Lei"});
+  EXPECT_EQ(engine::css::select_first(row(0), ".from-title").attribute("title"), "13800000002");
 }
 
 TEST_F(MessageListTest, EmptyFolderShowsTheEmptyTextAndHidesTheNav) {

@@ -1,5 +1,8 @@
 #include "services/contact_page.h"
 
+#include <utility>
+#include <vector>
+
 #include "tecore/model/number_key.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/zrp/contact_types.h"
@@ -30,10 +33,19 @@ void finish_contacts(contact_page& page) {
   }
 }
 
+// The groups that the membership index lists take their members from it
+// (contact_book.cpp), so the copies of those members in their rows would be
+// kept for nothing: on a big address book every contact is in several groups.
+void drop_indexed_member_rows(contact_page& page) {
+  for (auto& [id, group] : page.groups) {
+    if (page.members.count(id)) std::vector<Mdl::Contact>().swap(group.contacts);
+  }
+}
+
 }  // namespace
 
-bool read_contact_page(const std::u16string& reply_text, int flags, contact_page& page) {
-  const json::value parsed = parse_contacts_reply(reply_text);
+bool read_contact_page(std::u16string reply_text, int flags, contact_page& page) {
+  const json::value parsed = parse_contacts_reply(std::move(reply_text));
   const json::object* root = parsed.if_object();
   if (!root) return false;
   if ((flags & ContactService::CONTACTS_BIT) && !read_part(*root, "contacts", page.contacts, read_contacts))
@@ -44,6 +56,7 @@ bool read_contact_page(const std::u16string& reply_text, int flags, contact_page
   if ((flags & ContactService::GROUPS_BIT) && !read_part(*root, "groups", page.groups, read_groups))
     return false;
   if (flags & ContactService::CONTACTS_BIT) finish_contacts(page);
+  if (flags & ContactService::GROUP_CONTACTS_BIT) drop_indexed_member_rows(page);
   return true;
 }
 

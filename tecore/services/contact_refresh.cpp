@@ -2,6 +2,7 @@
 // off the contact lock, swapped in under it.
 #include <boost/thread/locks.hpp>
 #include <string>
+#include <utility>
 
 #include "services/contact_page.h"
 #include "services/query_page.h"
@@ -23,7 +24,7 @@ page_outcome fetch_contact_page(int flags, contact_page& page) {
   } catch (const network_exception&) {
     return page_outcome::network_failure;
   }
-  return read_contact_page(text, flags, page) ? page_outcome::read : page_outcome::unreadable;
+  return read_contact_page(std::move(text), flags, page) ? page_outcome::read : page_outcome::unreadable;
 }
 
 }  // namespace
@@ -45,6 +46,7 @@ class ContactService::refresh_turn {
 void ContactService::fetch_data() {
   int flags = 0;
   unsigned long invalidations = 0;
+  unsigned long forgets = 0;
   {
     boost::unique_lock<boost::mutex> lock(m_mutex);
     while ((flags = stale_bits()) != 0 && m_refreshing) m_refresh_done.wait(lock);
@@ -53,11 +55,14 @@ void ContactService::fetch_data() {
     m_book.reset();
     m_refreshing = true;
     invalidations = m_invalidations;
+    forgets = m_forgets;
   }
   const refresh_turn turn;
   contact_page page;
   const page_outcome outcome = fetch_contact_page(flags, page);
   boost::lock_guard<boost::mutex> lock(m_mutex);
+  // Signed out meanwhile: the page is the leaving account's.
+  if (forgets != m_forgets) return;
   switch (outcome) {
     case page_outcome::read:
       return install(std::move(page), flags, invalidations == m_invalidations);

@@ -17,6 +17,7 @@ bool ContactService::m_group_contact_is_valid = false;
 bool ContactService::m_groups_is_valid = false;
 bool ContactService::m_refreshing = false;
 unsigned long ContactService::m_invalidations = 0;
+unsigned long ContactService::m_forgets = 0;
 
 namespace {
 
@@ -35,6 +36,38 @@ void ContactService::invalid_data() {
   m_groups_is_valid = false;
   m_book.reset();  // the lists' view of the caches goes with them
   ++m_invalidations;
+}
+
+void ContactService::forget_data() {
+  lock_guard lock(m_mutex);
+  // Swapped out rather than cleared, so that their nodes go at once.
+  std::map<int, Mdl::Contact>().swap(m_contacts);
+  std::map<std::u16string, int>().swap(m_no_contact_id);
+  std::map<int, std::set<int>>().swap(m_group_contact);
+  std::map<int, Mdl::Group>().swap(m_groups);
+  m_contacts_is_valid = false;
+  m_group_contact_is_valid = false;
+  m_groups_is_valid = false;
+  m_book.reset();
+  ++m_invalidations;
+  ++m_forgets;
+}
+
+bool ContactService::refresh_under_way() {
+  lock_guard lock(m_mutex);
+  return m_refreshing;
+}
+
+void ContactService::peek_contact_by_number(Mdl::Contact& out, const std::u16string& number) {
+  lock_guard lock(m_mutex);
+  if (const Mdl::Contact* found = find_by_number(number)) out = *found;
+}
+
+const Mdl::Contact* ContactService::find_by_number(const std::u16string& number) {
+  const auto indexed = m_no_contact_id.find(Mdl::number_key(number));
+  if (indexed == m_no_contact_id.end()) return nullptr;
+  const auto found = m_contacts.find(indexed->second);
+  return found == m_contacts.end() ? nullptr : &found->second;
 }
 
 boost::thread ContactService::init_data() { return boost::thread(&ContactService::fetch_data); }
@@ -186,14 +219,7 @@ void ContactService::getContactByFieldId(Mdl::Contact& out, int field_id) {
 
 void ContactService::getContactByFieldContent(Mdl::Contact& out, const std::u16string& number) {
   fetch_data();
-  {
-    lock_guard lock(m_mutex);
-    const auto indexed = m_no_contact_id.find(Mdl::number_key(number));
-    if (indexed != m_no_contact_id.end()) {
-      const auto found = m_contacts.find(indexed->second);
-      if (found != m_contacts.end()) out = found->second;
-    }
-  }
+  peek_contact_by_number(out, number);
   call(on_success, out);
   call(on_contact, out);
 }

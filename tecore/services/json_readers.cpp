@@ -1,5 +1,6 @@
 #include "services/json_readers.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <climits>
 #include <cstdint>
@@ -30,17 +31,23 @@ namespace {
 
 boost::json::value parse_text(const std::string& text) {
   boost::system::error_code error;
-  // The parser's default depth limit (32) is far beyond any reply's nesting
-  // and keeps a hostile one from exhausting the stack.
-  boost::json::value root = boost::json::parse(text, error);
+  // The values of a reply live only while it is read: one pool that grows in
+  // large blocks holds them all, quicker than an allocation each and given
+  // back whole, where a page of megabytes would leave the heap strewn with
+  // small free chunks. The parser's default depth limit (32) is far beyond
+  // any reply's nesting and keeps a hostile one from exhausting the stack.
+  boost::json::value root = boost::json::parse(
+      text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(text.size()));
   if (error) return nullptr;
   return root;
 }
 
 }  // namespace
 
-boost::json::value parse_contacts_reply(const std::u16string& reply_text) {
-  return parse_text(detail::parser_text(reply_text, true));
+boost::json::value parse_contacts_reply(std::u16string reply_text) {
+  std::string text = detail::parser_text(reply_text, true);
+  std::u16string().swap(reply_text);  // not needed while the parser works
+  return parse_text(text);
 }
 
 boost::json::value parse_reply(const std::u16string& reply_text) {

@@ -35,8 +35,9 @@ boost::json::value parse_reply(const std::u16string& reply_text);
 // The contacts page, parsed with the service's "\u" escapes kept as literal
 // text (packed field values decode them later): inside strings the backslash
 // of every "\u" escape is doubled before parsing; an escaped backslash
-// followed by "u" ("\\u") is left as it is.
-boost::json::value parse_contacts_reply(const std::u16string& reply_text);
+// followed by "u" ("\\u") is left as it is. The text is let go once it is
+// converted for the parser.
+boost::json::value parse_contacts_reply(std::u16string reply_text);
 
 // The service's way of saying it has nothing: exactly {"data":null}.
 bool is_no_data_reply(const std::u16string& reply_text);

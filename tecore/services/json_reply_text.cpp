@@ -28,57 +28,75 @@ long escaped_unit(const std::u16string& text, std::size_t at) {
   return unit;
 }
 
-// Writes UTF-8 into a buffer sized beforehand for the worst case (six bytes
-// per unit: an escape written for one raw unit), so that the hot loop does
-// no bounds checks or reallocations; the reply can be megabytes long.
+// Where the UTF-8 goes. The text is walked twice: once with a counting sink
+// to learn the exact length, then with a writing sink into a buffer of that
+// length, so that the hot loop does no bounds checks or reallocations and no
+// buffer is sized (and zero-filled) for the worst case: a contacts page is
+// megabytes long, and six bytes per unit for it were tens of megabytes.
+class utf8_counter {
+ public:
+  void put(char) { ++count_; }
+  void put(const char16_t*, std::size_t count) { count_ += count; }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+};
+
+class utf8_filler {
+ public:
+  explicit utf8_filler(char* at) : at_(at) {}
+  void put(char byte) { *at_++ = byte; }
+  void put(const char16_t* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) *at_++ = static_cast<char>(from[i]);
+  }
+
+ private:
+  char* at_;
+};
+
+template <class Sink>
 class utf8_writer {
  public:
-  explicit utf8_writer(std::size_t units) : out_(units * 6 + 16, '\0'), at_(out_.data()) {}
+  explicit utf8_writer(Sink& sink) : sink_(sink) {}
 
   void unit(char32_t point) {
     if (point < 0x80) {
-      *at_++ = static_cast<char>(point);
+      sink_.put(static_cast<char>(point));
     } else if (point < 0x800) {
-      *at_++ = static_cast<char>(0xC0 | (point >> 6));
-      *at_++ = static_cast<char>(0x80 | (point & 0x3F));
+      sink_.put(static_cast<char>(0xC0 | (point >> 6)));
+      sink_.put(static_cast<char>(0x80 | (point & 0x3F)));
     } else if (point < 0x10000) {
-      *at_++ = static_cast<char>(0xE0 | (point >> 12));
-      *at_++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      *at_++ = static_cast<char>(0x80 | (point & 0x3F));
+      sink_.put(static_cast<char>(0xE0 | (point >> 12)));
+      sink_.put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      sink_.put(static_cast<char>(0x80 | (point & 0x3F)));
     } else {
-      *at_++ = static_cast<char>(0xF0 | (point >> 18));
-      *at_++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-      *at_++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      *at_++ = static_cast<char>(0x80 | (point & 0x3F));
+      sink_.put(static_cast<char>(0xF0 | (point >> 18)));
+      sink_.put(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+      sink_.put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      sink_.put(static_cast<char>(0x80 | (point & 0x3F)));
     }
   }
 
   // "\uXXXX" for `unit`.
   void escape(char16_t unit) {
     static constexpr char kHexDigits[] = "0123456789abcdef";
-    *at_++ = '\\';
-    *at_++ = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4) *at_++ = kHexDigits[(unit >> shift) & 0xF];
+    sink_.put('\\');
+    sink_.put('u');
+    for (int shift = 12; shift >= 0; shift -= 4) sink_.put(kHexDigits[(unit >> shift) & 0xF]);
   }
 
   // ASCII units copied as they are (escape text the parser reads itself).
-  void ascii(const char16_t* from, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) *at_++ = static_cast<char>(from[i]);
-  }
-
-  std::string finish() && {
-    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
-    return std::move(out_);
-  }
+  void ascii(const char16_t* from, std::size_t count) { sink_.put(from, count); }
 
  private:
-  std::string out_;
-  char* at_;
+  Sink& sink_;
 };
 
 // A raw unit outside an escape: a surrogate pair becomes one code point, an
 // unpaired surrogate U+FFFD. Returns the index of the last unit used.
-std::size_t write_unit(const std::u16string& text, std::size_t at, utf8_writer& out) {
+template <class Writer>
+std::size_t write_unit(const std::u16string& text, std::size_t at, Writer& out) {
   const char16_t unit = text[at];
   if (is_high_surrogate(unit) && at + 1 < text.size() && is_low_surrogate(text[at + 1])) {
     out.unit(0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00));
@@ -91,7 +109,8 @@ std::size_t write_unit(const std::u16string& text, std::size_t at, utf8_writer& 
 // Copies the escape at `at` (a backslash inside a string) and returns the
 // index of its last unit. Escapes are taken whole, so the backslash of an
 // escaped backslash never starts another escape.
-std::size_t copy_escape(const std::u16string& text, std::size_t at, bool keep_u_escapes, utf8_writer& out) {
+template <class Writer>
+std::size_t copy_escape(const std::u16string& text, std::size_t at, bool keep_u_escapes, Writer& out) {
   if (keep_u_escapes && at + 1 < text.size() && text[at + 1] == u'u') {
     // An escaped backslash; the "u" and its digits follow as plain text.
     out.ascii(u"\\\\", 2);
@@ -118,10 +137,9 @@ std::size_t copy_escape(const std::u16string& text, std::size_t at, bool keep_u_
   return at + 5;
 }
 
-}  // namespace
-
-std::string parser_text(const std::u16string& reply_text, bool keep_u_escapes) {
-  utf8_writer out(reply_text.size());
+template <class Sink>
+void write_parser_text(const std::u16string& reply_text, bool keep_u_escapes, Sink& sink) {
+  utf8_writer<Sink> out(sink);
   bool in_string = false;
   for (std::size_t at = 0; at < reply_text.size(); ++at) {
     const char16_t unit = reply_text[at];
@@ -147,7 +165,17 @@ std::string parser_text(const std::u16string& reply_text, bool keep_u_escapes) {
       at = write_unit(reply_text, at, out);
     }
   }
-  return std::move(out).finish();
+}
+
+}  // namespace
+
+std::string parser_text(const std::u16string& reply_text, bool keep_u_escapes) {
+  utf8_counter counter;
+  write_parser_text(reply_text, keep_u_escapes, counter);
+  std::string text(counter.count(), '\0');
+  utf8_filler filler(text.data());
+  write_parser_text(reply_text, keep_u_escapes, filler);
+  return text;
 }
 
 }  // namespace detail

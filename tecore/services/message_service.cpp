@@ -72,6 +72,13 @@ Mdl::Contact contact_of(const std::u16string& number) {
   return contact;
 }
 
+// The same from the caches as they are, without refreshing them.
+Mdl::Contact cached_contact_of(const std::u16string& number) {
+  Mdl::Contact contact;
+  ContactService::peek_contact_by_number(contact, number);
+  return contact;
+}
+
 }  // namespace
 
 // The program's services raise on the process-wide queue, as the GUI listens there.
@@ -92,9 +99,14 @@ void MessageService::fill_names(std::vector<Mdl::Message>& messages) {
 void MessageService::fill_thread_names(page_thread& page) {
   std::map<std::u16string, int> threads;
   std::map<int, Mdl::contact_status> statistics;
+  // The conversation list must not wait for the whole address book that a
+  // sign-in fetches at the same time (megabytes on a big one): while a
+  // refresh is under way the rows are named from the caches as they are, and
+  // the page says so, for the list to ask again once the book is in.
+  page.names_pending = ContactService::refresh_under_way();
   for (Mdl::MessageThread& row : page.data) {
     threads.emplace(row.number, row.id);
-    const Mdl::Contact contact = contact_of(row.number);
+    const Mdl::Contact contact = page.names_pending ? cached_contact_of(row.number) : contact_of(row.number);
     if (contact.id <= 0) continue;
     row.name = contact.display_name;
     const int field_id = static_cast<int>(contact.getFieldId(row.number));

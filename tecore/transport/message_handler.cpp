@@ -128,8 +128,10 @@ bool message_handler::contacts_deleted() {
 bool message_handler::contact_sync_status() {
   const auto* status = as<Zrp::ZRPContactSyncStatus>();
   if (!status) return false;
-  if (status->status() == Zrp::SYNC_FINISHED && m_context.hooks.invalidate_contacts)
-    m_context.hooks.invalidate_contacts();
+  // Progress only: the phone announces each change of the address book with
+  // a push of its own (added, changed, removed, reset, merged). Taking the
+  // end of every synchronisation for a change fetched the whole book a second
+  // time at each sign-in, megabytes on a big one.
   m_context.signals.signalContactChanged(Svc::CONTACT_SYNC_STATUS, Zrp::ZRPContactSyncStatus(*status));
   return false;
 }
@@ -155,6 +157,7 @@ bool message_handler::messages_returned() {
 }
 
 bool message_handler::contacts_reset() {
+  if (m_context.hooks.invalidate_contacts) m_context.hooks.invalidate_contacts();
   m_context.signals.signalContactChanged(Svc::CONTACTS_RESET, 0);
   return false;
 }
@@ -162,6 +165,7 @@ bool message_handler::contacts_reset() {
 bool message_handler::contacts_merged() {
   const auto* merged = as<Zrp::ZRPContactMerged>();
   if (!merged) return false;
+  if (m_context.hooks.invalidate_contacts) m_context.hooks.invalidate_contacts();
   m_context.signals.signalContactChanged(Svc::CONTACTS_MERGED, Zrp::ZRPContactMerged(*merged));
   return false;
 }

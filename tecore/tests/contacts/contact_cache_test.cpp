@@ -205,7 +205,7 @@ TEST_F(ContactCacheTest, InitDataRefreshesOnItsOwnThread) {
 namespace contacts_test {
 namespace {
 
-TEST_F(ContactCacheTest, SessionHooksRefreshAtSignInAndInvalidateAtSignOut) {
+TEST_F(ContactCacheTest, SessionHooksRefreshAtSignInAndEmptyTheCachesAtSignOut) {
   auto threads = std::make_shared<TeCore::Svc::login_threads>();
   const TeCore::Svc::session_hooks hooks = TeCore::Svc::with_contact_hooks({}, threads);
   hooks.refresh_contacts();
@@ -213,6 +213,34 @@ TEST_F(ContactCacheTest, SessionHooksRefreshAtSignInAndInvalidateAtSignOut) {
   EXPECT_TRUE(flags_valid());
   EXPECT_EQ(cached_contacts(), 3u);
   hooks.invalidate_contacts();
+  EXPECT_FALSE(flags_valid());
+  EXPECT_EQ(cached_contacts(), 0u);
+  EXPECT_EQ(page_requests().size(), 1u);
+}
+
+TEST_F(ContactCacheTest, ASignOutWhileTheBookIsUnderWayKeepsNothingOfIt) {
+  auto gate = std::make_shared<ReplyGate>();
+  service.push_path_reply("/fetch_data.php", held(gate, Reply::utf16(u"{\"contacts\":[[2,\"Li\",\"Lei\"]]}")));
+  auto threads = std::make_shared<TeCore::Svc::login_threads>();
+  const TeCore::Svc::session_hooks hooks = TeCore::Svc::with_contact_hooks({}, threads);
+  hooks.refresh_contacts();
+  ASSERT_TRUE(gate->wait_for_arrivals(1, 10s)) << "the sign-in's contacts page never reached the gate";
+  hooks.invalidate_contacts();
+  gate->open();
+  threads->join_all();
+  EXPECT_EQ(cached_contacts(), 0u);
+  EXPECT_FALSE(flags_valid());
+}
+
+TEST_F(ContactCacheTest, ALookupWithoutRefreshAnswersFromTheCachesAsTheyAre) {
+  TeCore::Mdl::Contact contact;
+  ContactService::peek_contact_by_number(contact, u"13800000002");
+  EXPECT_EQ(contact.id, 0);
+  EXPECT_TRUE(page_requests().empty());
+  contact_by_id(2);
+  ContactService::invalid_data();  // out of date, still held
+  ContactService::peek_contact_by_number(contact, u"+8613800000002");
+  EXPECT_EQ(contact.id, 2);
   EXPECT_FALSE(flags_valid());
   EXPECT_EQ(page_requests().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include "devservice/demo_phone.h"
 #include "road_fixture.h"
 #include "tecore/model/status.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/transport/http_client.h"
 #include "tecore/zrp/reply_records.h"
 
@@ -266,6 +267,67 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   ASSERT_EQ(statuses().size(), 5u);
   EXPECT_EQ(statuses()[4].status, Message::STATUS_FAILED);
   EXPECT_EQ(model_->account(kAccount)->messages.messages().size(), stored);
+  demo.reset();
+  session_.logoff();
+}
+
+// The address book is megabytes on a big account: a sign-in fetches it once,
+// however the phone's synchronisation reports go, and again only when the
+// phone reports a change of it; a sign-out keeps none of it.
+TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReportsAChange) {
+  add_account(kAccount, kPassword);
+  model_->change(kAccount, [](kilvo::dev::model::Account& account) {
+    account.address_book.put_contact({5, u"Li", u"Lei", u"Li Lei", u"li lei", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}});
+  });
+  Svc::ContactService::forget_data();
+  kilvo::dev::DemoPhoneOptions options;
+  options.message_gap_min = options.message_gap_max = 1h;
+  options.sync_step = 5ms;
+  options.tick = 5ms;
+  options.status_period = 1h;
+  auto demo = std::make_unique<kilvo::dev::DemoPhone>(*road_, *model_, kAccount, options);
+  const auto book_pages = [&] {
+    std::size_t count = 0;
+    for (const auto& request : service_->requests()) count += request.path == "/fetch_data.php";
+    return count;
+  };
+  const auto syncs_finished = [&] {
+    std::size_t count = 0;
+    for (const auto& report : payloads<TeCore::Zrp::ZRPContactSyncStatus>(Svc::CONTACT_SYNC_STATUS))
+      count += report.status() == TeCore::Zrp::SYNC_FINISHED;
+    return count;
+  };
+  const auto name_of = [&](const std::u16string& number) {
+    TeCore::Mdl::Contact contact;
+    boost::make_shared<Svc::ContactService>(signals_)->getContactByFieldContent(contact, number);
+    return contact.display_name;
+  };
+  for (std::size_t sign_in_count = 1; sign_in_count <= 2; ++sign_in_count) {
+    SCOPED_TRACE(sign_in_count);
+    sign_in(kAccount, kPassword);
+    ASSERT_TRUE(eventually([&] { return syncs_finished() == sign_in_count; }))
+        << "the phone's contact synchronisation never finished";
+    // The lists read names after the report, as the main page does.
+    EXPECT_EQ(name_of(u"13900000005"), u"Li Lei");
+    EXPECT_EQ(book_pages(), sign_in_count);
+    session_.logoff();
+    threads_->join_all();
+    ASSERT_TRUE(eventually([&] { return !session_.is_logged_in(); }));
+  }
+  TeCore::Mdl::Contact kept;
+  Svc::ContactService::peek_contact_by_number(kept, u"13900000005");
+  EXPECT_EQ(kept.id, 0) << "the signed-out account's book was kept";
+
+  // A change the phone reports is fetched.
+  sign_in(kAccount, kPassword);
+  ASSERT_TRUE(eventually([&] { return syncs_finished() == 3; }));
+  EXPECT_EQ(name_of(u"13900000005"), u"Li Lei");
+  kilvo::dev::model::Contact renamed{5, u"Li", u"Lei", u"Li Lei (work)", u"li lei", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}};
+  model_->change(kAccount, [&](kilvo::dev::model::Account& account) { account.address_book.put_contact(renamed); });
+  road_->phone(kAccount).change_contact(renamed);
+  ASSERT_TRUE(delivered(Svc::CONTACT_UPDATED)) << "the phone's change never arrived";
+  EXPECT_EQ(name_of(u"13900000005"), u"Li Lei (work)");
+  EXPECT_EQ(book_pages(), 4u);
   demo.reset();
   session_.logoff();
 }

@@ -14,6 +14,9 @@ struct page_thread {
   int cur_page = 0;
   int delta = 0;  // page size
   std::vector<Mdl::MessageThread> data;
+  // The rows were named without waiting for the address book, which was
+  // being fetched: names may be missing until it is in.
+  bool names_pending = false;
 
   bool operator==(const page_thread&) const = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Connects the session manager's contact-cache hooks to ContactService: a
-// sign-in refreshes the address book on a thread of its own, a sign-out marks
-// it out of date.
+// sign-in refreshes the address book on a thread of its own, a sign-out
+// empties it (ContactService::forget_data).
 
 #include <memory>
 

@@ -51,8 +51,18 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   explicit ContactService(SignalManager& signals);
   ~ContactService();
 
-  // Marks every part out of date (sign-out, pushed contact changes).
+  // Marks every part out of date (pushed contact changes).
   static void invalid_data();
+  // Empties every cache and marks it out of date (sign-out: the address book
+  // is the leaving account's); a refresh under way then installs nothing.
+  static void forget_data();
+  // True while a refresh is fetching the book (the sign-in's, say): a read
+  // now would wait for it.
+  static bool refresh_under_way();
+  // The contact of a number as the caches hold it now, out of date or not,
+  // without a refresh (for a page that must not wait for the address book);
+  // `out` unchanged when none.
+  static void peek_contact_by_number(Mdl::Contact& out, const std::u16string& number);
   // A new thread that refreshes what is out of date (started at sign-in).
   static boost::thread init_data();
   // Puts one contact into the caches: into group 0's members and, for each
@@ -153,6 +163,8 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   SignalManager* signals_ = nullptr;
 
   static int stale_bits();
+  // The contact of a number key in the caches (under the contact lock).
+  static const Mdl::Contact* find_by_number(const std::u16string& number);
   // The book of the caches as they are, made when none is kept (under the
   // contact lock); dropped whenever the caches change.
   static std::shared_ptr<const contact_book> current_book();
@@ -170,6 +182,8 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // that a refresh can tell whether it ran meanwhile.
   static bool m_refreshing;
   static unsigned long m_invalidations;
+  // forget_data() counts in m_forgets: a refresh that saw it change drops its page.
+  static unsigned long m_forgets;
   static boost::condition_variable m_refresh_done;
 };
 

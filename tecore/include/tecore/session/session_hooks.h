@@ -32,7 +32,8 @@ struct session_hooks {
   std::function<void()> query_mobile_state;
   // Starts the contact cache refresh on a detached thread.
   std::function<void()> refresh_contacts;
-  // Marks the contact caches out of date.
+  // Marks the contact caches out of date (sign-out; the contact hooks also
+  // empty them).
   std::function<void()> invalidate_contacts;
   // The session is over (sign-out, a refused or broken sign-in): what waited
   // on it is dropped.

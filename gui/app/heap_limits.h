@@ -1,0 +1,22 @@
+#pragma once
+// How the program keeps its heap in bounds across sign-ins (glibc malloc).
+// The program calls these, and so do the benchmarks that stand for it.
+
+#include <malloc.h>
+
+namespace TeGui {
+
+// The core runs each request on a thread of its own, and glibc gives busy
+// threads arenas of their own (up to eight per core), each keeping the
+// pages it freed: a big address book read on one thread and copied on
+// another left hundreds of megabytes held after a few sign-ins. Threads that
+// mostly wait on the network lose nothing by sharing two. Call it first
+// thing, before any thread starts.
+inline void bound_heap_arenas() { mallopt(M_ARENA_MAX, 2); }
+
+// A sign-out has just let go of the account's address book and lists: the
+// free pages of every arena go back to the system instead of waiting there
+// for a next sign-in.
+inline void release_free_heap() { malloc_trim(0); }
+
+}  // namespace TeGui
