@@ -67,7 +67,7 @@ tegui_pid=$!
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [[ -n $(window_named "$1") ]]; }
-eventually has_window '^Kilvo$' || fail "the frame did not open"
+eventually 1200 has_window '^Kilvo$' || fail "the frame did not open"
 frame=$(window_named '^Kilvo$')
 shoot() { import -window "$frame" "$artifacts/$1.png" 2>/dev/null; }
 differs_from() {
