@@ -3,7 +3,9 @@
 # installs what is missing, builds an optimised tegui and kilvo-devservice
 # (./build-run), makes a TLS identity for the simulator on first use (kept in
 # the build folder), starts the simulator with the demo account, points the
-# client at it and starts tegui. The simulator stops when tegui ends.
+# client at it and starts tegui. The simulator stops when tegui ends. It
+# prints the simulator's control port and how to drive the phone with it
+# (`kilvo-devservice ctl`); KILVO_CTL_PORT holds the port for tegui's children.
 # Sign in with account "demo", password "demo123".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,6 +53,10 @@ export KILVO_TLS_CA_FILE=$pki/ca.pem
 echo "run.sh: service simulator on zrp $KILVO_ZRP_PORT, query $KILVO_QUERY_PORT, tls $KILVO_TLS_PORT," \
   "web $KILVO_WEB_PORT;" \
   "sign in as demo / demo123"
+# The phone is driven from another terminal through the control port.
+echo "run.sh: drive the simulated phone from another terminal, for example:"
+echo "  $build/devservice/kilvo-devservice ctl --port $KILVO_CTL_PORT push-sms 13800138000 \"晚上一起吃饭吗？\""
+echo "  ($build/devservice/kilvo-devservice --help lists the commands)"
 
 set +e
 "$build/gui/tegui"

@@ -99,7 +99,7 @@ void DemoPhone::run() {
     if (now >= next_message) {
       if (spam_first)
         receive_spam();
-      else
+      else if (options_.random_messages)
         receive_random_message();
       spam_first = false;
       next_message = now + between(options_.message_gap_min, options_.message_gap_max);
@@ -130,6 +130,13 @@ void DemoPhone::receive_random_message() {
 }
 
 void DemoPhone::report_status() {
+  {
+    std::lock_guard lock(mutex_);
+    if (fixed_status_) {
+      phone_.report_status(fixed_status_->first, fixed_status_->second);
+      return;
+    }
+  }
   battery_ = std::clamp(battery_ + std::uniform_int_distribution<int>(-3, 2)(random_), 15, 100);
   phone_.report_status(battery_, std::uniform_int_distribution<int>(40, 100)(random_));
 }
@@ -153,22 +160,73 @@ void DemoPhone::look_at_account(Clock::time_point now) {
   });
   for (const std::uint32_t id : sends) {
     const bool fails = one_in(options_.send_fails_one_in, random_);
+    {
+      std::lock_guard lock(mutex_);
+      if (holding_sends_) {
+        held_sends_.emplace_back(id, fails);
+        continue;
+      }
+    }
     const auto when = now + between(options_.send_delay_min, options_.send_delay_max);
-    due_.push_back({when, [this, id, fails] {
-                      if (fails)
-                        phone_.return_sms({id});
-                      else
-                        phone_.acknowledge_sms(id);
-                    }});
+    due_.push_back({when, [this, id, fails] { deliver(id, fails); }});
   }
   if (session != last_session_) {
     last_session_ = session;
     if (!session.empty()) {
       // A phone tells a newly signed-in client how it stands at once.
       due_.push_back({now, [this] { report_status(); }});
-      schedule_sync(now, messages, contacts);
+      if (options_.sync_after_sign_in) schedule_sync(now, messages, contacts);
     }
   }
+}
+
+void DemoPhone::deliver(std::uint32_t msg_id, bool random_failure) {
+  bool fails = random_failure;
+  {
+    std::lock_guard lock(mutex_);
+    if (failures_asked_ > 0) {
+      --failures_asked_;
+      fails = true;
+    }
+  }
+  if (fails)
+    phone_.return_sms({msg_id});
+  else
+    phone_.acknowledge_sms(msg_id);
+}
+
+void DemoPhone::hold_sends() {
+  std::lock_guard lock(mutex_);
+  holding_sends_ = true;
+}
+
+std::size_t DemoPhone::release_sends() {
+  std::vector<std::pair<std::uint32_t, bool>> released;
+  {
+    std::lock_guard lock(mutex_);
+    holding_sends_ = false;
+    released.swap(held_sends_);
+  }
+  for (const auto& [id, fails] : released) deliver(id, fails);
+  return released.size();
+}
+
+std::size_t DemoPhone::held_sends() {
+  std::lock_guard lock(mutex_);
+  return held_sends_.size();
+}
+
+void DemoPhone::fail_next_sends(int count) {
+  std::lock_guard lock(mutex_);
+  failures_asked_ = std::max(0, count);
+}
+
+void DemoPhone::set_status(int battery, int signal) {
+  {
+    std::lock_guard lock(mutex_);
+    fixed_status_.emplace(battery, signal);
+  }
+  phone_.report_status(battery, signal);
 }
 
 void DemoPhone::schedule_sync(Clock::time_point now, int messages, int contacts) {

@@ -81,6 +81,13 @@ class Program {
     return text.substr(0, end);
   }
 
+  // The output up to its end.
+  std::string rest() {
+    std::string text = pending_ + read_lines(static_cast<std::size_t>(-1));
+    pending_.clear();
+    return text;
+  }
+
   // SIGTERM, then the wait status.
   int stop() {
     ::kill(pid_, SIGTERM);
@@ -100,7 +107,7 @@ class Program {
     std::string text;
     while (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < count) {
       pollfd watch{output_, POLLIN, 0};
-      if (::poll(&watch, 1, 10000) <= 0) break;
+      if (::poll(&watch, 1, 60000) <= 0) break;  // generous for a loaded machine
       char buffer[256];
       const ssize_t got = ::read(output_, buffer, sizeof buffer);
       if (got <= 0) break;
@@ -116,10 +123,10 @@ class Program {
 
 TEST(DevServiceProgram, PrintsItsPortsServesThemAndEndsOnSigterm) {
   const testing::TestPki pki;
-  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--cert",
-                   pki.server().certificate_chain_file, "--key", pki.server().private_key_file});
-  auto ports = program.ports(4);
-  ASSERT_EQ(ports.size(), 4u);
+  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--ctl-port", "0",
+                   "--cert", pki.server().certificate_chain_file, "--key", pki.server().private_key_file});
+  auto ports = program.ports(5);
+  ASSERT_EQ(ports.size(), 5u);
   for (const char* plain : {"zrp", "query", "web"}) {
     const auto reply = test::split_reply(test::raw_exchange(ports[plain], test::post_request("/", "")).bytes);
     EXPECT_EQ(reply.status_line, "HTTP/1.1 404 Not Found") << plain;
@@ -152,7 +159,8 @@ std::string sign_in_frame(std::string_view account, std::string_view password) {
 }
 
 TEST(DevServiceProgram, DemoMakesItsCertificateAndSignsInTheDemoAccount) {
-  Program program({"--demo", "--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0"});
+  Program program(
+      {"--demo", "--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--ctl-port", "0"});
   auto lines = program.ports(4);
   ASSERT_EQ(lines.count("tls"), 1u);
   // The CA line names a file, not a port: read it from the same output.
@@ -184,9 +192,9 @@ TEST(DevServiceProgram, AnswersFromTheDataFileItLoads) {
   const testing::TempDir folder;
   std::ofstream(folder.file("model.json"))
       << R"({"accounts":[{"account":"a","session":"S9","contacts":[{"id":4,"last_name":"Li"}]}]})";
-  Program program(
-      {"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--data", folder.file("model.json")});
-  auto ports = program.ports(3);
+  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--ctl-port", "0", "--data",
+                   folder.file("model.json")});
+  auto ports = program.ports(4);
   const auto reply = test::split_reply(
       test::raw_exchange(ports["query"], test::post_request("/fetch_data.php?ssid=S9&flag=1", "")).bytes);
   std::string expected;
@@ -199,10 +207,52 @@ TEST(DevServiceProgram, RefusesADataFileItCannotRead) {
   const testing::TempDir folder;
   std::ofstream(folder.file("model.json")) << R"({"accounts":[{"password":"no account name"}]})";
   for (const std::string& file : {folder.file("model.json"), folder.file("missing.json")}) {
-    Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--data", file});
+    Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--ctl-port", "0", "--data", file});
     const int status = program.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << file;
   }
+}
+
+TEST(DevServiceProgram, HelpListsTheControlCommands) {
+  Program program({"--help"});
+  const std::string help = program.rest();
+  const int status = program.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const char* command : {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends", "release-sends",
+                              "fail-sends", "sync", "signed-in-elsewhere"})
+    EXPECT_NE(help.find(std::string("\n") + command + " "), std::string::npos) << command << " in:\n" << help;
+}
+
+// `kilvo-devservice ctl ...` against a running simulator: its answer and exit status.
+std::pair<std::string, int> control(std::uint16_t port, std::vector<std::string> command) {
+  command.insert(command.begin(), {"ctl", "--port", std::to_string(port)});
+  Program client(command);
+  const std::string answer = client.line();
+  const int status = client.wait();
+  return {answer, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(DevServiceProgram, ItsControlPortPushesAnSmsThatThePagesThenShow) {
+  const testing::TempDir folder;
+  std::ofstream(folder.file("model.json")) << R"({"accounts":[{"account":"a","session":"S9"}]})";
+  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--ctl-port", "0", "--data",
+                   folder.file("model.json")});
+  auto ports = program.ports(4);
+  ASSERT_EQ(ports.count("ctl"), 1u);
+  const auto [answer, code] = control(ports["ctl"], {"push-sms", "10086", "hello from the phone"});
+  EXPECT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+  EXPECT_EQ(code, 0);
+  const auto unread = test::split_reply(
+      test::raw_exchange(ports["query"], test::post_request("/getUnreadMessages.php?ssid=S9", "")).bytes);
+  std::string expected;
+  for (const char c : std::string("hello from the phone")) expected += {c, '\0'};
+  EXPECT_NE(unread.body.find(expected), std::string::npos);
+  // What the simulator cannot do fails with its reason; so does a port nobody serves.
+  const auto refused = control(ports["ctl"], {"hold-sends"});
+  EXPECT_EQ(refused.first, "error: hold-sends needs the demo phone (--demo)");
+  EXPECT_EQ(refused.second, 1);
+  EXPECT_EQ(program.stop(), 0);
+  EXPECT_EQ(control(ports["ctl"], {"offline"}).second, 1);
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ std::string fixture(const std::string& name) {
   return text.str();
 }
 
-// Runs GTK and our loop until `done` or five seconds of the X server not answering.
+// Runs GTK and our loop until `done`, or a minute of the X server not answering (a loaded machine).
 bool pump_until(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);

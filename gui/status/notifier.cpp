@@ -81,7 +81,7 @@ bool notifier::on_event(const Element& /*self*/, BehaviorEvent& event) {
       return true;
     }
     case EV_NOTIFY_HIDE:
-      hide();
+      end_passing_line();
       return true;
     case kHyperlinkClick:
       return on_link(event.target);
@@ -123,7 +123,7 @@ bool notifier::on_link(const Element& link) {
       show_help(true);
       return true;
     case kCloseLink:
-      hide();
+      end_passing_line();
       return true;
     default:
       return false;
@@ -134,7 +134,7 @@ bool notifier::on_timer(const Element& /*self*/, unsigned id) {
   if (id == kSpamTimer) {
     set_timer(kSpamTimer, 0);
     // Only the spam line goes: a later line (the countdown) stays.
-    if (showing_ == kSpam) hide();
+    if (showing_ == kSpam) end_passing_line();
     return true;
   }
   if (id == kCountdownTimer) {
@@ -163,10 +163,11 @@ void notifier::countdown() {
 void notifier::on_signal(int action, const boost::any& value) {
   switch (action) {
     case TeCore::Svc::MOBILE_BIND_CHANGED:
-      if (core().sessions->is_mobile_online())
-        hide();
-      else
+      phone_offline_ = !core().sessions->is_mobile_online();
+      if (phone_offline_)
         show_line(kMobileDisconnect);
+      else
+        hide();
       return;
     case TeCore::Svc::NETWORK_CHANGED:
       if (const auto* state = boost::any_cast<session_manager::NETWORK_STATE>(&value)) on_network(*state);
@@ -177,6 +178,8 @@ void notifier::on_signal(int action, const boost::any& value) {
 }
 
 void notifier::on_network(int state) {
+  // The phone's state is told anew after the next sign-in.
+  phone_offline_ = false;
   if (state != session_manager::NETWORK_OFFLINE) {
     set_timer(kCountdownTimer, 0);
     hide();
@@ -185,6 +188,15 @@ void notifier::on_network(int state) {
   const int delay = static_cast<int>(core().sessions->get_delay());
   show(fill_template(std::string_view(templates_[kInterrupted]), delay), kInterrupted);
   set_timer(kCountdownTimer, 1000);
+}
+
+void notifier::end_passing_line() {
+  // An offline phone outlasts the lines that pass over it (a load, a spam
+  // notice): the bar goes back to it instead of going blank.
+  if (phone_offline_)
+    show_line(kMobileDisconnect);
+  else
+    hide();
 }
 
 void notifier::show_line(line which) { show(templates_[which], which); }

@@ -57,6 +57,8 @@ class notifier : public engine::events::ElementHandler {
   void show_line(line which);
   void show(const std::string& html, line which);
   void hide();
+  // Ends a line that passes (loading, a spam notice, a closed line).
+  void end_passing_line();
   void set_timer(unsigned id, unsigned period_ms);
   void show_help(bool visible);
 
@@ -64,6 +66,7 @@ class notifier : public engine::events::ElementHandler {
   engine::dom::Element bar_;
   std::string templates_[kLineCount];
   line showing_ = kNone;
+  bool phone_offline_ = false;  // as the last phone state change said
   boost::signals2::scoped_connection session_;
 };
 

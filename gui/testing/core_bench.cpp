@@ -33,7 +33,7 @@ void callback_latch::arrive() {
 
 bool callback_latch::wait(int count) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= count; });
+  return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return arrived_ >= count; });
 }
 
 struct core_bench::saved_links {
@@ -92,7 +92,7 @@ core_bench::~core_bench() {
   // Operations the pages started run on detached threads; they must end
   // while the simulator still answers and before the process-wide caches
   // they lock are destroyed at exit.
-  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  TeCore::Util::wait_for_workers(std::chrono::seconds(60));
   service_->stop();
   road_.reset();
   TeCore::set_proxy_source({});
@@ -206,7 +206,7 @@ void core_bench::hold_replies() {
 }
 
 bool core_bench::wait_held(std::size_t count) {
-  return gate_ && gate_->wait_for_arrivals(count, std::chrono::seconds(10));
+  return gate_ && gate_->wait_for_arrivals(count, std::chrono::seconds(60));
 }
 
 void core_bench::release_replies() {

@@ -75,8 +75,8 @@ xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
 frame=$(window_named '^Kilvo<demo>$')
 
-# "新信息" moves while the synchronisation line comes and goes: aimed anew
-# when a click missed.
+# "新信息" would move under a line of the bar coming or going (the quiet
+# phone sends none): aimed anew when a click missed.
 open_compose() {
   eventually 400 shown main_probed "$new_button" || fail "the main page shows no $new_button"
   eventually 200 eval '! shown main_probed "#notifier"' || true

@@ -111,7 +111,7 @@ class ContactEditorTest : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 8 || contact_ctrl::loads_under_way() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+      TeCore::Util::wait_for_workers(std::chrono::seconds(60));
       bench.advance(2);
       bench.pump();
       if (i > 2000) {

@@ -62,10 +62,7 @@ eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (t
 frame=$(window_named '^Kilvo<demo>$')
 main='Kilvo<demo>$'
 eventually 400 shown "$main" "$rows" 0 || fail "no conversation rows"
-# Each last synchronisation report reloads the list: the row is clicked
-# once that is over.
-eventually 600 eval '[[ $(text_of "$main" "#notifier") == 正在同步联系人* ]]' || fail "the contacts were not synchronised"
-eventually 200 eval '! shown "$main" "#notifier"' || fail "the synchronisation line stays"
+eventually 200 eval '! shown "$main" "#notifier"' || fail "the loading line stays: $(text_of "$main" '#notifier')"
 sleep 0.5
 shoot conversation-main
 
@@ -79,9 +76,6 @@ conversation='与 .* 的短信$'
 eventually 200 eval '(($(count_of "$conversation" "$bubbles") > 0))' || fail "no bubbles in the conversation"
 sleep 0.5
 shot() { import -window "$window" "$artifacts/$1.png" 2>/dev/null; }
-changed() {
-  shot "$2" && [[ $(compare -metric AE "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true) != 0 ]]
-}
 # The newest bubble is at the bottom of the column, in sight.
 newest_in_sight() {
   local n cx cy cw ch x y w h
@@ -90,7 +84,13 @@ newest_in_sight() {
   read -r x y w h < <(box_of "$conversation" "$bubbles" $((n - 1))) || return 1
   ((y + h <= cy + ch && y >= cy))
 }
-eventually 100 newest_in_sight || fail "the newest bubble is not in sight"
+# What the column and its last bubble's boxes are, for a failure.
+boxes() {
+  local n
+  n=$(count_of "$conversation" "$bubbles")
+  echo "column $(box_of "$conversation" "$column"), bubble $((n - 1)) of $n $(box_of "$conversation" "$bubbles" $((n - 1)))"
+}
+eventually 100 newest_in_sight || { shot conversation-failed; fail "the newest bubble is not in sight: $(boxes)"; }
 shot conversation-open
 echo "screenshot: $artifacts/conversation-open.png"
 
@@ -105,18 +105,32 @@ xdotool type --delay 30 "OK, see you at 7"
 sleep 0.5
 shot conversation-typed
 at=$(middle_of "$conversation" "$send_button") || fail "no box for the send button"
+# The phone holds the send until the "sending" bubble has been looked at.
+simulator_ctl hold-sends >/dev/null || fail "the simulator's control did not take hold-sends"
 # shellcheck disable=SC2086
 xdotool mousemove --window "$window" $at click 1
 eventually 100 eval '(($(count_of "$conversation" "$bubbles") == before + 1))' || fail "no bubble for the reply"
 last=$((before))
 [[ $(text_of "$conversation" "$bubbles" "$last") == *"OK, see you at 7"* ]] ||
   fail "the last bubble is not the reply: $(text_of "$conversation" "$bubbles" "$last")"
-eventually 100 newest_in_sight || fail "the reply's bubble is not in sight"
+eventually 100 newest_in_sight || { shot conversation-failed; fail "the reply's bubble is not in sight: $(boxes)"; }
 xdotool mousemove 1200 780
 sleep 0.3
 shot conversation-sending
-# The phone reports within two seconds: the bubble's look changes.
-eventually 100 changed conversation-sending conversation-sent || fail "the bubble's state never changed"
+# The reply's bubble alone, so that nothing else that repaints (the send
+# button losing the pointer) counts as its change.
+read -r bx by bw bh < <(box_of "$conversation" "$bubbles" "$last") || fail "no box for the reply's bubble"
+bubble_shot() { import -window "$window" -crop "${bw}x${bh}+${bx}+${by}" +repage "$artifacts/$1.png" 2>/dev/null; }
+bubble_shot conversation-bubble-sending
+bubble_changed() {
+  bubble_shot conversation-bubble-sent &&
+    [[ $(compare -metric AE "$artifacts/conversation-bubble-sending.png" "$artifacts/conversation-bubble-sent.png" \
+      null: 2>&1 || true) != 0 ]]
+}
+released=$(simulator_ctl release-sends) || fail "the simulator's control did not take release-sends: $released"
+# Delivered or returned as failed: the bubble's look changes.
+eventually 400 bubble_changed ||
+  fail "the bubble's state never changed after the phone was let deliver the send ($released)"
 sleep 0.5
 shot conversation-sent
 echo "screenshots: $artifacts/conversation-sending.png $artifacts/conversation-sent.png"

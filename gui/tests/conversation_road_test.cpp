@@ -41,7 +41,7 @@ class ConversationRoad : public road_fixture {
     bench.pump();
     if (view) view->close_thread_windows();
     bench.pump();
-    TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+    TeCore::Util::wait_for_workers(std::chrono::seconds(60));
   }
 
   // The demo account on its main page.

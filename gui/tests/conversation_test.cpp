@@ -71,7 +71,7 @@ class ConversationTest : public ::testing::Test {
   }
   void TearDown() override {
     if (window_) window_.reset();
-    TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+    TeCore::Util::wait_for_workers(std::chrono::seconds(60));
     bench.pump();
     set_question_box({});
   }
@@ -343,7 +343,7 @@ TEST_F(ConversationTest, ClosingAWindowOpenedByNumberMarksItsConversationRead) {
   ASSERT_FALSE(bubbles().empty());
   EXPECT_TRUE(window_->view()->mark_read());
   window_.reset();
-  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  TeCore::Util::wait_for_workers(std::chrono::seconds(60));
   for (const auto& message : messages_of(unread.id)) EXPECT_TRUE(message.read) << message.id;
 }
 

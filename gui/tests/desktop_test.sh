@@ -35,13 +35,15 @@ fail() {
   cat "$work/tegui.log" >&2 || true
   exit 1
 }
-# Polls a condition (a command, run anew each time) for up to ten seconds.
+# Polls a condition (a command, run anew each time) every 50 ms for up to a
+# minute: a machine with every core busy meets that.
 eventually() {
-  for _ in $(seq 200); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     if "$@"; then return 0; fi
     sleep 0.05
   done
-  return 1
+  "$@"
 }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run

@@ -78,11 +78,7 @@ xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
 frame=$(window_named '^Kilvo<demo>$')
 eventually 400 shown "$rows" 0 || fail "no conversation rows"
-# The simulated phone synchronises messages, then contacts, after the
-# sign-in, and each last report reloads the list from the top: the wheel is
-# tried once that is over.
-eventually 600 eval '[[ $(text_of "#notifier") == 正在同步联系人* ]]' || fail "the contacts were not synchronised"
-eventually 200 eval '! shown "#notifier"' || fail "the synchronisation line stays: $(text_of '#notifier')"
+eventually 200 eval '! shown "#notifier"' || fail "the loading line stays: $(text_of '#notifier')"
 sleep 0.5
 has_state "$all_button" checked || fail "the conversations are not the folder shown"
 shoot messages-main

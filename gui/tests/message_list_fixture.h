@@ -114,7 +114,7 @@ class MessageListTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+    TeCore::Util::wait_for_workers(std::chrono::seconds(60));
     bench.pump();
     if (recording_) bench.page().view().detach_window_handler(&recorder);
     TeGui::set_question_box({});

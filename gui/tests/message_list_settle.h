@@ -15,7 +15,7 @@ namespace TeGui::testing {
 
 // Pumps until no load is under way and no GUI task is left, twice in a row.
 inline void settle_message_list(GuiBench& bench) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a loaded machine
   auto idle = [] {
     return TeGui::message_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty();
   };

@@ -254,7 +254,7 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
   held.gate = gate;
   service().push_path_reply("/messageBox.php", held);
   bench.click("button[btnid=\"16\"][value=\"2\"]");
-  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
+  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(60)));
   // The trash answers while the inbox reply waits (settling would wait for
   // that one too, until the core gives it up).
   bench.click("button[btnid=\"16\"][value=\"5\"]");

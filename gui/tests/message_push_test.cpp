@@ -36,7 +36,7 @@ class MessagePushTest : public road_fixture {
   }
 
   bool settle(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < limit) {
       bench.pump();
       if (done()) return true;

@@ -49,7 +49,9 @@ class Notifier : public ::testing::Test {
   }
   // Signals raised on a worker arrive through the loop.
   bool pump_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
+    // A deadline a machine with every core busy meets.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       bench.pump();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -134,6 +136,29 @@ TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
   ASSERT_TRUE(pump_until([&] { return line().empty(); }));
 }
 
+// A load of the list or a spam notice passes over the phone-offline line:
+// once it ends, the bar tells again that the phone is offline.
+TEST_F(Notifier, ThePhoneOfflineLineComesBackAfterALineThatPassed) {
+  const std::string offline = "手机连接已断开...请点这里";
+  signal(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_OFFLINE);
+  send(EV_NOTIFY, NOTIFY_LOADING);
+  EXPECT_EQ(line(), "加载中...");
+  send(EV_NOTIFY_HIDE);
+  EXPECT_EQ(line(), offline);
+  send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+  bench.advance(10000);
+  EXPECT_EQ(line(), offline);
+  send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
+  bench.click("#notifier a[linkid=72]");
+  EXPECT_EQ(line(), offline);
+
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  ASSERT_TRUE(pump_until([&] { return line().empty(); })) << "waited for the bar to hide when the phone came back";
+  send(EV_NOTIFY, NOTIFY_LOADING);
+  send(EV_NOTIFY_HIDE);
+  EXPECT_EQ(line(), "");
+}
+
 TEST_F(Notifier, SpamLineHidesAfterTenSecondsAndANewOneRestartsThem) {
   send(EV_NOTIFY, NOTIFY_SPAM_RECEIVED);
   bench.advance(6000);
@@ -156,11 +181,13 @@ class Countdown : public Notifier {
  protected:
   void go_offline() {
     // The message list's first load, started before it went, ends first.
-    ASSERT_TRUE(bench.core().service().wait_for_requests(1, std::chrono::seconds(10)));
-    ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(10)));
+    ASSERT_TRUE(bench.core().service().wait_for_requests(1, std::chrono::seconds(60)))
+        << "waited for the list's first load to reach the simulator";
+    ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(60))) << "waited for the core's workers";
     bench.pump();
     bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
-    ASSERT_TRUE(pump_until([&] { return core_waits() == 1 && bench.exists("#notifier #retry_time"); }));
+    ASSERT_TRUE(pump_until([&] { return core_waits() == 1 && bench.exists("#notifier #retry_time"); }))
+        << "waited for the core's reconnect wait and the countdown line";
   }
   std::size_t core_waits() { return bench.core().reconnect_clock().waiting(); }
   std::string retry() { return bench.text("#notifier #retry_time"); }

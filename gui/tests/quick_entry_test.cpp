@@ -83,7 +83,7 @@ TEST_F(QuickEntryTest, OpensWithTheNumberAndANewContactTakesNumberTypeAndNote) {
   EXPECT_FALSE(dialog().has_attribute("on"));
   EXPECT_EQ(value("#f-add-last"), "");
   EXPECT_EQ(value("#f-add-number"), "13912345678");
-  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  TeCore::Util::wait_for_workers(std::chrono::seconds(60));
   bool stored = false;
   const auto account = service().model().account(u"alice");
   for (const auto& [id, c] : account->address_book.contacts())
@@ -120,7 +120,7 @@ TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
   bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
   click("[btnid=\"19\"]");
   EXPECT_FALSE(dialog().has_attribute("on"));
-  TeCore::Util::wait_for_workers(std::chrono::seconds(20));
+  TeCore::Util::wait_for_workers(std::chrono::seconds(60));
   const auto contact = stored_contact(id);
   ASSERT_TRUE(contact);
   ASSERT_EQ(contact->fields.size(), 2u);

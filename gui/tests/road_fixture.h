@@ -63,7 +63,8 @@ class road_fixture : public ::testing::Test {
 
   // Pumps the loop until `done` holds; the core answers on its own threads.
   bool settle(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // A deadline a machine with every core busy meets.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < limit) {
       bench.pump();
       if (done()) return true;

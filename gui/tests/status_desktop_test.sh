@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The notification bar, the spam toast and the settings window on a real X
 # display against the service simulator: sign in with the demo account by
-# keyboard, see the toast of the demo phone's first message (a spam one),
+# keyboard, see the toast of a spam message the phone receives and the bar's
+# line while the phone is offline (both asked of the simulator's control),
 # open the settings window from the dashboard's link and fill in a proxy
 # (closed without saving), then stop the simulator so that the bar counts
 # down to the next sign-in attempt. Where to click and what the bar says come
@@ -15,8 +16,6 @@ tegui=$1 devservice=$2 data=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
-# The demo phone's first message, a spam one, comes once the main page is up.
-export KILVO_DEMO_FIRST_SPAM_MS=8000
 # A notification area for the tray icon, there before the program starts.
 trayer --edge top --align right --widthtype pixel --width 96 --height 24 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
@@ -88,10 +87,22 @@ import -window root "$artifacts/status-main-page.png"
 # Signed in: "登出" can be chosen.
 shoot_tray_menu status-tray-signed-in
 
-# The toast slides up over the bottom right corner.
+# A spam message: the toast slides up over the bottom right corner.
+simulator_ctl push-sms --spam 10690000123 "恭喜您中奖了！" >/dev/null || fail "the control did not push the spam"
 eventually 400 has_window '^ToastWnd$' || fail "no spam toast"
 sleep 1
 import -window root "$artifacts/status-toast.png"
+
+# The phone goes offline: the bar says so until it comes back.
+phone_offline_line() {
+  [[ $(text_of 'Kilvo<demo>' '#notifier') == 手机连接已断开* &&
+    ,$(probed 'Kilvo<demo>' '#notifier' | cut -f2), != *,hidden,* ]]
+}
+simulator_ctl offline >/dev/null || fail "the control did not take the phone offline"
+eventually 200 phone_offline_line || fail "no phone-offline line; the bar says: $(text_of 'Kilvo<demo>' '#notifier')"
+import -window root "$artifacts/status-phone-offline.png"
+simulator_ctl online >/dev/null || fail "the control did not bring the phone back"
+eventually 200 eval '! phone_offline_line' || fail "the phone-offline line stayed after the phone came back"
 
 # The dashboard's "设置" link opens the settings window.
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
@@ -124,6 +135,6 @@ eventually 1200 counting || fail "no countdown line; the bar says: $(text_of 'Ki
 sleep 0.5
 import -window root "$artifacts/status-countdown.png"
 echo "the bar: $(text_of 'Kilvo<demo>' '#notifier')"
-echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png" \
+echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png $artifacts/status-phone-offline.png" \
   "$artifacts/status-settings.png $artifacts/status-countdown.png" \
   "$artifacts/status-tray-signed-out.png $artifacts/status-tray-signed-in.png"

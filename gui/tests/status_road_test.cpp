@@ -101,18 +101,20 @@ TEST_F(StatusRoad, TheTrayAndTheBarFollowTheSessionAndThePhone) {
   sign_in();
   EXPECT_NE(std::find(icon.icons_shown().begin(), icon.icons_shown().end(), tray_wnd::icon_url(8193)),
             icon.icons_shown().end());  // animated while signing in
-  EXPECT_TRUE(settle([this] { return icon.icon() == tray_wnd::icon_url(106); }));
+  EXPECT_TRUE(settle([this] { return icon.icon() == tray_wnd::icon_url(106); })) << "waited for the online icon";
   EXPECT_EQ(icon.tooltip(), "Kilvo\n状态: 在线\n手机: 在线");
   EXPECT_FALSE(icon.right_click()[2].grayed);
   EXPECT_NE(line(), "手机连接已断开...请点这里");
 
   phone().go_offline();
-  ASSERT_TRUE(settle([this] { return line() == "手机连接已断开...请点这里"; }));
+  // A load of the list may pass over the line; the bar comes back to it.
+  ASSERT_TRUE(settle([this] { return line() == "手机连接已断开...请点这里"; }))
+      << "waited for the phone-offline line; the bar says: " << line();
   EXPECT_EQ(icon.icon(), tray_wnd::icon_url(107));
   EXPECT_EQ(icon.tooltip(), "Kilvo\n状态: 在线\n手机: 离线");
 
   phone().go_online();
-  ASSERT_TRUE(settle([this] { return line().empty(); }));
+  ASSERT_TRUE(settle([this] { return line().empty(); })) << "waited for the bar to hide; it says: " << line();
   EXPECT_EQ(icon.icon(), tray_wnd::icon_url(106));
 }
 

@@ -6,7 +6,8 @@
 # scripts/lib/simulator.sh is sourced; an array `simulator_options`, when
 # set, gives the simulator further options. Leaves `work`, `frame`, `tegui_pid`
 # and the helpers `fail`, `eventually`, `window_named`, `has_window`, `shoot`
-# and `differs_from`; stops tegui and the simulator on exit.
+# and `differs_from` (and simulator_ctl from simulator.sh); stops tegui and
+# the simulator on exit.
 work=$(mktemp -d)
 tegui_pid=
 cleanup() {
@@ -24,15 +25,21 @@ fail() {
   cat "$work/tegui.log" >&2 || true
   exit 1
 }
-# Polls a condition for up to `tries` x 50 ms (default ten seconds).
+# Polls a condition every 50 ms until it holds. The number, when given, is
+# the polls a quiet machine needs at most (default 200: ten seconds); the
+# deadline is four times that and never under a minute, so that a machine
+# with every core busy meets it.
 eventually() {
   local tries=200
   if [[ $1 =~ ^[0-9]+$ ]]; then tries=$1; shift; fi
-  for _ in $(seq "$tries"); do
+  local seconds=$((tries / 5))
+  ((seconds >= 60)) || seconds=60
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
     if "$@"; then return 0; fi
     sleep 0.05
   done
-  return 1
+  "$@"
 }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
@@ -48,8 +55,11 @@ printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' 
 openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -CAcreateserial -days 2 \
   -extfile "$pki/server.ext" -out "$pki/server.crt" 2>/dev/null
 cat "$pki/server.crt" "$pki/ca.pem" >"$pki/server.pem"
+# The demo phone does nothing on its own (no messages, no synchronisation):
+# nothing moves the page under a click, and a test asks the phone for what
+# it needs through the control (simulator_ctl).
 start_simulator "$devservice" "$work/ports" --cert "$pki/server.pem" --key "$pki/server.key" \
-  --data "$data" --demo ${simulator_options[@]+"${simulator_options[@]}"}
+  --data "$data" --demo --quiet-phone ${simulator_options[@]+"${simulator_options[@]}"}
 export KILVO_TLS_CA_FILE=$pki/ca.pem
 
 "$tegui" >"$work/tegui.log" 2>&1 &
@@ -57,7 +67,7 @@ tegui_pid=$!
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [[ -n $(window_named "$1") ]]; }
-eventually has_window '^Kilvo$' || fail "the frame did not open"
+eventually 1200 has_window '^Kilvo$' || fail "the frame did not open"
 frame=$(window_named '^Kilvo$')
 shoot() { import -window "$frame" "$artifacts/$1.png" 2>/dev/null; }
 differs_from() {

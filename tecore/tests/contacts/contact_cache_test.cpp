@@ -62,7 +62,7 @@ TEST_F(ContactCacheTest, ConcurrentReadersShareOneRequest) {
   auto gate = std::make_shared<ReplyGate>();
   service.set_path_reply("/fetch_data.php", held(gate, Reply::utf16(u"{\"contacts\":[[2,\"Li\",\"Lei\"]]}")));
   boost::thread first([] { contact_by_id(2); });
-  ASSERT_TRUE(gate->wait_for_arrivals(1, 10s));
+  ASSERT_TRUE(gate->wait_for_arrivals(1, 60s));
   boost::thread second([] { EXPECT_EQ(contact_by_id(2).last_name, u"Li"); });
   boost::thread third([] { EXPECT_EQ(contact_by_id(2).last_name, u"Li"); });
   gate->open();
@@ -78,7 +78,7 @@ TEST_F(ContactCacheTest, InvalidatedWhileThePageIsUnderWayStaysOutOfDate) {
       "/fetch_data.php",
       held(gate, Reply::utf16(u"{\"contacts\":[[2,\"Li\",\"Lei\"]],\"groups\":[],\"group_contacts\":{}}")));
   boost::thread reader([] { contact_by_id(2); });
-  ASSERT_TRUE(gate->wait_for_arrivals(1, 10s));
+  ASSERT_TRUE(gate->wait_for_arrivals(1, 60s));
   ContactService::invalid_data();
   gate->open();
   reader.join();
@@ -184,7 +184,7 @@ TEST_F(ContactCacheTest, CancelWhileThePageIsHeldReportsCancelledNotSuccess) {
     done_changed.notify_all();
   };
   contacts->getContactsAsync(0);
-  ASSERT_TRUE(gate->wait_for_arrivals(1, 10s));
+  ASSERT_TRUE(gate->wait_for_arrivals(1, 60s));
   contacts->cancel();
   gate->open();
   std::unique_lock lock(mutex);

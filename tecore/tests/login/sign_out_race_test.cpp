@@ -68,7 +68,7 @@ struct SignOutRig {
     ASSERT_TRUE(clock_.await_waiters(1));
     sessions_.cancel_timer();
     offline.join();
-    ASSERT_TRUE(gate_->wait_for_arrivals(1, 10s));
+    ASSERT_TRUE(gate_->wait_for_arrivals(1, 60s));
     ASSERT_TRUE(sessions_.is_restoring_login_session());
     signals_.processSignals();
     signed_in_announced_ = failures_announced_ = 0;

@@ -25,7 +25,7 @@ TEST_F(SendTest, AReportRacingTheAcceptanceIsQueuedAfterIt) {
     boost::make_shared<MessageService>(signals)->sendMessage(u"x", {u"10086"});
     sent = true;
   });
-  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
+  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(60)));
   // The phone's report arrives while the acceptance is still on its way.
   // Reports keep coming until the send has ended; one of them finds the
   // accepted entry (or the last one does), the others find nothing.

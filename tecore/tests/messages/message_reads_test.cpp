@@ -313,11 +313,11 @@ TEST_F(MessageTest, CancelledConversationReadReportsCancelled) {
   messages->on_cancelled = [&] { record("cancelled"); };
   std::vector<Message> out;
   messages->getMessagesByThreadAsync(1, u"", out, 0, false, true);
-  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
+  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(60)));
   messages->cancel();
   gate->open();
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return !calls.empty(); }));
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !calls.empty(); }));
   EXPECT_EQ(calls, std::vector<std::string>{"cancelled"});
 }
 

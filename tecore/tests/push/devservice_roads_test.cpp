@@ -216,9 +216,7 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   add_account(kAccount, kPassword);
   kilvo::dev::DemoPhoneOptions options;
   options.message_gap_min = options.message_gap_max = 1h;
-  // Long enough for the client to take the acceptance before the report.
-  options.send_delay_min = 200ms;
-  options.send_delay_max = 300ms;
+  options.send_delay_min = options.send_delay_max = 0ms;
   options.sync_step = 5ms;
   options.tick = 5ms;
   options.send_fails_one_in = 0;
@@ -244,19 +242,24 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   EXPECT_GE(phone.signal, 40);
   EXPECT_LE(phone.signal, 100);
 
-  boost::make_shared<Svc::MessageService>(signals_)->sendMessage(u"on my way", {u"10086"});
-  ASSERT_TRUE(eventually([&] { return statuses().size() == 2; }));
-  EXPECT_EQ(statuses()[0].status, Message::STATUS_ACCEPTED);
+  // The phone holds each send until the client has taken its acceptance.
+  const auto send_held = [&](std::u16string text, std::size_t statuses_before) {
+    demo->hold_sends();
+    boost::make_shared<Svc::MessageService>(signals_)->sendMessage(text, {u"10086"});
+    ASSERT_TRUE(eventually([&] { return statuses().size() == statuses_before + 1 && demo->held_sends() == 1; }))
+        << "waited for the acceptance and the phone holding the send";
+    EXPECT_EQ(statuses().back().status, Message::STATUS_ACCEPTED);
+    EXPECT_EQ(demo->release_sends(), 1u);
+    ASSERT_TRUE(eventually([&] { return statuses().size() == statuses_before + 2; }))
+        << "waited for the phone's report on the released send";
+    EXPECT_EQ(statuses()[statuses_before + 1].id, statuses()[statuses_before].id);
+  };
+  send_held(u"on my way", 0);
   EXPECT_EQ(statuses()[1].status, Message::STATUS_DELIVERED);
-  EXPECT_EQ(statuses()[1].id, statuses()[0].id);
 
-  // A phone whose sends all fail returns the next one.
-  demo.reset();
-  options.send_fails_one_in = 1;
-  demo = std::make_unique<kilvo::dev::DemoPhone>(*road_, *model_, kAccount, options);
-  boost::make_shared<Svc::MessageService>(signals_)->sendMessage(u"again", {u"10086"});
-  ASSERT_TRUE(eventually([&] { return statuses().size() == 4; }));
-  EXPECT_EQ(statuses()[2].status, Message::STATUS_ACCEPTED);
+  // A failure asked of the phone returns the next send.
+  demo->fail_next_sends(1);
+  send_held(u"again", 2);
   EXPECT_EQ(statuses()[3].status, Message::STATUS_FAILED);
   EXPECT_EQ(model_->account(kAccount)->messages.message(statuses()[3].id)->status, 2);
 

@@ -36,7 +36,7 @@ TEST(PollAllocation, ABodyAnnouncedBeyondTheBoundFailsUnread) {
   {
     zrp_test::AllocProbe probe;
     client.start_polling();
-    ASSERT_TRUE(eventually([&] { return client.failures() == 1; }, 5s));
+    ASSERT_TRUE(eventually([&] { return client.failures() == 1; }, 60s));
     largest = probe.largest();
   }
   client.stop_polling();

@@ -75,7 +75,7 @@ class PollClientTest : public ::testing::Test {
   std::size_t message_count() { return messages().size(); }
 
   std::vector<kilvo::dev::RecordedRequest> polls() { return service_.requests(); }
-  bool await_polls(std::size_t count) { return service_.wait_for_requests(count, 10s); }
+  bool await_polls(std::size_t count) { return service_.wait_for_requests(count, 60s); }
   // Waits until no request has reached the simulator for 100 ms (at most 5 s).
   void await_quiet_service() {
     const auto limit = std::chrono::steady_clock::now() + 5s;

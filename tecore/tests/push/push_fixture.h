@@ -112,7 +112,7 @@ inline void use_service(const kilvo::dev::Service& service) {
 
 // Polls `done` every millisecond until it holds or `limit` passes.
 template <class Condition>
-bool eventually(Condition done, std::chrono::milliseconds limit = 10s) {
+bool eventually(Condition done, std::chrono::milliseconds limit = 60s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

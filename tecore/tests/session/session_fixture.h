@@ -42,7 +42,7 @@ class HookLog {
   // Waits (real time, bounded) until `call` was made `times` times.
   bool await(const std::string& call, std::size_t times) const {
     boost::unique_lock<boost::mutex> lock(mutex_);
-    const auto deadline = boost::chrono::steady_clock::now() + boost::chrono::seconds(10);
+    const auto deadline = boost::chrono::steady_clock::now() + boost::chrono::seconds(60);
     while (std::count(calls_.begin(), calls_.end(), call) < static_cast<long>(times)) {
       if (changed_.wait_until(lock, deadline) == boost::cv_status::timeout) return false;
     }

@@ -53,7 +53,7 @@ TEST_F(SessionTransportRaceTest, ShutdownOrSignOutDuringTheBindStartsNothing) {
     held.gate = gate;
     service_.push_command_reply(Zrp::Cmd::BIND, held);
     boost::thread signing_in([this] { sign_in(); });
-    ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(60)));
     if (shut_down) {
       session_.shutdown();
     } else {

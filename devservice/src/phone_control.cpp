@@ -1,0 +1,118 @@
+#include "devservice/phone_control.h"
+
+#include <charconv>
+#include <optional>
+
+#include "devservice/demo_phone.h"
+#include "devservice/model/utf.h"
+#include "devservice/session_road.h"
+
+namespace kilvo::dev {
+namespace {
+
+constexpr std::string_view kCommands =
+    "push-sms [--spam] NUMBER TEXT...  an SMS from NUMBER arrives on the phone (--spam: one it classes as spam)\n"
+    "offline                           the phone's client stops (the program shows the phone offline)\n"
+    "online                            the phone's client runs again\n"
+    "status BATTERY SIGNAL             battery 0..100 (above 100: charging) and signal 0..100, kept from now on\n"
+    "refuse-sends on|off               the service refuses every send (result 1) until turned off\n"
+    "hold-sends                        sends stay undelivered (sending) until release-sends\n"
+    "release-sends                     delivers the held sends now\n"
+    "fail-sends N                      the next N deliveries come back as failed\n"
+    "sync messages|contacts DONE LEFT  the phone reports its synchronisation progress\n"
+    "signed-in-elsewhere               the account signed in elsewhere (4104): the program signs out\n";
+
+std::string ok(std::string detail = {}) { return detail.empty() ? "ok" : "ok " + detail; }
+std::string error(std::string_view why) { return "error: " + std::string(why); }
+
+std::optional<int> number(std::string_view text) {
+  int value = 0;
+  const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (failed != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string joined(const std::vector<std::string>& words, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+  return text;
+}
+
+}  // namespace
+
+PhoneControl::PhoneControl(Phone& phone, DemoPhone* demo) : phone_(phone), demo_(demo) {}
+
+std::string_view PhoneControl::commands() { return kCommands; }
+
+std::string PhoneControl::run(const std::vector<std::string>& command) {
+  if (command.empty()) return error("no command");
+  const std::string& name = command[0];
+  if (name == "push-sms") return push_sms(command);
+  if (name == "offline" && command.size() == 1) {
+    phone_.go_offline();
+    return ok();
+  }
+  if (name == "online" && command.size() == 1) {
+    phone_.go_online();
+    return ok();
+  }
+  if (name == "signed-in-elsewhere" && command.size() == 1) {
+    phone_.sign_in_elsewhere();
+    return ok();
+  }
+  if (name == "refuse-sends" && command.size() == 2 && (command[1] == "on" || command[1] == "off")) {
+    phone_.refuse_sends(command[1] == "on");
+    return ok();
+  }
+  if (name == "hold-sends" || name == "release-sends" || name == "fail-sends") return deliveries(command);
+  if (name == "status" || name == "sync") return phone_state(command);
+  return error("unknown command or wrong arguments: " + joined(command, 0) + " (see kilvo-devservice --help)");
+}
+
+std::string PhoneControl::push_sms(const std::vector<std::string>& command) {
+  const bool spam = command.size() > 1 && command[1] == "--spam";
+  const std::size_t first = spam ? 2 : 1;
+  if (command.size() < first + 2 || command[first].empty()) return error("usage: push-sms [--spam] NUMBER TEXT...");
+  const std::u16string from = model::utf8_to_utf16(command[first]);
+  const std::u16string text = model::utf8_to_utf16(joined(command, first + 1));
+  const std::uint32_t id = spam ? phone_.receive_spam_sms(from, text) : phone_.receive_sms(from, text);
+  return ok(std::to_string(id));
+}
+
+std::string PhoneControl::deliveries(const std::vector<std::string>& command) {
+  if (!demo_) return error(command[0] + " needs the demo phone (--demo)");
+  if (command[0] == "hold-sends" && command.size() == 1) {
+    demo_->hold_sends();
+    return ok();
+  }
+  if (command[0] == "release-sends" && command.size() == 1) return ok(std::to_string(demo_->release_sends()));
+  const auto count = command.size() == 2 ? number(command[1]) : std::nullopt;
+  if (!count || *count < 0) return error("usage: fail-sends N");
+  demo_->fail_next_sends(*count);
+  return ok();
+}
+
+std::string PhoneControl::phone_state(const std::vector<std::string>& command) {
+  const bool sync = command[0] == "sync";
+  const std::size_t first = sync ? 2 : 1;
+  const auto a = command.size() == first + 2 ? number(command[first]) : std::nullopt;
+  const auto b = command.size() == first + 2 ? number(command[first + 1]) : std::nullopt;
+  if (!sync) {
+    if (!a || !b || *a < 0 || *a > 255 || *b < 0 || *b > 100) return error("usage: status BATTERY SIGNAL");
+    if (demo_)
+      demo_->set_status(*a, *b);
+    else
+      phone_.report_status(*a, *b);
+    return ok();
+  }
+  const std::string kind = command.size() > 1 ? command[1] : "";
+  if (!a || !b || *a < 0 || *b < 0 || *a > 65535 || *b > 65535 || (kind != "messages" && kind != "contacts"))
+    return error("usage: sync messages|contacts DONE LEFT");
+  if (kind == "messages")
+    phone_.report_message_sync(*a, *b);
+  else
+    phone_.report_contact_sync(*a, *b);
+  return ok();
+}
+
+}  // namespace kilvo::dev
