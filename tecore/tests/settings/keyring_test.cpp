@@ -66,7 +66,7 @@ class KeyringSession : public ::testing::Environment {
     ASSERT_EQ(::write(password[1], "test password", 13), 13);
     ::close(password[1]);
     const TeCore::Platform::SecretService service("probe", std::chrono::seconds(5));
-    ASSERT_TRUE(wait_for([&] { return service.running(); })) << "waiting for the keyring on the bus";
+    ready_ = wait_for([&] { return service.running(); });
   }
   void TearDown() override {
     stop(keyring_);
@@ -76,6 +76,7 @@ class KeyringSession : public ::testing::Environment {
   }
 
   pid_t keyring() const { return keyring_; }
+  bool ready() const { return ready_; }
 
   template <typename Condition>
   static bool wait_for(Condition condition) {
@@ -91,6 +92,7 @@ class KeyringSession : public ::testing::Environment {
   std::filesystem::path root_;
   pid_t bus_ = -1;
   pid_t keyring_ = -1;
+  bool ready_ = false;
 };
 
 KeyringSession* const session =
@@ -120,6 +122,8 @@ class Keyring : public ::testing::Test {
  protected:
   // TempConfigHome hides the bus; this test program's bus is put back.
   Keyring() { ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1); }
+  // A failed start of the keyring fails every case instead of skipping it.
+  void SetUp() override { ASSERT_TRUE(session->ready()) << "waiting for the keyring on the private bus"; }
 
   std::string file_text() const {
     std::ifstream in(home_.data_folder() / "settings.ini", std::ios::binary);
@@ -128,7 +132,7 @@ class Keyring : public ::testing::Test {
     return text.str();
   }
 
-  std::string bus_address_ = ::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string bus_address_ = ::getenv("DBUS_SESSION_BUS_ADDRESS") ? ::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
   TeCoreTest::TempConfigHome home_;
 };
 
