@@ -20,6 +20,9 @@ packages=(
   liblzma-dev 7zip
   # test peers
   tinyproxy
+  # the desktop's keyring for remembered passwords (Secret Service over D-Bus),
+  # and for its tests a private session bus and a keyring daemon
+  libsecret-1-dev dbus-daemon gnome-keyring
   # page engine and desktop program: GTK 3 host, Pango/cairo painting, a CJK
   # font and a colour emoji font (messages are full of emoji)
   libgtk-3-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-noto-cjk

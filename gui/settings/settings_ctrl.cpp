@@ -5,6 +5,7 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/element_settings.h"
+#include "app/messages_table.h"
 #include "common/control_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
@@ -111,6 +112,14 @@ void settings_ctrl::fill() {
   unsigned delta = settings.get_delta();
   set_text(find("f-page-delta"), std::to_string(delta == 0 ? kShownDefaultDelta : delta));
   update_fields();
+  if (settings.take_lost_secret(TeCore::setting::secret::proxy_password)) show_proxy_error(u"proxy-password-lost");
+}
+
+void settings_ctrl::show_proxy_error(std::u16string_view key) {
+  Element line = find("proxy-error");
+  if (!line.is_valid()) return;
+  line.set_text(TeCore::utf16_to_utf8(lookup_message(key)));
+  line.remove_attribute("collapsed");
 }
 
 bool settings_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
@@ -159,10 +168,15 @@ void settings_ctrl::save() {
   if (is_checked(find("f-use-proxy"))) {
     std::u16string host = control_text(find("f-proxy-host"));
     std::u16string port = control_text(find("f-proxy-port"));
-    if (is_checked(find("f-proxy-auth")))
-      settings.setProxy(host, port, control_text(find("f-proxy-user")), control_text(find("f-proxy-pass")));
-    else
+    if (is_checked(find("f-proxy-auth"))) {
+      // The page stays open with the error, so the user can change it or untick the box.
+      if (!settings.setProxy(host, port, control_text(find("f-proxy-user")), control_text(find("f-proxy-pass")))) {
+        show_proxy_error(u"proxy-password-failed");
+        return;
+      }
+    } else {
       settings.setProxy(host, port);  // drops a stored user and password
+    }
   } else {
     settings.setProxy();
   }

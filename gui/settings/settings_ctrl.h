@@ -35,6 +35,8 @@ class settings_ctrl : public engine::events::ElementHandler {
   bool save_auto_signin(bool wanted);
   void show_signed_in();
   void update_fields();
+  // The text of `key` under the proxy's fields.
+  void show_proxy_error(std::u16string_view key);
 
   engine::dom::Element element_;
   boost::signals2::scoped_connection session_;

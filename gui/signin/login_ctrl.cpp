@@ -130,6 +130,7 @@ void LoginCtrl::fill_recent_users() {
 
 void LoginCtrl::fill_saved_login() {
   saved_login saved = read_saved_login();
+  tell_lost_secrets();
   if (!saved.usable()) return;
   check_remembered(saved.enable);
   set_text_value(find("text-phone"), TeCore::utf16_to_utf8(saved.user.account));
@@ -145,6 +146,19 @@ void LoginCtrl::focus_first_empty() {
   Element password = find("text-password");
   bool account_known = !engine::controls::value_text(account).empty();
   page->set_focus(account_known && password.is_valid() ? password : account);
+}
+
+// Said once: the core forgets a stored value it can never read again.
+void LoginCtrl::tell_lost_secrets() {
+  TeCore::setting& settings = *core().settings;
+  if (settings.take_lost_secret(TeCore::setting::secret::sign_in))
+    show_failure(element_, u"saved-password-lost");
+  else if (settings.take_lost_secret(TeCore::setting::secret::proxy_password))
+    show_failure(element_, u"proxy-password-lost");
+}
+
+bool LoginCtrl::wants_remembering() const {
+  return is_checked(find("auto-login")) || is_checked(find("remember-password"));
 }
 
 void LoginCtrl::check_remembered(bool enable) {
@@ -191,6 +205,11 @@ void LoginCtrl::login() {
   if (user.password == TeCore::utf8_to_utf16(kRememberedPassword) && user.account == saved.user.account &&
       saved.usable())
     user.password = saved.user.password;
+  // Asked before signing in: once the sign-in succeeds this page goes away.
+  if (wants_remembering() && !core().settings->can_remember_secrets()) {
+    show_failure(element_, u"remember-password-failed");
+    return;
+  }
   auto service = core().make_login_service();
   slot.start(service, sign_in_origin::page, element_);
   service->loginAsync(user, false);
@@ -295,12 +314,12 @@ void LoginCtrl::on_bind_changed(int state) {
 
 void LoginCtrl::store_password() {
   TeCore::Mdl::User user = core().sessions->get_current_user();
-  if (is_checked(find("auto-login")))
-    core().settings->set_auto_login(user, true);
-  else if (is_checked(find("remember-password")))
-    core().settings->set_auto_login(user, false);
-  else
+  if (!wants_remembering()) {
     core().settings->delete_auto_login();
+    return;
+  }
+  if (!core().settings->set_auto_login(user, is_checked(find("auto-login"))))
+    show_failure(element_, u"remember-password-failed");
 }
 
 }  // namespace TeGui

@@ -41,6 +41,8 @@ class LoginCtrl : public engine::events::ElementHandler {
   void on_login_state(int state);
   void on_bind_changed(int state);
   void store_password();
+  void tell_lost_secrets();
+  bool wants_remembering() const;
   void check_remembered(bool enable);
 
   engine::dom::Element element_;

@@ -12,6 +12,7 @@
 #include "engine/css/style_engine.h"
 #include "engine/dom/states.h"
 #include "keep_png.h"
+#include "painted_pixels.h"
 #include "settings/settings_ctrl.h"
 #include "settings/settings_view.h"
 #include "testing/gui_bench.h"
@@ -114,6 +115,28 @@ TEST_F(SettingsPage, SavesToTheFileAndCloses) {
   EXPECT_EQ(proxy.password, "pw");
   EXPECT_EQ(stored().get_delta(), 30u);
   EXPECT_TRUE(std::filesystem::exists(bench.core().data_folder() + "/autostart/tevaro-relay.desktop"));
+}
+
+TEST_F(SettingsPage, AProxyPasswordThatCannotBeKeptIsShownAndThePageStays) {
+  ASSERT_TRUE(engine::testing::pin_test_fonts());
+  // A key file that can be neither read nor replaced.
+  std::filesystem::create_directory(bench.core().data_folder() + "/secret.key");
+  open();
+  click("#f-use-proxy");
+  set_value("#f-proxy-host", "10.0.0.8");
+  set_value("#f-proxy-port", "8080");
+  click("#f-proxy-auth");
+  set_value("#f-proxy-user", "bob");
+  set_value("#f-proxy-pass", "pw");
+  EXPECT_EQ(count_pixels(engine::paint::render_to_png(bench.page(window), 420, 420), is_error_red), 0);
+  click("button[btnid=51]");
+  ASSERT_TRUE(dialog.exists()) << "the page stays for another try";
+  EXPECT_FALSE(find("#proxy-error").has_attribute("collapsed"));
+  EXPECT_EQ(find("#proxy-error").text(), "无法保存代理密码");
+  EXPECT_GT(count_pixels(engine::paint::render_to_png(bench.page(window), 420, 420), is_error_red), 20)
+      << "the error is painted";
+  keep_png(bench.page(window), "settings-proxy-password-failed", 420, 420);
+  EXPECT_FALSE(stored().getProxy().enable) << "nothing was changed";
 }
 
 TEST_F(SettingsPage, ProxyOffKeepsHostAndPortAndUncheckedAuthenticationDropsTheUser) {

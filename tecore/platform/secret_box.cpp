@@ -50,8 +50,8 @@ std::optional<std::string> seal(const SecretKey& key, std::string_view clear) {
   return sealed;
 }
 
-std::string open_sealed(const SecretKey& key, std::string& sealed) {
-  if (sealed.size() < kNonceSize + kTagSize) return {};
+std::optional<std::string> open_sealed(const SecretKey& key, std::string& sealed) {
+  if (sealed.size() < kNonceSize + kTagSize) return std::nullopt;
   const size_t cipher_size = sealed.size() - kNonceSize - kTagSize;
   unsigned char* nonce = bytes_of(sealed);
   unsigned char* cipher = nonce + kNonceSize;
@@ -65,7 +65,7 @@ std::string open_sealed(const SecretKey& key, std::string& sealed) {
       EVP_DecryptFinal_ex(ctx.get(), bytes_of(clear) + length, &length) == 1;
   if (ok) return clear;
   OPENSSL_cleanse(clear.data(), clear.size());
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -82,12 +82,12 @@ std::optional<std::string> SecretBox::protect(std::string_view clear) const {
   return std::string(kProtectedMarker) + base64_encode(*sealed);
 }
 
-std::string SecretBox::unprotect(std::string_view stored) const {
+std::optional<std::string> SecretBox::open(std::string_view stored) const {
   if (!is_protected(stored)) return std::string(stored);
   std::string sealed;
-  if (!base64_decode(stored.substr(kProtectedMarker.size()), sealed)) return {};
+  if (!base64_decode(stored.substr(kProtectedMarker.size()), sealed)) return std::nullopt;
   std::optional<SecretKey> key = load_secret_key(key_file_, false);
-  if (!key) return {};
+  if (!key) return std::nullopt;
   KeyGuard guard{*key};
   return open_sealed(*key, sealed);
 }

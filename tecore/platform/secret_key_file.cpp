@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/folder_lock.h"
 #include "platform/temporary_file.h"
 
 namespace TeCore::Platform {
@@ -56,11 +57,34 @@ bool create_key(const std::filesystem::path& file) {
   return linked;
 }
 
+// A key file that exists but cannot be used (wrong size, not a regular
+// file) would otherwise keep every new password from being stored. Under the
+// folder's lock, so that two processes replacing it agree on one new key.
+std::optional<SecretKey> replace_damaged_key(const std::filesystem::path& file) {
+  const FolderLock lock(file.parent_path());
+  if (!lock.held()) return std::nullopt;
+  if (std::optional<SecretKey> key = read_key(file)) return key;  // replaced meanwhile
+  if (errno != EINVAL) return std::nullopt;
+  SecretKey key{};
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return std::nullopt;
+  const std::optional<std::string> temp = write_temporary_beside(
+      file, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), 0600);
+  OPENSSL_cleanse(key.data(), key.size());
+  if (!temp) return std::nullopt;
+  if (::rename(temp->c_str(), file.c_str()) != 0) {
+    ::unlink(temp->c_str());
+    return std::nullopt;
+  }
+  return read_key(file);
+}
+
 }  // namespace
 
 std::optional<SecretKey> load_secret_key(const std::filesystem::path& file, bool create) {
   if (std::optional<SecretKey> key = read_key(file)) return key;
-  if (errno != ENOENT || !create || !create_key(file)) return std::nullopt;
+  if (!create) return std::nullopt;
+  if (errno == EINVAL) return replace_damaged_key(file);
+  if (errno != ENOENT || !create_key(file)) return std::nullopt;
   return read_key(file);
 }
 

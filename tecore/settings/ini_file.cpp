@@ -4,9 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <utility>
 
+#include "platform/folder_lock.h"
 #include "settings/ini_syntax.h"
 #include "tecore/platform/atomic_file.h"
 
@@ -31,31 +33,70 @@ long parse_int(std::string_view text) {
   return error == std::errc() ? value : 0;
 }
 
+// The file's text; empty for a file that does not exist, nullopt for one
+// that cannot be read (writing over it would lose what it holds).
+std::optional<std::string> read_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::error_code error;
+    return std::filesystem::exists(file, error) || error ? std::nullopt : std::optional<std::string>("");
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
 }  // namespace
 
 void IniFile::set_file(std::filesystem::path file) { file_ = std::move(file); }
 
 bool IniFile::load() {
   clear();
-  modified_ = false;
-  std::ifstream in(file_, std::ios::binary);
-  if (file_.empty() || !in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  from_text(text.str());
-  modified_ = false;
-  return !in.bad();
+  const std::optional<std::string> text = file_.empty() ? std::nullopt : read_text(file_);
+  if (text) from_text(*text);
+  changes_.clear();
+  return text && std::filesystem::exists(file_);
 }
 
 bool IniFile::save() {
-  if (file_.empty() || !Platform::write_file_atomically(file_, to_text())) return false;
-  modified_ = false;
+  if (file_.empty()) return false;
+  const Platform::FolderLock lock(file_.parent_path());
+  if (!lock.held()) return false;
+  const std::optional<std::string> text = read_text(file_);
+  if (!text) return false;
+  IniFile merged;
+  merged.from_text(*text);
+  for (const Change& change : changes_) merged.apply(change);
+  if (!Platform::write_file_atomically(file_, merged.to_text())) return false;
+  sections_ = std::move(merged.sections_);
+  changes_.clear();
   return true;
 }
 
+void IniFile::apply(const Change& change) {
+  switch (change.kind) {
+    case Change::Kind::set:
+      set_string(change.section, change.key, change.value);
+      return;
+    case Change::Kind::remove_key:
+      remove_key(change.section, change.key);
+      return;
+    case Change::Kind::add_section:
+      add_section(change.section);
+      return;
+    case Change::Kind::remove_section:
+      remove_section(change.section);
+      return;
+    case Change::Kind::clear:
+      clear();
+      return;
+  }
+}
+
 void IniFile::clear() {
-  if (!sections_.empty()) modified_ = true;
   sections_.clear();
+  changes_.push_back(Change{Change::Kind::clear, {}, {}, {}});
 }
 
 std::string IniFile::to_text() const {
@@ -107,7 +148,6 @@ IniFile::Section* IniFile::find(std::string_view section) {
 
 IniFile::Section& IniFile::obtain(std::string_view section) {
   if (Section* found = find(section)) return *found;
-  modified_ = true;
   return sections_.emplace_back(Section{std::string(section), {}});
 }
 
@@ -121,15 +161,19 @@ std::vector<IniFile::Entry>::iterator IniFile::find(Section& section, std::strin
                       [&](const Entry& entry) { return entry.key == key; });
 }
 
-void IniFile::add_section(std::string_view section) { obtain(section); }
+void IniFile::add_section(std::string_view section) {
+  obtain(section);
+  changes_.push_back(Change{Change::Kind::add_section, std::string(section), {}, {}});
+}
 
 bool IniFile::has_section(std::string_view section) const { return find(section) != nullptr; }
 
 bool IniFile::remove_section(std::string_view section) {
+  // Recorded even when missing here: another process may have written it.
+  changes_.push_back(Change{Change::Kind::remove_section, std::string(section), {}, {}});
   const Section* found = find(section);
   if (!found) return false;
   sections_.erase(sections_.begin() + (found - sections_.data()));
-  modified_ = true;
   return true;
 }
 
@@ -150,12 +194,12 @@ bool IniFile::exists(std::string_view section, std::string_view key) const {
 }
 
 bool IniFile::remove_key(std::string_view section, std::string_view key) {
+  changes_.push_back(Change{Change::Kind::remove_key, std::string(section), std::string(key), {}});
   Section* found = find(section);
   if (!found) return false;
   const auto it = find(*found, key);
   if (it == found->entries.end()) return false;
   found->entries.erase(it);
-  modified_ = true;
   return true;
 }
 
@@ -167,16 +211,13 @@ std::string IniFile::get_string(std::string_view section, std::string_view key) 
 }
 
 void IniFile::set_string(std::string_view section, std::string_view key, std::string_view value) {
+  changes_.push_back(Change{Change::Kind::set, std::string(section), std::string(key), std::string(value)});
   Section& target = obtain(section);
   const auto it = find(target, key);
-  if (it == target.entries.end()) {
+  if (it == target.entries.end())
     target.entries.push_back(Entry{std::string(key), std::string(value)});
-  } else if (it->value != value) {
+  else
     it->value = std::string(value);
-  } else {
-    return;
-  }
-  modified_ = true;
 }
 
 bool IniFile::get_bool(std::string_view section, std::string_view key) const {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "settings/stored_secrets.h"
 #include "tecore/platform/app_data.h"
 #include "tecore/platform/autostart.h"
 #include "tecore/util/digest.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr char kProxy[] = "Proxy";
 constexpr char kAutoLogin[] = "Auto Login";
 constexpr char kPageDelta[] = "Page Delta";
+constexpr char kPassword[] = "password";
+using Slot = StoredSecrets::Slot;
 
 // The service expects the digest of the byte-wise narrowed password, so that
 // rule stays as it is; a value of 40 characters or more is already a digest.
@@ -27,7 +30,7 @@ std::string remembered_password(const std::u16string& password) {
 
 setting::setting() : setting(Platform::app_data_folder()) {}
 
-setting::setting(std::filesystem::path data_folder) : secrets_(data_folder / "secret.key") {
+setting::setting(std::filesystem::path data_folder) : secrets_(std::make_unique<StoredSecrets>(data_folder)) {
   config_.set_file(data_folder / "settings.ini");
   config_.load();
 }
@@ -42,6 +45,10 @@ void setting::save() {
   config_.save();
 }
 
+void setting::save_if_modified() const {
+  if (config_.modified()) config_.save();
+}
+
 tvr_proxy setting::getProxy() const {
   std::lock_guard lock(mutex_);
   tvr_proxy proxy;
@@ -49,9 +56,10 @@ tvr_proxy setting::getProxy() const {
   proxy.host = config_.get_string(kProxy, "host");
   proxy.port = config_.get_string(kProxy, "port");
   proxy.user = config_.get_string(kProxy, "user");
-  proxy.password = secrets_.unprotect(config_.get_string(kProxy, "password"));
+  proxy.password = secrets_->read(config_, Slot::proxy);
   proxy.valid = 1;
   proxy.enable = config_.get_bool(kProxy, "enable");
+  save_if_modified();
   return proxy;
 }
 
@@ -66,21 +74,26 @@ void setting::setProxy(const std::u16string& host, const std::u16string& port) {
   config_.set_bool(kProxy, "enable", true);
   config_.set_string(kProxy, "host", utf16_to_utf8(host));
   config_.set_string(kProxy, "port", utf16_to_utf8(port));
+  secrets_->forget(config_, Slot::proxy);
   config_.remove_key(kProxy, "user");
-  config_.remove_key(kProxy, "password");
+  config_.remove_key(kProxy, kPassword);
   config_.save();
 }
 
-void setting::setProxy(const std::u16string& host, const std::u16string& port, const std::u16string& user,
+bool setting::setProxy(const std::u16string& host, const std::u16string& port, const std::u16string& user,
                        const std::u16string& password) {
   std::lock_guard lock(mutex_);
+  const std::optional<std::string> stored = secrets_->keep(config_, Slot::proxy, utf16_to_utf8(password));
+  if (!stored) {
+    save_if_modified();
+    return false;
+  }
   config_.set_bool(kProxy, "enable", true);
   config_.set_string(kProxy, "host", utf16_to_utf8(host));
   config_.set_string(kProxy, "port", utf16_to_utf8(port));
   config_.set_string(kProxy, "user", utf16_to_utf8(user));
-  // Without a key the password is not kept at all rather than kept in clear.
-  config_.set_string(kProxy, "password", secrets_.protect(utf16_to_utf8(password)).value_or(""));
-  config_.save();
+  config_.set_string(kProxy, kPassword, *stored);
+  return config_.save();
 }
 
 bool setting::is_auto_login() const {
@@ -93,24 +106,28 @@ void setting::get_auto_login(Mdl::User& user, bool& enable) const {
   if (config_.key_count(kAutoLogin) == 0) return;
   enable = config_.get_bool(kAutoLogin, "enable");
   user.account = utf8_to_utf16(config_.get_string(kAutoLogin, "user"));
-  user.password = utf8_to_utf16(secrets_.unprotect(config_.get_string(kAutoLogin, "password")));
+  user.password = utf8_to_utf16(secrets_->read(config_, Slot::sign_in));
+  save_if_modified();
 }
 
-void setting::set_auto_login(const Mdl::User& user, bool enable) {
-  if (user.account.empty() || user.password.empty()) return;
+bool setting::set_auto_login(const Mdl::User& user, bool enable) {
+  if (user.account.empty() || user.password.empty()) return true;
   std::lock_guard lock(mutex_);
-  const std::optional<std::string> stored = secrets_.protect(remembered_password(user.password));
-  // Nothing is remembered when the password cannot be protected.
-  if (!stored) return;
+  const std::optional<std::string> stored = secrets_->keep(config_, Slot::sign_in, remembered_password(user.password));
+  // Nothing is remembered when the password cannot be kept safely.
+  if (!stored) {
+    save_if_modified();
+    return false;
+  }
   config_.set_bool(kAutoLogin, "enable", enable);
   config_.set_string(kAutoLogin, "user", utf16_to_utf8(user.account));
-  config_.set_string(kAutoLogin, "password", *stored);
-  config_.save();
+  config_.set_string(kAutoLogin, kPassword, *stored);
+  return config_.save();
 }
 
 bool setting::set_auto_login_enabled(bool enable) {
   std::lock_guard lock(mutex_);
-  if (config_.get_string(kAutoLogin, "user").empty() || config_.get_string(kAutoLogin, "password").empty())
+  if (config_.get_string(kAutoLogin, "user").empty() || config_.get_string(kAutoLogin, kPassword).empty())
     return false;
   config_.set_bool(kAutoLogin, "enable", enable);
   config_.save();
@@ -119,9 +136,24 @@ bool setting::set_auto_login_enabled(bool enable) {
 
 void setting::delete_auto_login() {
   std::lock_guard lock(mutex_);
+  secrets_->forget(config_, Slot::sign_in);
   config_.remove_section(kAutoLogin);
   // At once: unticking "remember" must take the secret off the disk now.
   config_.save();
+}
+
+bool setting::can_remember_secrets() {
+  std::lock_guard lock(mutex_);
+  const bool can = secrets_->can_keep(config_);
+  save_if_modified();
+  return can;
+}
+
+bool setting::take_lost_secret(secret which) {
+  std::lock_guard lock(mutex_);
+  const bool lost = secrets_->take_lost(config_, which == secret::sign_in ? Slot::sign_in : Slot::proxy);
+  save_if_modified();
+  return lost;
 }
 
 unsigned setting::get_delta() const {

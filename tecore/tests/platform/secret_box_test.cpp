@@ -80,10 +80,21 @@ TEST_F(SecretBoxTest, MarkedValuesThatDoNotDecryptReadAsEmpty) {
   EXPECT_EQ(box_.unprotect(sealed), "");
 }
 
-TEST_F(SecretBoxTest, DamagedKeyFileIsNeitherUsedNorReplaced) {
-  std::ofstream(box_.key_file(), std::ios::binary) << "short";
-  EXPECT_FALSE(box_.protect("secret"));
-  EXPECT_EQ(std::filesystem::file_size(box_.key_file()), 5u);
+TEST_F(SecretBoxTest, DamagedKeyFileIsReplacedByANewKey) {
+  for (const std::string& damaged : {std::string("short"), std::string(33, 'k'), std::string()}) {
+    std::ofstream(box_.key_file(), std::ios::binary | std::ios::trunc) << damaged;
+    const std::string old_value = std::string(SecretBox::kProtectedMarker) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    EXPECT_FALSE(box_.open(old_value)) << "reading never replaces the key and reads nothing";
+    EXPECT_EQ(std::filesystem::file_size(box_.key_file()), damaged.size());
+
+    const std::optional<std::string> sealed = box_.protect("secret");
+    ASSERT_TRUE(sealed) << "a damaged key of " << damaged.size() << " bytes is replaced";
+    EXPECT_EQ(std::filesystem::file_size(box_.key_file()), 32u);
+    struct stat info {};
+    ASSERT_EQ(::stat(box_.key_file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(box_.unprotect(*sealed), "secret");
+  }
 }
 
 TEST_F(SecretBoxTest, NoKeyWithoutTheFolder) {

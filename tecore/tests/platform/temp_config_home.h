@@ -1,6 +1,9 @@
 #pragma once
 // A fresh HOME and XDG_CONFIG_HOME for one test, removed afterwards. CTest
 // runs test cases in parallel processes, so each test gets its own folder.
+// No session bus is reachable (an empty XDG_RUNTIME_DIR, no bus address), so
+// the settings keep their secrets in the key file unless a test starts a
+// Secret Service of its own.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,6 +23,8 @@ class TempConfigHome {
     std::filesystem::create_directories(data_folder());
     remember("HOME", (root_ / "home").string());
     remember("XDG_CONFIG_HOME", config_home().string());
+    remember("XDG_RUNTIME_DIR", root_.string());
+    remember("DBUS_SESSION_BUS_ADDRESS", "");
   }
   ~TempConfigHome() {
     for (const auto& [name, value] : saved_) {

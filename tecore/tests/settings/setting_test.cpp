@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tecore/platform/secret_box.h"
 #include "tecore/util/digest.h"
 #include "tecore/util/string_util.h"
 #include "tecore/util/utf.h"
@@ -40,7 +41,8 @@ class SettingTest : public ::testing::Test {
 };
 
 TEST_F(SettingTest, ProxyPasswordIsStoredProtectedAndReadBack) {
-  setting(home_.data_folder()).setProxy(u"proxy.local", u"3128", u"\u7528\u6237", u"s3cr3t \u5BC6");
+  std::filesystem::permissions(home_.data_folder(), std::filesystem::perms(0755));
+  EXPECT_TRUE(setting(home_.data_folder()).setProxy(u"proxy.local", u"3128", u"\u7528\u6237", u"s3cr3t \u5BC6"));
 
   const std::string text = file_text();
   EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
@@ -49,6 +51,8 @@ TEST_F(SettingTest, ProxyPasswordIsStoredProtectedAndReadBack) {
   struct stat info {};
   ASSERT_EQ(::stat((home_.data_folder() / "secret.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(home_.data_folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "the key file's folder is private";
 
   const tvr_proxy proxy = setting().getProxy();  // the default folder is the same one
   EXPECT_EQ(proxy.host, "proxy.local");
@@ -74,6 +78,48 @@ TEST_F(SettingTest, PasswordsInClearFromAnOldFileAreStillRead) {
 TEST_F(SettingTest, MarkedPasswordThatDoesNotDecryptIsNeverSent) {
   write_file("[Proxy]\nuser=u\npassword={tvp1}AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
   EXPECT_EQ(setting(home_.data_folder()).getProxy().password, "");
+}
+
+// A damaged key is replaced on the next store; what the lost key protected is
+// forgotten and reported once, and new values are stored and read back.
+TEST_F(SettingTest, DamagedKeyIsReplacedAndWhatItProtectedIsForgottenOnce) {
+  const TeCore::Platform::SecretBox lost_key(home_.data_folder() / "lost.key");
+  write_file("[Proxy]\nhost=h\nport=1\nuser=u\npassword=" + *lost_key.protect("old proxy") +
+             "\nenable=true\n[Auto Login]\nenable=true\nuser=13800138000\npassword=" +
+             *lost_key.protect(std::string(40, 'd')) + "\n");
+  std::ofstream(home_.data_folder() / "secret.key", std::ios::binary) << "short";
+
+  setting settings(home_.data_folder());
+  EXPECT_EQ(settings.getProxy().password, "");
+  TeCore::Mdl::User user;
+  bool enable = false;
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, u"") << "not remembered";
+  EXPECT_EQ(user.account, u"13800138000");
+  EXPECT_TRUE(settings.take_lost_secret(setting::secret::sign_in));
+  EXPECT_TRUE(settings.take_lost_secret(setting::secret::proxy_password));
+  EXPECT_FALSE(settings.take_lost_secret(setting::secret::sign_in)) << "said once";
+  EXPECT_FALSE(settings.take_lost_secret(setting::secret::proxy_password)) << "said once";
+  EXPECT_EQ(file_text().find("{tvp1}"), std::string::npos) << "unreadable values leave the file";
+  EXPECT_FALSE(setting(home_.data_folder()).take_lost_secret(setting::secret::sign_in)) << "not on the next start";
+
+  EXPECT_TRUE(settings.setProxy(u"h", u"1", u"u", u"new proxy"));
+  EXPECT_TRUE(settings.set_auto_login(user_of(u"13800138000", u"new"), true));
+  EXPECT_EQ(std::filesystem::file_size(home_.data_folder() / "secret.key"), 32u);
+  const setting read(home_.data_folder());
+  EXPECT_EQ(read.getProxy().password, "new proxy");
+  read.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, TeCore::utf8_to_utf16(TeCore::sha1_hex("new")));
+}
+
+TEST_F(SettingTest, AStoreThatFailsIsReportedAndChangesNothing) {
+  setting settings(home_.data_folder() / "missing");
+  EXPECT_FALSE(settings.can_remember_secrets());
+  EXPECT_FALSE(settings.set_auto_login(user_of(u"13800138000", u"password"), true));
+  EXPECT_FALSE(settings.setProxy(u"h", u"1", u"u", u"password"));
+  EXPECT_FALSE(settings.is_auto_login());
+  EXPECT_EQ(settings.getProxy().valid, 0);
+  EXPECT_TRUE(setting(home_.data_folder()).can_remember_secrets());
 }
 
 TEST_F(SettingTest, ProxyEdgeCases) {

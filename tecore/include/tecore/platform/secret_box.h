@@ -23,15 +23,19 @@ class SecretBox {
   explicit SecretBox(std::filesystem::path key_file) : key_file_(std::move(key_file)) {}
 
   // The protected form of `clear`; an empty text stays empty. Creates the key
-  // file when it does not exist. Empty optional when no key can be had (the
-  // folder does not exist, or the key file is unreadable or damaged); the
-  // caller must then not store the clear text instead.
+  // file when it does not exist and replaces one that cannot be used (wrong
+  // size). Empty optional when no key can be had (the folder does not exist
+  // or cannot be written, for example); the caller must then not store the
+  // clear text instead.
   std::optional<std::string> protect(std::string_view clear) const;
 
   // The clear text of a stored value. A value without the marker is clear
   // text already (files written before protection) and comes back unchanged;
   // a marked value that does not decrypt with this user's key gives empty.
-  std::string unprotect(std::string_view stored) const;
+  std::string unprotect(std::string_view stored) const { return open(stored).value_or(""); }
+  // As unprotect, but a marked value that does not decrypt (the key is gone
+  // or was replaced, or the value is damaged) gives an empty optional.
+  std::optional<std::string> open(std::string_view stored) const;
 
   static bool is_protected(std::string_view stored) { return stored.starts_with(kProtectedMarker); }
 

@@ -14,6 +14,10 @@
 // Blanks around the '=' and at the ends of a line are not part of the data.
 // The reader skips lines it cannot read; a key that appears twice keeps its
 // first position and its last value.
+//
+// Two copies of the program may share a file, so save() never writes this
+// image over the file: it takes a lock on the folder, reads the file again and
+// replays only the changes made here since the last load() or save().
 
 #include <cstddef>
 #include <filesystem>
@@ -32,12 +36,16 @@ class IniFile {
   // Replaces the content with the bound file's. A missing or unreadable file
   // gives an empty configuration and false.
   bool load();
-  // Writes the whole configuration to the bound file through a temporary file
-  // and a rename. False when nothing is bound or the write fails (a folder
-  // that does not exist, for example); the content stays and stays modified.
+  // Under the folder's lock: reads the bound file again, applies the changes
+  // made since the last load() or save() to it, writes the result through a
+  // temporary file and a rename, and takes it as the new content (so keys
+  // another process wrote meanwhile show here too). False when nothing is
+  // bound, the file cannot be read or
+  // the write fails (a folder that does not exist, for example); the changes
+  // are then kept for the next save().
   bool save();
-  // True when the content changed since the last load() or successful save().
-  bool modified() const { return modified_; }
+  // True when something was written here since the last load() or successful save().
+  bool modified() const { return !changes_.empty(); }
   void clear();
 
   std::string to_text() const;
@@ -78,6 +86,17 @@ class IniFile {
     std::string name;
     std::vector<Entry> entries;
   };
+  // One writer call, kept for replay on the file's current content. A value
+  // written again counts even when unchanged here: the file may hold another.
+  struct Change {
+    enum class Kind { set, remove_key, add_section, remove_section, clear };
+    Kind kind;
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+
+  void apply(const Change& change);
 
   const Section* find(std::string_view section) const;
   Section* find(std::string_view section);
@@ -87,7 +106,7 @@ class IniFile {
 
   std::filesystem::path file_;
   std::vector<Section> sections_;
-  bool modified_ = false;
+  std::vector<Change> changes_;
 };
 
 }  // namespace TeCore

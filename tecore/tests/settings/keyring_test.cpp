@@ -1,0 +1,219 @@
+// The remembered sign-in and the proxy password in a real Secret Service:
+// a private session bus with a keyring daemon unlocked by a test password,
+// started once for this program (the session bus connection is the
+// process's), stopped at its end.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "platform/secret_service.h"
+#include "tecore/platform/secret_box.h"
+#include "tecore/settings/setting.h"
+#include "tecore/util/digest.h"
+#include "tecore/util/utf.h"
+#include "temp_config_home.h"
+
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+pid_t spawn(const std::vector<std::string>& argv, int stdin_fd = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (stdin_fd >= 0) ::dup2(stdin_fd, 0);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// A session bus and a keyring daemon of this test program only.
+class KeyringSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tecore-keyring-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    const std::filesystem::path socket = root_ / "bus";
+    bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()});
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(socket); })) << "waiting for the session bus socket";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
+    // The daemon keeps its keyrings under its own HOME, outside every data folder.
+    std::filesystem::create_directories(root_ / "keyring-home");
+    ::setenv("HOME", (root_ / "keyring-home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "keyring-home").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    int password[2];
+    // Close-on-exec, so that the daemon sees the end of its password.
+    ASSERT_EQ(::pipe2(password, O_CLOEXEC), 0);
+    keyring_ = spawn({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, password[0]);
+    ::close(password[0]);
+    ASSERT_EQ(::write(password[1], "test password", 13), 13);
+    ::close(password[1]);
+    const TeCore::Platform::SecretService service("probe", std::chrono::seconds(5));
+    ready_ = wait_for([&] { return service.running(); });
+  }
+  void TearDown() override {
+    stop(keyring_);
+    stop(bus_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  pid_t keyring() const { return keyring_; }
+  bool ready() const { return ready_; }
+
+  template <typename Condition>
+  static bool wait_for(Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::filesystem::path root_;
+  pid_t bus_ = -1;
+  pid_t keyring_ = -1;
+  bool ready_ = false;
+};
+
+KeyringSession* const session =
+    static_cast<KeyringSession*>(::testing::AddGlobalTestEnvironment(new KeyringSession));
+
+TeCore::Mdl::User user_of(std::u16string account, std::u16string password) {
+  TeCore::Mdl::User user;
+  user.account = std::move(account);
+  user.password = std::move(password);
+  return user;
+}
+
+// Every byte of every file below the folder.
+std::string folder_bytes(const std::filesystem::path& folder) {
+  std::string all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    all += entry.path().filename().string() + "\n" + text.str() + "\n";
+  }
+  return all;
+}
+
+class Keyring : public ::testing::Test {
+ protected:
+  // TempConfigHome hides the bus; this test program's bus is put back.
+  Keyring() { ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1); }
+  // A failed start of the keyring fails every case instead of skipping it.
+  void SetUp() override { ASSERT_TRUE(session->ready()) << "waiting for the keyring on the private bus"; }
+
+  std::string file_text() const {
+    std::ifstream in(home_.data_folder() / "settings.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string bus_address_ = ::getenv("DBUS_SESSION_BUS_ADDRESS") ? ::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+  TeCoreTest::TempConfigHome home_;
+};
+
+TEST_F(Keyring, HoldsBothSecretsAndTheSettingsFolderNeither) {
+  const std::string digest = TeCore::sha1_hex("sign-in secret");
+  {
+    TeCore::setting settings(home_.data_folder());
+    ASSERT_TRUE(settings.set_auto_login(user_of(u"13800138000", u"sign-in secret"), true));
+    ASSERT_TRUE(settings.setProxy(u"proxy.local", u"3128", u"user", u"proxy secret"));
+  }
+  const std::string files = folder_bytes(home_.data_folder());
+  EXPECT_EQ(files.find(digest), std::string::npos) << files;
+  EXPECT_EQ(files.find("proxy secret"), std::string::npos) << files;
+  EXPECT_EQ(files.find("{tvp1}"), std::string::npos) << files;
+  EXPECT_FALSE(std::filesystem::exists(home_.data_folder() / "secret.key"));
+
+  // A new process reads both back from the keyring.
+  TeCore::setting settings(home_.data_folder());
+  EXPECT_EQ(settings.getProxy().password, "proxy secret");
+  TeCore::Mdl::User user;
+  bool enable = false;
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, TeCore::utf8_to_utf16(digest));
+  EXPECT_TRUE(enable);
+
+  // Forgetting takes them out of the keyring too.
+  settings.delete_auto_login();
+  settings.setProxy(u"proxy.local", u"3128");
+  const TeCore::Platform::SecretService keyring(home_.data_folder().string(), std::chrono::seconds(10));
+  EXPECT_EQ(keyring.lookup("sign-in").status, TeCore::Platform::SecretService::Status::missing);
+  EXPECT_EQ(keyring.lookup("proxy").status, TeCore::Platform::SecretService::Status::missing);
+}
+
+TEST_F(Keyring, ValuesStoredTheOldWayAreMovedOnFirstUse) {
+  const TeCore::Platform::SecretBox box(home_.data_folder() / "secret.key");
+  const std::string digest(40, 'd');
+  std::ofstream(home_.data_folder() / "settings.ini", std::ios::binary)
+      << "[Proxy]\nhost=h\nport=1\nuser=u\npassword=old clear proxy\nenable=true\n"
+      << "[Auto Login]\nenable=true\nuser=13800138000\npassword=" << *box.protect(digest) << "\n";
+
+  {
+    TeCore::setting settings(home_.data_folder());
+    TeCore::Mdl::User user;
+    bool enable = false;
+    settings.get_auto_login(user, enable);
+    EXPECT_EQ(user.password, TeCore::utf8_to_utf16(digest));
+    EXPECT_EQ(settings.getProxy().password, "old clear proxy");
+  }
+  const std::string text = file_text();
+  EXPECT_EQ(text.find("old clear proxy"), std::string::npos) << text;
+  EXPECT_EQ(text.find("{tvp1}"), std::string::npos) << text;
+  EXPECT_NE(text.find("user=13800138000"), std::string::npos) << "only the secrets leave the file";
+
+  TeCore::setting again(home_.data_folder());
+  EXPECT_EQ(again.getProxy().password, "old clear proxy");
+  EXPECT_EQ(again.getProxy().user, "u");
+}
+
+TEST_F(Keyring, AServiceThatHangsDoesNotStallTheCaller) {
+  {
+    TeCore::setting settings(home_.data_folder());
+    ASSERT_TRUE(settings.set_auto_login(user_of(u"13800138000", u"sign-in secret"), true));
+  }
+  ::kill(session->keyring(), SIGSTOP);
+  auto read = std::async(std::launch::async, [&] {
+    TeCore::setting settings(home_.data_folder());
+    TeCore::Mdl::User user;
+    bool enable = false;
+    settings.get_auto_login(user, enable);
+    return user.password;
+  });
+  const bool returned = read.wait_for(kDeadline) == std::future_status::ready;
+  ::kill(session->keyring(), SIGCONT);
+  ASSERT_TRUE(returned) << "waiting for a sign-in lookup to give up on a stopped keyring";
+  EXPECT_EQ(read.get(), u"") << "not remembered this time";
+
+  TeCore::setting settings(home_.data_folder());
+  TeCore::Mdl::User user;
+  bool enable = false;
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, TeCore::utf8_to_utf16(TeCore::sha1_hex("sign-in secret"))) << "kept for later";
+}
+
+}  // namespace
