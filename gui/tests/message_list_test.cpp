@@ -1,7 +1,9 @@
 // The message list of page 1001 against the simulator's store: paging,
 // rows, signals, search and the stamps that keep late replies out.
 #include "devservice/reply.h"
+#include "engine/paint/render.h"
 #include "message_list_fixture.h"
+#include "painted_image.h"
 #include "tecore/session/actions.h"
 #include "tecore/zrp/reply_records.h"
 
@@ -223,6 +225,32 @@ TEST_F(MessageListTest, ElementCountStaysRowsPlusOne) {
   bench.click("button[btnid=\"16\"][value=\"2\"]");
   settle();
   EXPECT_EQ(container.child_count(), elements);
+}
+
+// A line in the notification bar must not move the list under the pointer:
+// the rows stay where they are, pixel for pixel, and the line is painted.
+TEST_F(MessageListTest, TheNotifierLineLeavesTheRowsWhereTheyAre) {
+  fill_conversations(20);
+  open_page({420, 640});
+  auto& layout = bench.page().view().layout();
+  const auto first_row = layout.box(row(0));
+  ASSERT_TRUE(first_row);
+  const std::string before = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  bench.page().view().send_event(bench.find("#notifier"), TeGui::EV_NOTIFY, TeGui::NOTIFY_SPAM_RECEIVED);
+  bench.pump();
+  const std::string after = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  EXPECT_EQ(layout.box(row(0)), first_row);
+  TeGui::testing::painted_image old_image(before), new_image(after);
+  ASSERT_TRUE(old_image.ok() && new_image.ok());
+  const auto list = layout.box(bench.find("#message-list"));
+  ASSERT_TRUE(list);
+  int moved = 0;
+  for (int y = list->y; y < list->y + list->height; ++y)
+    for (int x = list->x; x < list->x + list->width; ++x) moved += old_image.rgb(x, y) != new_image.rgb(x, y);
+  EXPECT_EQ(moved, 0) << "pixels of the list changed";
+  const auto bar = layout.box(bench.find("#notifier"));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(new_image.rgb(bar->x + bar->width - 4, bar->y + bar->height / 2), 0xfff6ccu) << "no line painted";
 }
 
 }  // namespace
