@@ -253,5 +253,35 @@ TEST_F(MessageListTest, TheNotifierLineLeavesTheRowsWhereTheyAre) {
   EXPECT_EQ(new_image.rgb(bar->x + bar->width - 4, bar->y + bar->height / 2), 0xfff6ccu) << "no line painted";
 }
 
+// Rows left without an item after a shorter load show nothing, whatever
+// the item they showed before (the arrow of a sent message included).
+TEST_F(MessageListTest, RowsWithoutAnItemPaintNothing) {
+  store([](model::MessageStore& messages) {
+    for (int i = 0; i < 5; ++i)
+      messages.put(stored(u"1380000000" + std::u16string(1, u'0' + i), u"sent " + std::u16string(1, u'a' + i),
+                          1, 1000 + i));
+  });
+  open_page({420, 640});
+  ASSERT_EQ(rows().size(), 5u);
+  std::u16string text = u"sent a";
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&text));
+  settle();
+  ASSERT_EQ(rows().size(), 1u);
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  TeGui::testing::painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  Element container = bench.find("#message-list [role=container]");
+  auto& layout = bench.page().view().layout();
+  for (std::size_t i = 1; i < 5; ++i) {
+    const auto box = layout.box(container.child(i));
+    ASSERT_TRUE(box) << i;
+    int painted = 0;
+    for (int y = box->y; y < box->y + box->height; ++y)
+      for (int x = box->x; x < box->x + box->width; ++x) painted += image.rgb(x, y) != 0xffffffu;
+    EXPECT_EQ(painted, 0) << "row " << i << " without an item shows something";
+  }
+}
+
 }  // namespace
 }  // namespace message_list_test
