@@ -35,6 +35,8 @@ void virtual_list::attached(const Element& self) {
   Element(self).set_state(engine::dom::kStateBusy);
   container_ = engine::css::select_first(self, "[role=container]");
   scroll_bar_ = engine::css::select_first(self, "[type=vscrollbar]");
+  // No thumb over a list whose items are still on their way.
+  if (scroll_bar_) scroll_bar_.set_style_attribute("visibility", "collapse");
   loaded_ = false;
   rows_current_ = false;
   pending_ = false;

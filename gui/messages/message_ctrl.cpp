@@ -67,6 +67,9 @@ void message_ctrl::attach_hook(const Element& list) {
   folder_ = TeCore::Svc::VIEW_THREADS;
   searching_ = false;
   search_text_.clear();
+  // Until the first page is in, nothing can be checked and there is nothing to page through.
+  Element(nav_).set_state(engine::dom::kStateDisabled);
+  update_buttons();
   if (auto* view = engine::page::page_of(list)) view->post_event(list, EV_PAGE_READY, 0, list);
 }
 

@@ -283,5 +283,47 @@ TEST_F(MessageListTest, RowsWithoutAnItemPaintNothing) {
   }
 }
 
+// While the first page is on its way the list looks like one that loads:
+// nothing to act on, no paging, no scroll bar, and the loading text in the
+// middle of the list, in the list's grey.
+TEST_F(MessageListTest, ALoadingListOffersNothingToActOn) {
+  fill_conversations(45);
+  auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+  service().hold_model_replies(gate);
+  bench.page().view().layout().set_viewport({420, 640});
+  ASSERT_TRUE(bench.load_page(1001));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!gate->wait_for_arrivals(1, std::chrono::milliseconds(1))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "waited for the first page's request";
+    bench.pump();
+  }
+  bench.pump();
+  EXPECT_TRUE(disabled("button[btnid=\"106\"]"));
+  EXPECT_TRUE(disabled("button[btnid=\"107\"]"));
+  for (const char* link : {".first", ".prev", ".next", ".last"})
+    EXPECT_FALSE(engine::css::is_visible(bench.find(std::string(".nav ") + link))) << link;
+  EXPECT_FALSE(engine::css::is_visible(bench.find("#message-list widget[type=vscrollbar]")));
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  TeGui::testing::painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  auto& layout = bench.page().view().layout();
+  const auto busy = layout.box(bench.find(".busy-msg"));
+  ASSERT_TRUE(busy);
+  int left = busy->x + busy->width, right = busy->x;
+  for (int y = busy->y; y < busy->y + busy->height; ++y)
+    for (int x = busy->x; x < busy->x + busy->width; ++x)
+      if (image.red(x, y) < 0xc0) left = std::min(left, x), right = std::max(right, x);
+  ASSERT_LT(left, right) << "no loading text painted";
+  EXPECT_LT(std::abs((left + right) / 2 - (busy->x + busy->width / 2)), 8)
+      << "the loading text is not centred";
+  EXPECT_GT(busy->height, 40) << "the loading text has no room around it";
+  service().hold_model_replies(nullptr);
+  gate->open();
+  settle();
+  EXPECT_FALSE(rows().empty());
+  EXPECT_TRUE(engine::css::is_visible(bench.find(".nav .next")));
+  EXPECT_TRUE(engine::css::is_visible(bench.find("#message-list widget[type=vscrollbar]")));
+}
+
 }  // namespace
 }  // namespace message_list_test
