@@ -325,5 +325,32 @@ TEST_F(MessageListTest, ALoadingListOffersNothingToActOn) {
   EXPECT_TRUE(engine::css::is_visible(bench.find("#message-list widget[type=vscrollbar]")));
 }
 
+// One conversation more than the whole rows: the last one is cut at the
+// bottom, and the scroll bar shows with its thumb to reach it.
+TEST_F(MessageListTest, AnItemBelowTheWholeRowsGetsAScrollBar) {
+  fill_conversations(40);
+  open_page({420, 640});
+  auto& layout = bench.page().view().layout();
+  const auto visible = layout.box(bench.find("#message-list [role=list]"), engine::layout::BoxArea::content);
+  const auto first = layout.box(row(0), engine::layout::BoxArea::margin);
+  ASSERT_TRUE(visible && first && first->height > 0);
+  const int whole_rows = visible->height / first->height;
+  ASSERT_GT(whole_rows, 2);
+  // A page of one conversation more than whole rows fit.
+  TeGui::core().settings->set_delta(static_cast<unsigned>(whole_rows + 1));
+  click_folder(1);
+  ASSERT_EQ(bench.text(".nav .range"), "1-" + std::to_string(whole_rows + 1));
+  Element bar = bench.find("#message-list widget[type=vscrollbar]");
+  ASSERT_TRUE(engine::css::is_visible(bar))
+      << whole_rows + 1 << " conversations in " << whole_rows << " rows";
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  TeGui::testing::painted_image image(png);
+  const auto box = layout.box(bar, engine::layout::BoxArea::content);
+  ASSERT_TRUE(image.ok() && box);
+  int thumb = 0;
+  for (int y = box->y; y < box->y + box->height; ++y) thumb += image.red(box->x + box->width / 2, y) < 200;
+  EXPECT_GT(thumb, 0) << "no thumb painted";
+}
+
 }  // namespace
 }  // namespace message_list_test
