@@ -151,6 +151,7 @@ TEST_F(MessageActionsTest, DeletingConversationsAsksWithTheirMessagesAndMovesThe
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, u"将2个对话的7条消息移到回收站?");
   EXPECT_EQ(questions[0].caption, u"确定消息删除");
+  EXPECT_EQ(questions[0].page, &bench.page().view()) << "the box has no window to open over";
   EXPECT_EQ(in_trash(), 8u);
   EXPECT_EQ(shown_names(), (std::vector<std::string>{"+8613000000004", "13000000003"}));
 
@@ -212,6 +213,7 @@ TEST_F(MessageActionsTest, TheTrashDeletesForGoodRestoresAndEmpties) {
   settle();
   EXPECT_EQ(questions.back().text, u"确定永久删除 这些消息吗??");
   EXPECT_EQ(questions.back().caption, u"删除");
+  EXPECT_EQ(questions.back().page, &bench.page().view());
   EXPECT_EQ(in_trash(), 0u);
   EXPECT_EQ(rows().size(), 0u);
 }

@@ -119,6 +119,8 @@ class WindowHost {
   // The window's page: laid out at the client size, painted and fed input
   // by the platform. Null for a gone window.
   page::PageView* page(WindowId window) const;
+  // The window that holds `page`; 0 for a page of no window of this host.
+  WindowId window_of(const page::PageView* page) const;
 
   // Asks the user's attention for a window that is not in front.
   virtual void flash(WindowId window) = 0;
