@@ -181,6 +181,13 @@ page::PageView* WindowHost::page(WindowId window) const {
   return r ? r->page.get() : nullptr;
 }
 
+WindowId WindowHost::window_of(const page::PageView* page) const {
+  if (!page) return 0;
+  for (const auto& [id, record] : windows_)
+    if (record.page.get() == page) return id;
+  return 0;
+}
+
 void WindowHost::client_resized(WindowId window, layout::Size client) {
   Record* record = find(window);
   if (!record) return;

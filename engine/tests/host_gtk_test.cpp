@@ -641,12 +641,27 @@ TEST_F(GtkHostTest, AMessageDialogKeepsTheOwnersMessagesFlowingAndHoldsTheOthers
   EXPECT_EQ(heard, (std::vector<std::string>{"owner", "other"}));
 }
 
+// The icon names of the images inside a widget, depth first.
+void collect_icons(GtkWidget* widget, std::vector<std::string>& icons) {
+  if (GTK_IS_IMAGE(widget) && gtk_widget_get_visible(widget)) {
+    const gchar* name = nullptr;
+    gtk_image_get_icon_name(GTK_IMAGE(widget), &name, nullptr);
+    if (name) icons.push_back(name);
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* l = children; l; l = l->next) collect_icons(GTK_WIDGET(l->data), icons);
+  g_list_free(children);
+}
+
 // A program names the buttons in its own language; without names the
-// toolkit's own stand, "yes" on the right and the default either way.
+// toolkit's own stand, "yes" on the right and the default either way. A
+// warning shows the warning icon.
 TEST_F(GtkHostTest, AMessageDialogNamesItsButtonsAsTheProgramAsks) {
   struct Seen {
     std::vector<std::string> labels;
     int default_response = 0;
+    std::vector<std::string> icons;
   } seen;
   g_timeout_add(
       10,
@@ -660,6 +675,7 @@ TEST_F(GtkHostTest, AMessageDialogNamesItsButtonsAsTheProgramAsks) {
             GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
             s->labels.push_back(button ? gtk_button_get_label(GTK_BUTTON(button)) : "");
           }
+          collect_icons(GTK_WIDGET(dialog), s->icons);
           GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
           s->default_response = focus ? gtk_dialog_get_response_for_widget(dialog, focus) : 0;
           gtk_dialog_response(dialog, GTK_RESPONSE_NO);
@@ -674,6 +690,7 @@ TEST_F(GtkHostTest, AMessageDialogNamesItsButtonsAsTheProgramAsks) {
   EXPECT_EQ(got, DialogAnswer::no);
   EXPECT_EQ(seen.labels, (std::vector<std::string>{"否(_N)", "是(_Y)"}));
   EXPECT_EQ(seen.default_response, GTK_RESPONSE_YES);
+  EXPECT_EQ(seen.icons, (std::vector<std::string>{kWarningIconName}));
 }
 
 }  // namespace

@@ -74,6 +74,18 @@ TEST_F(HostFixture, CreationSendsCreateThenTheClientSize) {
   EXPECT_EQ(host_.page(w)->layout().viewport(), (layout::Size{200, 100}));
 }
 
+// A page asks for a box over its own window: the host finds the window by its page.
+TEST_F(HostFixture, APageLeadsToItsWindow) {
+  WindowId main = open("main");
+  WindowId other = open("other");
+  EXPECT_EQ(host_.window_of(host_.page(main)), main);
+  EXPECT_EQ(host_.window_of(host_.page(other)), other);
+  EXPECT_EQ(host_.window_of(nullptr), 0u);
+  const page::PageView* gone = host_.page(other);
+  host_.destroy(other);
+  EXPECT_EQ(host_.window_of(gone), 0u);
+}
+
 TEST_F(HostFixture, DestroyingAnOwnerDestroysItsOwnedWindowsFirstNewestFirst) {
   WindowId main = open("main");
   WindowId a = open("a", main);

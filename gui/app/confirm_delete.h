@@ -6,12 +6,19 @@
 
 #include "engine/loop/message_loop.h"
 
+namespace engine::page {
+class PageView;
+}
+
 namespace TeGui {
 
 struct question {
   engine::loop::WindowId owner = 0;
   std::u16string text;
   std::u16string caption;
+  // The page that asks: without an owner, its window owns the box, so that
+  // the box opens over it.
+  const engine::page::PageView* page = nullptr;
 };
 
 // Shows a modal warning box with Yes and No; true for Yes. The desktop host

@@ -44,12 +44,13 @@ rect work_area(const engine::host::WindowHost& windows) {
 
 // The desktop's dialogs, clipboard and theme stand behind the engine's and
 // the program's small interfaces.
-void link_desktop(engine::loop::MessageLoop& loop) {
+void link_desktop(engine::loop::MessageLoop& loop, const engine::host::WindowHost& windows) {
   set_theme_source(&engine::host::gtk_theme_name);
-  set_question_box([&loop](const question& q) {
+  set_question_box([&loop, &windows](const question& q) {
     engine::controls::MessageBoxRequest request{
-        q.owner, TeCore::utf16_to_utf8(q.text), TeCore::utf16_to_utf8(q.caption),
-        engine::controls::MessageIcon::warning, engine::controls::MessageButtons::yes_no};
+        q.owner ? q.owner : windows.window_of(q.page), TeCore::utf16_to_utf8(q.text),
+        TeCore::utf16_to_utf8(q.caption), engine::controls::MessageIcon::warning,
+        engine::controls::MessageButtons::yes_no};
     return engine::controls::message_box(loop, request) == engine::controls::MessageAnswer::yes;
   });
 }
@@ -67,7 +68,7 @@ int run(single_instance& instance) {
   engine::host::GtkClipboardText clipboard;
   engine::controls::set_message_box_host(&boxes);
   engine::controls::set_clipboard(&clipboard);
-  link_desktop(loop);
+  link_desktop(loop, windows);
 
   auto behaviors = register_behaviors();
   auto runtime = runtime_behaviors();

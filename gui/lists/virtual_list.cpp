@@ -35,6 +35,8 @@ void virtual_list::attached(const Element& self) {
   Element(self).set_state(engine::dom::kStateBusy);
   container_ = engine::css::select_first(self, "[role=container]");
   scroll_bar_ = engine::css::select_first(self, "[type=vscrollbar]");
+  // No thumb over a list whose items are still on their way.
+  if (scroll_bar_) scroll_bar_.set_style_attribute("visibility", "collapse");
   loaded_ = false;
   rows_current_ = false;
   pending_ = false;
@@ -195,7 +197,8 @@ void virtual_list::ensure_rows() {
   for (std::size_t i = wanted; i < container_.child_count(); ++i)
     container_.child(i).set_attribute("role", "none");
   if (!scroll_bar_) return;
-  const bool needed = count() > rows_ + 1;
+  // An item beyond the whole rows is at most partly in sight: the bar reaches it.
+  const bool needed = count() > rows_;
   const bool shown = engine::css::is_visible(scroll_bar_);
   if (needed && !shown) scroll_bar_.set_style_attribute("visibility", "visible");
   if (!needed && shown) scroll_bar_.set_style_attribute("visibility", "collapse");

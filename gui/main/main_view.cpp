@@ -76,7 +76,8 @@ void MainView::create() {
 
 void MainView::destroy() {
   if (!windows_.exists(frame_)) return;
-  engine::layout::Rect placed = windows_.rect(frame_);
+  // The outer frame, as the frame is created at it next time.
+  engine::layout::Rect placed = windows_.outer_rect(frame_);
   core().history->set_main_rect(placed.x, placed.y, placed.x + placed.width, placed.y + placed.height);
   message_signals_.disconnect();
   session_signals_.disconnect();

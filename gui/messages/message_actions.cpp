@@ -142,7 +142,7 @@ void message_ctrl::add_sender(const Element& link) {
 }
 
 bool message_ctrl::ask(const std::u16string& text, const std::u16string& caption) const {
-  return ask_question({0, text, caption});
+  return ask_question({0, text, caption, engine::page::page_of(element_)});
 }
 
 void message_ctrl::notify_nothing_checked() {

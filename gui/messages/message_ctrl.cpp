@@ -72,6 +72,9 @@ void message_ctrl::attach_hook(const Element& list) {
   folder_ = TeCore::Svc::VIEW_THREADS;
   searching_ = false;
   search_text_.clear();
+  // Until the first page is in, nothing can be checked and there is nothing to page through.
+  Element(nav_).set_state(engine::dom::kStateDisabled);
+  update_buttons();
   if (auto* view = engine::page::page_of(list)) view->post_event(list, EV_PAGE_READY, 0, list);
 }
 
@@ -165,6 +168,7 @@ void message_ctrl::clear_search() {
   // The box clears itself on 284 and may report the empty text again: only
   // the end of a search loads.
   const bool was_searching = searching_;
+  if (was_searching) selection_.clear();
   searching_ = false;
   search_text_.clear();
   if (auto* view = engine::page::page_of(search_box_))
@@ -181,7 +185,9 @@ void message_ctrl::reload() {
 }
 
 void message_ctrl::change_folder(int folder) {
-  if (folder == folder_) {
+  // The same folder again keeps the checks; the end of a search shows
+  // other rows, whose ids are of another kind.
+  if (folder == folder_ && !searching_) {
     save_selection();
   } else {
     folder_ = folder;
@@ -357,6 +363,7 @@ bool message_ctrl::event_hook(const Element& list, BehaviorEvent& event) {
         return true;
       }
       searching_ = true;
+      selection_.clear();
       search();
       return true;
     }
@@ -388,6 +395,7 @@ bool message_ctrl::on_click(const Element& /*list*/, BehaviorEvent& event) {
     case 18:
       search_text_ = u"find:spam";
       searching_ = true;
+      selection_.clear();
       search();
       return false;
     case 106:

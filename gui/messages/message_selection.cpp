@@ -26,6 +26,12 @@ void message_selection::select_all(int count) {
   for (int i = 0; i < count; ++i) checked_.insert(i);
 }
 
+void message_selection::clear() {
+  checked_.clear();
+  kept_ids_.clear();
+  anchor_ = -1;
+}
+
 std::vector<int> message_selection::checked(int count) const {
   std::vector<int> indexes;
   for (int index : checked_) {

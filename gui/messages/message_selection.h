@@ -19,7 +19,10 @@ class message_selection {
   // every row from the anchor to it. Indexes outside `count` are ignored.
   void press(int index, bool shift_range, int count);
   void select_all(int count);
-  void clear() { checked_.clear(); }
+  // Unchecks every row and forgets the ids kept for a reload under way: the
+  // rows the user sees next (another folder, page or search) may share ids
+  // with the ones that were checked.
+  void clear();
 
   // The checked indexes below `count`, ascending.
   std::vector<int> checked(int count) const;

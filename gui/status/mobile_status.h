@@ -2,7 +2,8 @@
 // "mobile-status": the phone's signal and battery in the main page's
 // dashboard, two progress inputs fed by session signal 40. A battery level
 // above 100 means the phone is charging: the input then carries `charging`
-// and keeps its last level.
+// and keeps its last level. While the phone is offline both carry `unknown`
+// and show no level.
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>

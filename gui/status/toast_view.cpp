@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kCloseButton = 300;
 constexpr int kBodyButton = 301;
-constexpr int kEdgeGap = 5;      // from the work area's right edge, and its bottom at the end
-constexpr int kStartBelow = 15;  // the slide starts this far below the work area
+constexpr int kEdgeGap = 5;  // from the work area's right and bottom edges
 constexpr int kExtraHeight = 20;
 
 }  // namespace
@@ -86,19 +85,21 @@ void toast_view::slide_in() {
   engine::layout::PageLayout& layout = host_.page(window_)->layout();
   const int width = layout.min_width();
   const int height = layout.min_height(width) + kExtraHeight;
+  // The toast comes out of the work area's bottom edge and grows upwards:
+  // no part of it is ever below that edge, over the notification area.
+  full_height_ = height;
   remaining_ = height;
-  const engine::layout::Rect work = host_.work_area(window_);
-  host_.move(window_,
-             {work.x + work.width - width - kEdgeGap, work.y + work.height + kStartBelow, width, height});
-  host_.message_loop().set_timer(window_, kSlideTimer, kSlideStepMs);
+  on_slide_timer();
+  if (remaining_ > 0) host_.message_loop().set_timer(window_, kSlideTimer, kSlideStepMs);
 }
 
 void toast_view::on_slide_timer() {
-  const int step = slide_step(remaining_);
-  remaining_ -= step;
-  engine::layout::Rect rect = host_.rect(window_);
-  rect.y -= step;
-  host_.move(window_, rect);
+  remaining_ -= slide_step(remaining_);
+  const engine::layout::Rect work = host_.work_area(window_);
+  const int width = host_.page(window_)->layout().min_width();
+  const int shown = full_height_ - remaining_;
+  host_.move(window_,
+             {work.x + work.width - width - kEdgeGap, work.y + work.height - kEdgeGap - shown, width, shown});
   if (remaining_ <= 0) host_.message_loop().set_timer(window_, kSlideTimer, 0);
 }
 

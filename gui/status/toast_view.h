@@ -65,7 +65,8 @@ class toast_view : public engine::events::EventHandler {
   engine::loop::WindowId main_frame_ = 0;
   engine::dom::Element root_;
   std::string template_;
-  int remaining_ = 0;
+  int full_height_ = 0;
+  int remaining_ = 0;  // of the height still to come out
   TeCore::Mdl::Message last_message_;
   int shown_ = 0;
 };

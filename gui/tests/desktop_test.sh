@@ -5,7 +5,8 @@
 # too), the close box hides it
 # and the program runs on, a second start shows it again and ends with 0,
 # and Exit from the tray menu ends the program with 1 and no sanitizer
-# report. Needs DISPLAY (the test command's Xvfb with its window manager).
+# report; the next start opens the frame at the same place and size.
+# Needs DISPLAY (the test command's Xvfb with its window manager).
 #
 #   desktop_test.sh <tegui> <kilvo-devservice> <demo data> <artifact folder>
 set -euo pipefail
@@ -62,6 +63,11 @@ frame_window() { xdotool search --onlyvisible --name '^Kilvo$' 2>/dev/null | hea
 has_frame() { [[ -n $(frame_window) ]]; }
 eventually has_frame || fail "the frame did not open"
 frame=$(frame_window)
+# Where the frame stands: its client area's place and size on the screen.
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x "," y " " w "x" h }'
+}
 map_state_is() { [[ $(xwininfo -id "$frame" | awk '/Map State:/ { print $3 }') == "$1" ]]; }
 
 # The sign-in page is painted: the screenshot is not one flat colour.
@@ -72,6 +78,7 @@ painted() {
 }
 eventually painted || fail "the frame shows no page"
 echo "screenshot: $shot"
+first_geometry=$(geometry_of "$frame")
 
 # Input shows on screen. Places are the sign-in page's, in the frame's client
 # coordinates: the password box, then the check box "记住密码".
@@ -142,4 +149,14 @@ set -e
 tegui_pid=
 [[ $code == 1 ]] || fail "Exit ended the program with $code"
 if grep -q "Sanitizer" "$work/tegui.log"; then fail "a sanitizer report"; fi
+
+# The next start opens the frame where and as large as it was, its title
+# bar included: the stored rectangle is the outer frame and is read back as such.
+"$tegui" >"$work/tegui.log" 2>&1 &
+tegui_pid=$!
+eventually has_frame || fail "the frame did not open again"
+frame=$(frame_window)
+eventually painted || fail "the frame shows no page at the next start"
+[[ $(geometry_of "$frame") == "$first_geometry" ]] ||
+  fail "the frame opened at $(geometry_of "$frame"), not at $first_geometry as before"
 echo "PASS"

@@ -1,6 +1,8 @@
 // Checking rows and acting on them, against the simulator's store.
+#include "devservice/reply.h"
 #include "message_list_fixture.h"
 #include "tecore/session/actions.h"
+#include "tecore/zrp/reply_records.h"
 
 namespace message_list_test {
 namespace {
@@ -64,6 +66,59 @@ TEST_F(MessageActionsTest, AReloadKeepsChecksButNotTheAnchor) {
             (std::vector<bool>{false, false, true, false, false, false, false, false, false, false, true}));
 }
 
+// Checks kept for a reload the phone's signals started must not come back
+// after the user moved on while that reload was under way: neither on rows
+// of another folder or of search results that happen to share an id, nor
+// after "uncheck all".
+TEST_F(MessageActionsTest, ChecksKeptForAReloadDoNotOutliveTheViewTheyBelongTo) {
+  // Signals reach the list as the loop runs: pump until the requests wait.
+  auto held_until = [this](const kilvo::dev::ReplyGate& gate, std::size_t count) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!gate.wait_for_arrivals(count, std::chrono::milliseconds(1))) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "waited for " << count << " held replies";
+      bench.pump();
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::size_t replies_held;  // the reload's and the new view's
+  };
+  const Case cases[] = {
+      {"uncheck all", [this] { bench.click("a[linkid=\"2\"]"); }, 1},
+      {"a switch to the inbox", [this] { bench.click("button[btnid=\"16\"][value=\"2\"]"); }, 2},
+      {"a search",
+       [this] {
+         std::u16string text = u"body";
+         bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                        reinterpret_cast<std::uintptr_t>(&text));
+       },
+       2},
+  };
+  fill_conversations(5);
+  open_page();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click_folder(1);
+    ASSERT_EQ(checks(rows()), std::vector<bool>(5, false)) << "the case before left checks";
+    check(1);
+    check(3);
+    auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+    service().hold_model_replies(gate);
+    TeCore::Zrp::ZRPMsgSyncStatus report;
+    report.remaining = 0;
+    bench.signals().signalMessageChanged(TeCore::Svc::MESSAGE_SYNC_STATUS, report);
+    held_until(*gate, 1);  // the reload the signal started
+    c.act();
+    held_until(*gate, c.replies_held);
+    service().hold_model_replies(nullptr);
+    gate->open();
+    settle();
+    ASSERT_EQ(rows().size(), 5u);
+    EXPECT_EQ(checks(rows()), std::vector<bool>(5, false));
+  }
+}
+
 TEST_F(MessageActionsTest, ButtonsFollowTheChecksAndEveryLoad) {
   fill_conversations(4);
   open_page();
@@ -96,6 +151,7 @@ TEST_F(MessageActionsTest, DeletingConversationsAsksWithTheirMessagesAndMovesThe
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, u"将2个对话的7条消息移到回收站?");
   EXPECT_EQ(questions[0].caption, u"确定消息删除");
+  EXPECT_EQ(questions[0].page, &bench.page().view()) << "the box has no window to open over";
   EXPECT_EQ(in_trash(), 8u);
   EXPECT_EQ(shown_names(), (std::vector<std::string>{"+8613000000004", "13000000003"}));
 
@@ -157,6 +213,7 @@ TEST_F(MessageActionsTest, TheTrashDeletesForGoodRestoresAndEmpties) {
   settle();
   EXPECT_EQ(questions.back().text, u"确定永久删除 这些消息吗??");
   EXPECT_EQ(questions.back().caption, u"删除");
+  EXPECT_EQ(questions.back().page, &bench.page().view());
   EXPECT_EQ(in_trash(), 0u);
   EXPECT_EQ(rows().size(), 0u);
 }

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "devservice/reply.h"
+#include "engine/paint/render.h"
 #include "message_list_fixture.h"
+#include "painted_image.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/zrp/reply_records.h"
@@ -291,6 +293,131 @@ TEST_F(MessageListTest, ElementCountStaysRowsPlusOne) {
   bench.click("button[btnid=\"16\"][value=\"2\"]");
   settle();
   EXPECT_EQ(container.child_count(), elements);
+}
+
+// A line in the notification bar must not move the list under the pointer:
+// the rows stay where they are, pixel for pixel, and the line is painted.
+TEST_F(MessageListTest, TheNotifierLineLeavesTheRowsWhereTheyAre) {
+  fill_conversations(20);
+  open_page({420, 640});
+  auto& layout = bench.page().view().layout();
+  const auto first_row = layout.box(row(0));
+  ASSERT_TRUE(first_row);
+  const std::string before = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  bench.page().view().send_event(bench.find("#notifier"), TeGui::EV_NOTIFY, TeGui::NOTIFY_SPAM_RECEIVED);
+  bench.pump();
+  const std::string after = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  EXPECT_EQ(layout.box(row(0)), first_row);
+  TeGui::testing::painted_image old_image(before), new_image(after);
+  ASSERT_TRUE(old_image.ok() && new_image.ok());
+  const auto list = layout.box(bench.find("#message-list"));
+  ASSERT_TRUE(list);
+  int moved = 0;
+  for (int y = list->y; y < list->y + list->height; ++y)
+    for (int x = list->x; x < list->x + list->width; ++x) moved += old_image.rgb(x, y) != new_image.rgb(x, y);
+  EXPECT_EQ(moved, 0) << "pixels of the list changed";
+  const auto bar = layout.box(bench.find("#notifier"));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(new_image.rgb(bar->x + bar->width - 4, bar->y + bar->height / 2), 0xfff6ccu) << "no line painted";
+}
+
+// Rows left without an item after a shorter load show nothing, whatever
+// the item they showed before (the arrow of a sent message included).
+TEST_F(MessageListTest, RowsWithoutAnItemPaintNothing) {
+  store([](model::MessageStore& messages) {
+    for (int i = 0; i < 5; ++i)
+      messages.put(stored(u"1380000000" + std::u16string(1, u'0' + i), u"sent " + std::u16string(1, u'a' + i),
+                          1, 1000 + i));
+  });
+  open_page({420, 640});
+  ASSERT_EQ(rows().size(), 5u);
+  std::u16string text = u"sent a";
+  bench.page().view().send_event(bench.find("#message-search-ctrl"), TeGui::EV_RESULT_PICKED,
+                                 reinterpret_cast<std::uintptr_t>(&text));
+  settle();
+  ASSERT_EQ(rows().size(), 1u);
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  TeGui::testing::painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  Element container = bench.find("#message-list [role=container]");
+  auto& layout = bench.page().view().layout();
+  for (std::size_t i = 1; i < 5; ++i) {
+    const auto box = layout.box(container.child(i));
+    ASSERT_TRUE(box) << i;
+    int painted = 0;
+    for (int y = box->y; y < box->y + box->height; ++y)
+      for (int x = box->x; x < box->x + box->width; ++x) painted += image.rgb(x, y) != 0xffffffu;
+    EXPECT_EQ(painted, 0) << "row " << i << " without an item shows something";
+  }
+}
+
+// While the first page is on its way the list looks like one that loads:
+// nothing to act on, no paging, no scroll bar, and the loading text in the
+// middle of the list, in the list's grey.
+TEST_F(MessageListTest, ALoadingListOffersNothingToActOn) {
+  fill_conversations(45);
+  auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+  service().hold_model_replies(gate);
+  bench.page().view().layout().set_viewport({420, 640});
+  ASSERT_TRUE(bench.load_page(1001));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!gate->wait_for_arrivals(1, std::chrono::milliseconds(1))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "waited for the first page's request";
+    bench.pump();
+  }
+  bench.pump();
+  EXPECT_TRUE(disabled("button[btnid=\"106\"]"));
+  EXPECT_TRUE(disabled("button[btnid=\"107\"]"));
+  for (const char* link : {".first", ".prev", ".next", ".last"})
+    EXPECT_FALSE(engine::css::is_visible(bench.find(std::string(".nav ") + link))) << link;
+  EXPECT_FALSE(engine::css::is_visible(bench.find("#message-list widget[type=vscrollbar]")));
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  TeGui::testing::painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  auto& layout = bench.page().view().layout();
+  const auto busy = layout.box(bench.find(".busy-msg"));
+  ASSERT_TRUE(busy);
+  int left = busy->x + busy->width, right = busy->x;
+  for (int y = busy->y; y < busy->y + busy->height; ++y)
+    for (int x = busy->x; x < busy->x + busy->width; ++x)
+      if (image.red(x, y) < 0xc0) left = std::min(left, x), right = std::max(right, x);
+  ASSERT_LT(left, right) << "no loading text painted";
+  EXPECT_LT(std::abs((left + right) / 2 - (busy->x + busy->width / 2)), 8)
+      << "the loading text is not centred";
+  EXPECT_GT(busy->height, 40) << "the loading text has no room around it";
+  service().hold_model_replies(nullptr);
+  gate->open();
+  settle();
+  EXPECT_FALSE(rows().empty());
+  EXPECT_TRUE(engine::css::is_visible(bench.find(".nav .next")));
+  EXPECT_TRUE(engine::css::is_visible(bench.find("#message-list widget[type=vscrollbar]")));
+}
+
+// One conversation more than the whole rows: the last one is cut at the
+// bottom, and the scroll bar shows with its thumb to reach it.
+TEST_F(MessageListTest, AnItemBelowTheWholeRowsGetsAScrollBar) {
+  fill_conversations(40);
+  open_page({420, 640});
+  auto& layout = bench.page().view().layout();
+  const auto visible = layout.box(bench.find("#message-list [role=list]"), engine::layout::BoxArea::content);
+  const auto first = layout.box(row(0), engine::layout::BoxArea::margin);
+  ASSERT_TRUE(visible && first && first->height > 0);
+  const int whole_rows = visible->height / first->height;
+  ASSERT_GT(whole_rows, 2);
+  // A page of one conversation more than whole rows fit.
+  TeGui::core().settings->set_delta(static_cast<unsigned>(whole_rows + 1));
+  click_folder(1);
+  ASSERT_EQ(bench.text(".nav .range"), "1-" + std::to_string(whole_rows + 1));
+  Element bar = bench.find("#message-list widget[type=vscrollbar]");
+  ASSERT_TRUE(engine::css::is_visible(bar))
+      << whole_rows + 1 << " conversations in " << whole_rows << " rows";
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  TeGui::testing::painted_image image(png);
+  const auto box = layout.box(bar, engine::layout::BoxArea::content);
+  ASSERT_TRUE(image.ok() && box);
+  int thumb = 0;
+  for (int y = box->y; y < box->y + box->height; ++y) thumb += image.red(box->x + box->width / 2, y) < 200;
+  EXPECT_GT(thumb, 0) << "no thumb painted";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "keep_png.h"
 #include "painted_image.h"
 #include "tecore/util/worker_count.h"
+#include "tecore/zrp/replies.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -57,6 +58,18 @@ class Notifier : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+  }
+  // The painted share of an indicator's bar (the white fill over its blue track), in percent.
+  int painted_level(std::string_view name) {
+    auto input = bench.find(std::string("#dashboard input[name=") + std::string(name) + "]");
+    const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+    painted_image image(png);
+    const auto box = bench.page().view().layout().box(input, engine::layout::BoxArea::content);
+    if (!image.ok() || !box || box->width == 0) return -1;
+    int white = 0;
+    for (int x = box->x; x < box->x + box->width; ++x)
+      white += image.rgb(x, box->y + box->height / 2) == 0xffffffu;
+    return white * 100 / box->width;
   }
   std::int64_t level(std::string_view name) {
     auto input = bench.find(std::string("#dashboard input[name=") + std::string(name) + "]");
@@ -259,6 +272,42 @@ TEST_F(Notifier, DashboardShowsSignalAndBattery) {
   signal(TeCore::Svc::MOBILE_STATUS, TeCore::Mdl::mobile_status{100, 60});
   EXPECT_FALSE(bench.find("#dashboard input[name=battery]").has_attribute("charging"));
   EXPECT_EQ(level("battery"), 100);
+}
+
+// What the core knows of the phone shows as soon as the page is there, not
+// only at the phone's next report.
+TEST_F(Notifier, DashboardShowsTheKnownLevelsAsThePageLoads) {
+  TeCore::Zrp::ZRPPhoneStatus status;
+  status.battery = 40;
+  status.signal = 70;
+  bench.sessions().mobile_status_changed(status);
+  bench.pump();
+  ASSERT_TRUE(bench.load_page(PAGE_MAIN));
+  bench.pump();
+  EXPECT_EQ(level("battery"), 40);
+  EXPECT_EQ(level("signal"), 70);
+  EXPECT_NEAR(painted_level("battery"), 40, 3);
+  EXPECT_NEAR(painted_level("signal"), 70, 3);
+}
+
+// An offline phone's levels are unknown: the bars show no level until it is
+// back, then the levels it had.
+TEST_F(Notifier, DashboardShowsNoLevelsWhileThePhoneIsOffline) {
+  TeCore::Zrp::ZRPPhoneStatus status;
+  status.battery = 45;
+  status.signal = 80;
+  bench.sessions().mobile_status_changed(status);
+  ASSERT_TRUE(pump_until([&] { return level("signal") == 80; }));
+  ASSERT_NEAR(painted_level("signal"), 80, 3);
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  ASSERT_TRUE(pump_until([&] { return bench.sessions().is_mobile_online(); }));
+  bench.sessions().mobile_bind_changed(session_manager::BIND_OFFLINE);
+  EXPECT_TRUE(pump_until([&] { return painted_level("signal") == 0 && painted_level("battery") == 0; }))
+      << "signal " << painted_level("signal") << "%, battery " << painted_level("battery") << "%";
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  EXPECT_TRUE(pump_until([&] { return painted_level("signal") > 0; }));
+  EXPECT_NEAR(painted_level("signal"), 80, 3);
+  EXPECT_NEAR(painted_level("battery"), 45, 3);
 }
 
 }  // namespace

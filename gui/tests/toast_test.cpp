@@ -51,24 +51,26 @@ TEST_F(Toast, SlidesUpFromBelowTheWorkAreaInHalvingSteps) {
   }
   EXPECT_EQ(steps, (std::vector<int>{50, 25, 13, 6, 3, 2, 1}));
 
-  // The page's own height: a minimum of 80 slides 100 pixels.
+  // The page's own height: a minimum of 80 comes out as 100 pixels, from
+  // the work area's bottom edge up, and never reaches below it (where the
+  // notification area is).
   bench.page(toast.window()).root().set_style_attribute("height", "80px");
   spam(u"13800000000");
   const engine::layout::Rect work = bench.windows().work_area(toast.window());
-  engine::layout::Rect rect = bench.windows().rect(toast.window());
-  ASSERT_EQ(rect.height, 100);
-  EXPECT_EQ(rect.y, work.y + work.height + 15);
-  EXPECT_EQ(rect.x + rect.width, work.x + work.width - 5);
-  std::vector<int> moved;
-  for (int i = 0; i < 10; ++i) {
+  const int bottom = work.y + work.height - 5;
+  std::vector<int> grown;
+  int height = 0;
+  for (int i = 0; i < 12; ++i) {
+    const engine::layout::Rect rect = bench.windows().rect(toast.window());
+    EXPECT_EQ(rect.y + rect.height, bottom) << "step " << i;
+    EXPECT_EQ(rect.x + rect.width, work.x + work.width - 5);
+    EXPECT_GE(rect.y, work.y);
+    if (rect.height != height) grown.push_back(rect.height - height);
+    height = rect.height;
     bench.advance(toast_view::kSlideStepMs);
-    const int y = bench.windows().rect(toast.window()).y;
-    if (y != rect.y) moved.push_back(rect.y - y);
-    rect.y = y;
   }
-  EXPECT_EQ(moved, (std::vector<int>{50, 25, 13, 6, 3, 2, 1}));
-  // The page's 80 pixels end 5 above the work area's bottom edge.
-  EXPECT_EQ(rect.y + 80, work.y + work.height - 5);
+  EXPECT_EQ(grown, (std::vector<int>{50, 25, 13, 6, 3, 2, 1}));
+  EXPECT_EQ(height, 100);
   EXPECT_TRUE(shown());
   EXPECT_NE(bench.windows().active_window(), toast.window());  // never takes the focus
   EXPECT_TRUE(toast_view::kStyle.topmost);

@@ -83,8 +83,9 @@ TEST_F(VirtualListTest, RowElementsStayRowsPlusOneWhateverTheCount) {
     const char* bar;
   };
   for (const Case& c :
-       {Case{0, 0, true, "collapse"}, Case{3, 3, false, "collapse"}, Case{7, 7, false, "collapse"},
-        Case{8, 7, false, "visible"}, Case{5000, 7, false, "visible"}}) {
+       {Case{0, 0, true, "collapse"}, Case{3, 3, false, "collapse"}, Case{6, 6, false, "collapse"},
+        // One item more than whole rows: it is not wholly in sight, the bar reaches it.
+        Case{7, 7, false, "visible"}, Case{8, 7, false, "visible"}, Case{5000, 7, false, "visible"}}) {
     load(c.items);
     EXPECT_EQ(list.rows(), 6) << c.items;
     EXPECT_EQ(container().child_count(), 7u) << c.items;

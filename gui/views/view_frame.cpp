@@ -17,7 +17,7 @@ engine::page::PageView& view_frame::page() const {
 }
 
 rect view_frame::window_rect() const {
-  engine::layout::Rect r = host_->rect(window_);
+  engine::layout::Rect r = host_->outer_rect(window_);
   return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 

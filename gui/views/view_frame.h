@@ -26,7 +26,7 @@ class view_frame {
 
   void set_title(const std::string& title) const { host_->set_title(window_, title); }
   void set_min_track(min_size size) const { host_->set_min_track_size(window_, {size.width, size.height}); }
-  // Where the window is: its position and the size of its client area.
+  // Where the window is: its outer frame, the rectangle it opens at again.
   rect window_rect() const;
   // Posts WM_CLOSE, so a close asked for inside an event finishes that event first.
   void post_close() const;

@@ -36,6 +36,17 @@ void add_dialog_button(GtkWidget* dialog, const std::string& label, const char* 
   gtk_dialog_add_button(GTK_DIALOG(dialog), label.empty() ? own_label : label.c_str(), response);
 }
 
+void show_warning_image(GtkMessageDialog* dialog) {
+  GtkWidget* message_area = gtk_message_dialog_get_message_area(dialog);
+  GtkWidget* row = message_area ? gtk_widget_get_parent(message_area) : nullptr;
+  if (!row || !GTK_IS_BOX(row)) return;
+  GtkWidget* image = gtk_image_new_from_icon_name(kWarningIconName, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(row), image, 0);
+  gtk_widget_show(image);
+}
+
 }  // namespace
 
 DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, const std::string& caption,
@@ -46,6 +57,8 @@ DialogAnswer run_message_dialog(GtkWindow* parent, const std::string& text, cons
   bool question = buttons == DialogButtons::yes_no;
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  // GTK 3 message dialogs show no picture for their type; a warning carries one.
+  if (icon == DialogIcon::warning) show_warning_image(GTK_MESSAGE_DIALOG(dialog));
   if (question) {
     add_dialog_button(dialog, texts.no, g_dgettext("gtk30", "_No"), GTK_RESPONSE_NO);
     add_dialog_button(dialog, texts.yes, g_dgettext("gtk30", "_Yes"), GTK_RESPONSE_YES);

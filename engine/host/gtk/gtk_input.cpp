@@ -273,6 +273,11 @@ void NativeEvents::resized(Native& n, layout::Size size) {
   gtk_widget_queue_draw(n.area);
 }
 
+void NativeEvents::moved(Native& n, layout::Point position) {
+  n.host->client_moved(n.id, position);
+  if (std::optional<layout::Rect> frame = mapped_frame(n.window)) n.framed = frame;
+}
+
 void NativeEvents::connect(Native& n) {
   gtk_widget_add_events(n.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |

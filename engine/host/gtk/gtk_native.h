@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/host/gtk/gtk_window_host.h"
@@ -21,6 +22,8 @@ struct GtkWindowHost::Native {
   std::string cursor_name = "default";
   bool transparent = false;
   layout::Rect outer;  // the rectangle asked for: the frame's, not the client's
+  // The frame as last seen while mapped; a hidden window keeps it.
+  std::optional<layout::Rect> framed;
   int change_listener = 0;
   std::size_t paints = 0;
   std::unique_ptr<GtkPopupWindows> popups;  // the page's popups that stand outside the window
@@ -33,11 +36,13 @@ struct NativeEvents {
     native.host->focus_changed(native.id, active);
   }
   static void resized(GtkWindowHost::Native& native, layout::Size size);
-  static void moved(GtkWindowHost::Native& native, layout::Point position) {
-    native.host->client_moved(native.id, position);
-  }
+  static void moved(GtkWindowHost::Native& native, layout::Point position);
   static void close_box(GtkWindowHost::Native& native) { native.host->close(native.id); }
 };
+
+// The outer frame of a mapped window on the screen; nothing while it is
+// not mapped (a withdrawn window has no frame).
+std::optional<layout::Rect> mapped_frame(GtkWidget* window);
 
 // The virtual-key code of a GDK key, 0 for keys the engine has no code for.
 unsigned virtual_key_of(unsigned keyval);

@@ -67,6 +67,21 @@ layout::Point GtkWindowHost::client_origin(WindowId window) const {
   return origin;
 }
 
+std::optional<layout::Rect> mapped_frame(GtkWidget* window) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (!gdk || !gtk_widget_get_mapped(window)) return std::nullopt;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  return layout::Rect{frame.x, frame.y, frame.width, frame.height};
+}
+
+layout::Rect GtkWindowHost::outer_rect(WindowId window) const {
+  const Native* n = native(window);
+  if (!n) return rect(window);
+  if (std::optional<layout::Rect> frame = mapped_frame(n->window)) return *frame;
+  return n->framed.value_or(rect(window));
+}
+
 std::string GtkWindowHost::cursor(WindowId window) const {
   const Native* n = native(window);
   return n ? n->cursor_name : std::string();

@@ -106,6 +106,10 @@ class WindowHost {
   layout::Rect rect(WindowId window) const;
   void set_min_track_size(WindowId window, layout::Size size);
   layout::Size min_track_size(WindowId window) const;
+  // The window's outer frame on the screen, the window manager's frame
+  // included: the rectangle to store and to create it at next time. The
+  // host's own rectangle until the platform knows the frame.
+  virtual layout::Rect outer_rect(WindowId window) const { return rect(window); }
   // The work area of the monitor the window is on (the primary one for 0).
   virtual layout::Rect work_area(WindowId window) const = 0;
   // Where the window's client area starts on the screen; the frame's
@@ -115,6 +119,8 @@ class WindowHost {
   // The window's page: laid out at the client size, painted and fed input
   // by the platform. Null for a gone window.
   page::PageView* page(WindowId window) const;
+  // The window that holds `page`; 0 for a page of no window of this host.
+  WindowId window_of(const page::PageView* page) const;
 
   // Asks the user's attention for a window that is not in front.
   virtual void flash(WindowId window) = 0;

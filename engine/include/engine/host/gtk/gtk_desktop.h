@@ -57,6 +57,8 @@ std::string clipboard_text();
 void set_clipboard_text(const std::string& text);
 
 enum class DialogIcon { warning, question, information };
+// The themed icon a warning dialog shows beside its text.
+inline constexpr const char* kWarningIconName = "dialog-warning-symbolic";
 enum class DialogButtons { ok, yes_no };
 enum class DialogAnswer { ok, yes, no };
 // The buttons' labels ("_" marks the mnemonic). Empty: the toolkit's own,

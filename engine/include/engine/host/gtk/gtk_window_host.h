@@ -27,6 +27,7 @@ class GtkWindowHost : public WindowHost {
 
   layout::Rect work_area(WindowId window) const override;
   layout::Point client_origin(WindowId window) const override;
+  layout::Rect outer_rect(WindowId window) const override;
   // The urgency hint; cleared when the window gets the focus.
   void flash(WindowId window) override;
 
