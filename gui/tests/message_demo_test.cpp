@@ -13,9 +13,12 @@
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "message_list_fixture.h"
+#include "painted_image.h"
 
 namespace message_list_test {
 namespace {
+
+using TeGui::testing::painted_image;
 
 class DemoAccountTest : public MessageListTest {
  protected:
@@ -66,38 +69,6 @@ TEST_F(DemoAccountTest, ConversationsComeNewestFirstAndMailboxesPage) {
         << folder;
   }
 }
-
-// Reads back a painted page, pixel by pixel.
-class painted_image {
- public:
-  explicit painted_image(const std::string& png) : png_(png) {
-    surface_ = cairo_image_surface_create_from_png_stream(&painted_image::read, this);
-  }
-  ~painted_image() { cairo_surface_destroy(surface_); }
-  painted_image(const painted_image&) = delete;
-  painted_image& operator=(const painted_image&) = delete;
-  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-  // The red channel, enough to tell a grey thumb from the light track.
-  int red(int x, int y) const {
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, data + y * stride + x * 4, 4);
-    return static_cast<int>((pixel >> 16) & 0xff);
-  }
-
- private:
-  static cairo_status_t read(void* self, unsigned char* out, unsigned int length) {
-    auto* image = static_cast<painted_image*>(self);
-    if (image->offset_ + length > image->png_.size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, image->png_.data() + image->offset_, length);
-    image->offset_ += length;
-    return CAIRO_STATUS_SUCCESS;
-  }
-  const std::string& png_;
-  std::size_t offset_ = 0;
-  cairo_surface_t* surface_;
-};
 
 // More conversations than fit: the scroll bar shows a thumb as long as the
 // shown rows are of all, at the top, and lower after the wheel.

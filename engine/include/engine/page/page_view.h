@@ -263,6 +263,9 @@ class PageView : public dom::DocumentObserver {
   void hide_tooltip(bool until_left);
   void tooltip_due();
   void sync_control_states(const dom::Element& element, const dom::Mutation& mutation);
+  // A menu item's click from `start` (the menu's owner) up: every handler
+  // hears it, taken or not, as editors take their own menus' items and the
+  // page still acts on them.
   template <typename Event>
   bool route_from(const dom::Element& start, Event& event, unsigned group,
                   bool (events::EventHandler::*method)(const dom::Element&, Event&));
