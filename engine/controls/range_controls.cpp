@@ -2,24 +2,28 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 
 #include "controls/control_state.h"
 #include "controls/control_util.h"
 #include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
 #include "engine/page/page_view.h"
 
 namespace engine::controls {
-namespace {
-
-struct ProgressState : ControlState {
-  std::int64_t value = 0;
-};
 
 struct ScrollBarState : ControlState {
   ScrollBarValues range;
   bool dragging = false;
   int drag_from = 0;   // the pointer's y where the drag began
   int value_from = 0;  // the value then
+};
+
+namespace {
+
+struct ProgressState : ControlState {
+  std::int64_t value = 0;
 };
 
 std::int64_t read_int(const std::string& text, std::int64_t fallback) {
@@ -40,6 +44,24 @@ std::int64_t as_int(const events::Value& value) {
 
 int highest_value(const ScrollBarValues& range) {
   return std::max(range.minimum, range.maximum - range.page);
+}
+
+bool has_element_children(const dom::Element& e) { return e.child_count() > 0; }
+
+// The track a bar without parts paints its thumb on: its content box, from
+// the top of its border box (where mouse events are measured from).
+struct Track {
+  int offset = 0;
+  int length = 0;
+};
+
+std::optional<Track> track_of(const dom::Element& self) {
+  page::PageView* view = page::page_of(self);
+  if (!view) return std::nullopt;
+  auto border = view->layout().box(self, layout::BoxArea::border);
+  auto content = view->layout().box(self, layout::BoxArea::content);
+  if (!border || !content || content->height <= 0) return std::nullopt;
+  return Track{content->y - border->y, content->height};
 }
 
 bool has_class(const dom::Element& e, std::string_view name) {
@@ -74,6 +96,20 @@ std::pair<std::int64_t, std::int64_t> progress_of(const dom::Element& element) {
   std::int64_t maximum = maximum_of(element);
   if (const auto* state = find_state<ProgressState>(element)) return {state->value, maximum};
   return {std::clamp<std::int64_t>(read_int(element.attribute("value"), 0), 0, maximum), maximum};
+}
+
+ThumbSpan scroll_bar_thumb(const ScrollBarValues& range, int track) {
+  const int span = std::max(1, range.maximum - range.minimum);
+  const double whole = std::max(0, track);
+  const double length = std::clamp(whole * range.page / span, std::min(16.0, whole), whole);
+  const int travel_values = std::max(1, span - range.page);
+  return {(whole - length) * (range.value - range.minimum) / travel_values, length};
+}
+
+ThumbSpan scroller_thumb(int client, int extent, int scroll) {
+  const double length = std::max(16.0, static_cast<double>(client) * client / std::max(1, extent));
+  const double travel = client - length;
+  return {travel * scroll / std::max(1, extent - client), length};
 }
 
 ScrollBarValues scroll_bar_of(const dom::Element& element) {
@@ -121,8 +157,8 @@ void ScrollBarBehavior::act(const dom::Element& self, events::ScrollCommand comm
   view->scroll(self, command, state->range.value, true);
 }
 
-// Dragging: the slider moves the value by the pointer's travel, one unit a
-// pixel until layout gives the track's length.
+// Dragging: the thumb follows the pointer along the track (a bar drawn by
+// the engine), or the slider part moves the value one unit a pixel.
 bool ScrollBarBehavior::on_mouse(const dom::Element& self, events::MouseEvent& event) {
   if (event.sinking() || is_disabled(self)) return false;
   auto* state = state_of<ScrollBarState>(self);
@@ -133,7 +169,14 @@ bool ScrollBarBehavior::on_mouse(const dom::Element& self, events::MouseEvent& e
     return true;
   }
   if (event.cmd == events::kMouseMove && state->dragging) {
-    act(self, events::kScrollPosition, state->value_from + (event.y - state->drag_from));
+    double per_pixel = 1;
+    if (auto track = track_of(self); track && !has_element_children(self)) {
+      const ThumbSpan thumb = scroll_bar_thumb(state->range, track->length);
+      const double travel = track->length - thumb.length;
+      per_pixel = travel > 0 ? std::max(1, highest_value(state->range) - state->range.minimum) / travel : 0;
+    }
+    const double moved = (event.y - state->drag_from) * per_pixel;
+    act(self, events::kScrollPosition, state->value_from + static_cast<int>(std::lround(moved)));
     return true;
   }
   if (event.cmd == events::kMouseUp && state->dragging) {
@@ -142,6 +185,7 @@ bool ScrollBarBehavior::on_mouse(const dom::Element& self, events::MouseEvent& e
     return true;
   }
   if (!is_main_button(event, events::kMouseDown)) return false;
+  if (event.target == self && !has_element_children(self)) return press_track(self, *state, event.y);
   for (dom::Element part = event.target; part && part != self; part = part.parent()) {
     if (has_class(part, "prev")) return act(self, events::kScrollStepMinus), true;
     if (has_class(part, "next")) return act(self, events::kScrollStepPlus), true;
@@ -155,6 +199,23 @@ bool ScrollBarBehavior::on_mouse(const dom::Element& self, events::MouseEvent& e
     return true;
   }
   return false;
+}
+
+// A bar without parts: a press on its thumb starts a drag, one above or
+// below it moves a page that way.
+bool ScrollBarBehavior::press_track(const dom::Element& self, ScrollBarState& state, int y) {
+  auto track = track_of(self);
+  page::PageView* view = page::page_of(self);
+  if (!track || !view) return false;
+  const ThumbSpan thumb = scroll_bar_thumb(state.range, track->length);
+  const double at = y - track->offset;
+  if (at < thumb.top) return act(self, events::kScrollPageMinus), true;
+  if (at >= thumb.top + thumb.length) return act(self, events::kScrollPagePlus), true;
+  state.dragging = true;
+  state.drag_from = y;
+  state.value_from = state.range.value;
+  view->set_capture(self);
+  return true;
 }
 
 bool ScrollBarBehavior::on_key(const dom::Element& self, events::KeyEvent& event) {

@@ -14,11 +14,15 @@ class ProgressBehavior : public events::Behavior {
   bool on_method_call(const dom::Element& self, events::MethodCall& call) override;
 };
 
+struct ScrollBarState;
+
 // `widget type=vscrollbar`: its range is set and read through methods 7 and
 // 6. User actions (wheel over it; presses on its parts "prev", "next",
-// "page-prev", "page-next" found by class; dragging its "slider") move the
-// value and send the scroll event of the action (home 0 ... position 6) with
-// the new value up the tree from the scroll bar.
+// "page-prev", "page-next" found by class; dragging its "slider"; on a bar
+// without parts, which the engine draws, dragging the thumb and pressing the
+// track above or below it) move the value and send the scroll event of the
+// action (home 0 ... position 6) with the new value up the tree from the
+// scroll bar.
 class ScrollBarBehavior : public events::Behavior {
  public:
   explicit ScrollBarBehavior(events::BehaviorRegistry& registry);
@@ -31,6 +35,7 @@ class ScrollBarBehavior : public events::Behavior {
 
  private:
   void act(const dom::Element& self, events::ScrollCommand command, int position = 0);
+  bool press_track(const dom::Element& self, ScrollBarState& state, int y);
 };
 
 }  // namespace engine::controls

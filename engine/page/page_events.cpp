@@ -5,12 +5,11 @@
 
 namespace engine::page {
 
-// Behavior events go all the way, as input events do: once a handler takes
-// one it travels on with the handled flag, so a handler that compares
-// `code()` with a bare event code no longer sees it, and one that checks for
-// the flag (a dialog acting on a click already handled) still does.
+// A behavior event travels until a handler reports it handled: a handler
+// that took it is the last to hear it, so two handlers never act on one
+// click (a paging link of a list that the view would read as its own).
 bool PageView::dispatch_behavior(events::BehaviorEvent& event) {
-  return route(event, events::kBehaviorGroup, false, &events::EventHandler::on_event);
+  return route(event, events::kBehaviorGroup, true, &events::EventHandler::on_event);
 }
 
 bool PageView::send_event(const dom::Element& target, unsigned code, std::uintptr_t reason,

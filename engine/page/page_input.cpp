@@ -94,12 +94,15 @@ bool PageView::mouse(events::MouseCommand command, const dom::Element& target, u
     return true;
   }
   dom::Element aimed = capture() ? capture() : target;
+  if (scroller_mouse(command, aimed, buttons, x, y)) return true;
   if (command == events::kMouseMove || command == events::kMouseDown) set_hover(target);
   if (command == events::kMouseDown) {
     pressed_ = aimed;
     dom::Element(aimed).set_state(dom::kStateActive);
+    // A press on nothing focusable inside a scrolling box gives the box the
+    // focus, so that the scrolling keys act on what was pressed.
     for (dom::Element e = aimed; e; e = e.parent()) {
-      if (!focusable(e)) continue;
+      if (!focusable(e) && scrolling_ancestor(e) != e) continue;
       set_focus(e, true);
       break;
     }
@@ -154,6 +157,7 @@ bool PageView::key(events::KeyCommand command, unsigned code, unsigned modifiers
   }
   bool plain = (modifiers & (events::kCtrlKey | events::kAltKey)) == 0;
   if (code == events::kVkTab && plain && !handled) return move_focus((modifiers & events::kShiftKey) != 0);
+  if (!handled) return scroller_key(target, code, modifiers);
   return handled;
 }
 

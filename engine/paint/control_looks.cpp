@@ -237,16 +237,13 @@ void paint_scroll_bar(cairo_t* cr, const dom::Node& node, const layout::Rect& bo
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_fill(cr);
   }
-  int span = std::max(1, range.maximum - range.minimum);
-  double length =
-      std::clamp(static_cast<double>(box.height) * range.page / span, 16.0, static_cast<double>(box.height));
-  int travel_values = std::max(1, span - range.page);
-  double top = box.y + (box.height - length) * (range.value - range.minimum) / travel_values;
+  const controls::ThumbSpan thumb = controls::scroll_bar_thumb(range, box.height);
   if (auto color = bar_color(node))
     set_color(cr, *color);
   else
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-  rounded_rect(cr, box.x + 2, top + 1, std::max(2, box.width - 4), length - 2, std::min(4, box.width / 2));
+  rounded_rect(cr, box.x + 2, box.y + thumb.top + 1, std::max(2, box.width - 4), thumb.length - 2,
+               std::min(4, box.width / 2));
   cairo_fill(cr);
 }
 
@@ -354,12 +351,11 @@ void paint_list_marker(cairo_t* cr, PangoContext* context, const dom::Node& node
 
 void paint_scroll_thumb(cairo_t* cr, const layout::Rect& client, int extent, int scroll) {
   if (extent <= client.height || client.height <= 0) return;
-  double length = std::max(16.0, static_cast<double>(client.height) * client.height / extent);
-  double travel = client.height - length;
-  double top = client.y + travel * scroll / std::max(1, extent - client.height);
+  const controls::ThumbSpan thumb = controls::scroller_thumb(client.height, extent, scroll);
   cairo_save(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-  rounded_rect(cr, client.right() - 7, top + 1, 5, length - 2, 2.5);
+  rounded_rect(cr, client.right() - controls::kScrollerThumbStrip, client.y + thumb.top + 1,
+               controls::kScrollerThumbStrip - 2, thumb.length - 2, 2.5);
   cairo_fill(cr);
   cairo_restore(cr);
 }

@@ -4,6 +4,7 @@
 #include "engine/css/selection.h"
 #include "engine/css/style_engine.h"
 #include "engine/events/event_types.h"
+#include "engine/layout/page_layout.h"
 
 namespace engine::testing {
 namespace {
@@ -140,6 +141,15 @@ void TestPage::commit(std::string_view text) {
 
 std::string TestPage::style(const dom::Element& element, std::string_view property) const {
   return css::style_value(element, property).value_or("");
+}
+
+bool mouse_at(page::PageView& view, events::MouseCommand command, int x, int y, unsigned buttons) {
+  dom::Element target = view.layout().hit_test({x, y});
+  dom::Element aimed = view.capture() ? view.capture() : target;
+  auto box = view.layout().box(aimed);
+  if (!target || !box) return false;
+  view.mouse(command, target, buttons, 0, x - box->x, y - box->y);
+  return true;
 }
 
 }  // namespace engine::testing

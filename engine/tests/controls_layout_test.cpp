@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/css/selection.h"
+#include "engine/events/key_codes.h"
+#include "engine/paint/render.h"
 #include "layout_support.h"
 
 namespace engine::testing {
@@ -39,6 +41,60 @@ TEST(ControlsWithLayout, WheelStopsAtTheEnd) {
   view.scroll_into_view(laid.page.find("#tall"), true);
   EXPECT_EQ(view.scroll_position(pane).y, 0);
   EXPECT_TRUE(view.take_scroll_requests().empty()) << "layout carried it out";
+}
+
+// A scrolling box's thumb answers the mouse where it is painted (a drag
+// moves the content with it, a press above or below it moves a box's
+// height), and a press inside the box gives it the scrolling keys.
+TEST(ControlsWithLayout, AScrollersThumbDragsPagesAndTheKeysScroll) {
+  LaidOutPage laid(kPage, 300, 320);
+  page::PageView& view = laid.page.view();
+  dom::Element pane = laid.page.find("#pane");
+  const layout::Rect box = laid.box("#pane");
+  const int strip = box.right() - 4;
+  // The rows of the painted thumb, top to bottom.
+  auto thumb = [&] {
+    std::vector<int> dark;
+    const std::string png = paint::render_to_png(view, 300, 320);
+    cairo_surface_t* image = image_of(png);
+    for (int y = box.y; y < box.bottom(); ++y)
+      if (red_at(image, strip, y) < 200) dark.push_back(y);
+    cairo_surface_destroy(image);
+    return dark;
+  };
+  auto click = [&](int x, int y) {
+    mouse_at(view, events::kMouseDown, x, y, events::kMainButton);
+    mouse_at(view, events::kMouseUp, x, y, events::kMainButton);
+  };
+  // 130 pixels held in 50: the thumb is 19 long and travels 31 for 80 of scrolling.
+  const std::vector<int> at_top = thumb();
+  ASSERT_FALSE(at_top.empty()) << "no thumb painted";
+  mouse_at(view, events::kMouseDown, strip, box.y + 10, events::kMainButton);
+  mouse_at(view, events::kMouseMove, strip - 60, box.y + 25, events::kMainButton);
+  mouse_at(view, events::kMouseUp, strip - 60, box.y + 25, events::kMainButton);
+  EXPECT_EQ(view.scroll_position(pane).y, 39) << "15 pixels of the thumb are 39 of content";
+  const std::vector<int> dragged = thumb();
+  ASSERT_FALSE(dragged.empty());
+  EXPECT_NEAR(dragged.front(), at_top.front() + 15, 1);
+  mouse_at(view, events::kMouseMove, strip, box.y + 45);
+  EXPECT_EQ(view.scroll_position(pane).y, 39) << "the drag went on after the release";
+  click(strip, box.bottom() - 2);
+  EXPECT_EQ(view.scroll_position(pane).y, 80) << "below the thumb: a page down, to the end";
+  click(strip, box.y + 2);
+  EXPECT_EQ(view.scroll_position(pane).y, 30) << "above the thumb: a page up";
+  EXPECT_NE(view.focus(), pane) << "the thumb's presses leave the focus";
+
+  click(box.x + 5, box.y + 5);
+  EXPECT_EQ(view.focus(), pane);
+  struct Press {
+    unsigned key;
+    int y;
+  };
+  for (const Press& press : {Press{events::kVkPageDown, 80}, Press{events::kVkHome, 0}, Press{events::kVkDown, 16},
+                             Press{events::kVkEnd, 80}, Press{events::kVkPageUp, 30}}) {
+    EXPECT_TRUE(view.key(events::kKeyDown, press.key)) << press.key;
+    EXPECT_EQ(view.scroll_position(pane).y, press.y) << press.key;
+  }
 }
 
 // The window repaints on change notices: a scroll into view that moves the

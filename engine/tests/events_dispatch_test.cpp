@@ -70,18 +70,21 @@ TEST_F(Dispatch, HandledFlagKeepsTravelling) {
   EXPECT_TRUE(bare_down_seen);
 }
 
-// A taken button click still reaches the handlers above, flagged as handled:
-// a dialog's root acts on a click that a control already took.
-TEST_F(Dispatch, HandledBehaviorEventsTravelOnFlagged) {
+// A behavior event ends at the handler that takes it, whichever pass it is
+// in: the handlers above a control that took a click never hear it.
+TEST_F(Dispatch, BehaviorEventsEndAtTheHandlerThatTakesThem) {
   outer_handler_.event_reply = [](const dom::Element&, BehaviorEvent& e) { return !e.sinking(); };
-  unsigned body_saw = 0;
+  bool body_saw = false;
   body_handler_.event_reply = [&](const dom::Element&, BehaviorEvent& e) {
-    if (!e.sinking()) body_saw = e.code();
+    body_saw |= !e.sinking();
     return false;
   };
   EXPECT_TRUE(view().send_event(inner_, kButtonClick, 7));
-  EXPECT_EQ(journal_.take(), "Wv0(7), Bv0(7), Ov0(7), Iv0(7), I^0(7), O^0(7), B^0(7), W^0(7)");
-  EXPECT_EQ(body_saw, kButtonClick | kHandledFlag);
+  EXPECT_EQ(journal_.take(), "Wv0(7), Bv0(7), Ov0(7), Iv0(7), I^0(7), O^0(7)");
+  EXPECT_FALSE(body_saw);
+  outer_handler_.event_reply = [](const dom::Element&, BehaviorEvent& e) { return e.sinking(); };
+  EXPECT_TRUE(view().send_event(inner_, kHyperlinkClick, 63));
+  EXPECT_EQ(journal_.take(), "Wv128(63), Bv128(63), Ov128(63)") << "taken while sinking";
   EXPECT_FALSE(view().send_event(body_, 301));
   EXPECT_EQ(journal_.take(), "Wv301(0), Bv301(0), B^301(0), W^301(0)");
 }

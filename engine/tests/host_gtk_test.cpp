@@ -248,6 +248,48 @@ TEST_F(GtkHostTest, TheWindowShowsWhatTheEnginePaints) {
   EXPECT_LT(differing_share(a, b, 24), 0.005);
 }
 
+// What the X server shows of a new window before the page is painted in it:
+// read at the window's first draw, before the painting reaches the screen.
+// White, as the page is painted on, never the black of no background.
+TEST_F(GtkHostTest, ANewWindowIsWhiteBeforeItsFirstPaint) {
+  WindowParams params;
+  params.title = "before paint";
+  params.rect = {60, 60, 300, 200};
+  WindowId w = host_.create(params, [](const loop::Message&) -> std::intptr_t { return 0; });
+  host_.page(w)->load_html("<html><body><p>text</p></body></html>");
+  struct FirstDraw {
+    bool seen = false;
+    int dark = 0, pixels = 0;
+  } first;
+  // The frame's own draw handlers run before its content is drawn.
+  auto look = +[](GtkWidget* frame, cairo_t*, gpointer data) -> gboolean {
+    auto* seen = static_cast<FirstDraw*>(data);
+    if (seen->seen) return FALSE;
+    seen->seen = true;
+    GtkAllocation a;
+    gtk_widget_get_allocation(frame, &a);
+    GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(frame), 0, 0, a.width, a.height);
+    if (!shown) return FALSE;
+    const int channels = gdk_pixbuf_get_n_channels(shown), stride = gdk_pixbuf_get_rowstride(shown);
+    const guchar* bytes = gdk_pixbuf_get_pixels(shown);
+    for (int y = 0; y < a.height; y += 4)
+      for (int x = 0; x < a.width; x += 4) {
+        const guchar* p = bytes + y * stride + x * channels;
+        ++seen->pixels;
+        if (p[0] < 128 && p[1] < 128 && p[2] < 128) ++seen->dark;
+      }
+    g_object_unref(shown);
+    return FALSE;
+  };
+  g_signal_connect(host_.gtk_window(w), "draw", G_CALLBACK(look), &first);
+  host_.show(w, ShowState::normal);
+  ASSERT_TRUE(pump_until([&] { return first.seen; })) << "the window was never drawn";
+  g_signal_handlers_disconnect_by_data(host_.gtk_window(w), &first);
+  ASSERT_GT(first.pixels, 0) << "nothing could be read from the screen";
+  EXPECT_LT(first.dark, first.pixels / 100) << first.dark << " of " << first.pixels << " dark before the paint";
+  host_.destroy(w);
+}
+
 TEST_F(GtkHostTest, AClickAtAnElementReachesItsHandler) {
   WindowId w = open_page(
       "<body><div #pad style='height:80px'></div><div #target style='height:40px;width:120px'>x</div></body>",

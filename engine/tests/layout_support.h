@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +30,32 @@ inline std::string solid_png(int width, int height, double r, double g, double b
       &png);
   cairo_surface_destroy(surface);
   return png;
+}
+
+// A PNG read back for looking at pixels; the caller destroys it.
+inline cairo_surface_t* image_of(const std::string& png) {
+  struct Reader {
+    const std::string& bytes;
+    std::size_t at = 0;
+  } reader{png};
+  return cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* out, unsigned int length) {
+        auto* from = static_cast<Reader*>(closure);
+        if (from->at + length > from->bytes.size()) return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(from->bytes.data() + from->at, length, out);
+        from->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+}
+
+// The red channel of a pixel (255 when the image did not read).
+inline int red_at(cairo_surface_t* image, int x, int y) {
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return 255;
+  const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+  std::uint32_t pixel = 0;
+  std::copy_n(row + x * 4, 4, reinterpret_cast<unsigned char*>(&pixel));
+  return static_cast<int>((pixel >> 16) & 0xff);
 }
 
 inline std::string read_fixture(const std::string& name) {

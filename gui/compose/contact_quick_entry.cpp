@@ -55,13 +55,14 @@ contact_quick_entry::contact_quick_entry(ev::BehaviorRegistry& registry)
     : Behavior("contact-quick-entry", ev::kBehaviorGroup, registry) {}
 
 bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event) {
-  if (event.sinking()) return false;
-  const unsigned code = event.cmd & ~ev::kHandledFlag;
-  if (code == ev::kButtonClick && event.handled) {
-    if (get_int_setting(event.target, "-btnid", 0) == kClearSearchButton) set_picked(self, 0);
+  // The picker takes its clear button's click: the entry hears it on the
+  // way down, before it ends there.
+  if (event.sinking()) {
+    if (event.cmd == ev::kButtonClick && get_int_setting(event.target, "-btnid", 0) == kClearSearchButton)
+      set_picked(self, 0);
     return false;
   }
-  switch (code) {
+  switch (event.cmd) {
     case ev::kButtonClick: {
       const int id = get_int_setting(event.target, "-btnid", 0);
       if (id == kAddButton) add_contact(self);

@@ -26,6 +26,32 @@ int box_height(const Element& element, engine::layout::BoxArea area) {
   return box ? box->height : 0;
 }
 
+bool inside(const Element& element, const Element& area) {
+  for (Element e = element; e.is_valid(); e = e.parent())
+    if (e == area) return true;
+  return false;
+}
+
+// The scroll command of a key, or -1.
+int scroll_command(unsigned key) {
+  switch (key) {
+    case kVkUp:
+      return kScrollStepMinus;
+    case kVkDown:
+      return kScrollStepPlus;
+    case kVkPageUp:
+      return kScrollPageMinus;
+    case kVkPageDown:
+      return kScrollPagePlus;
+    case kVkHome:
+      return kScrollHome;
+    case kVkEnd:
+      return kScrollEnd;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 virtual_list::virtual_list(std::string name, unsigned subscription, BehaviorRegistry& registry)
@@ -74,6 +100,13 @@ bool virtual_list::on_event(const Element& self, BehaviorEvent& event) {
 }
 
 bool virtual_list::on_mouse(const Element& self, MouseEvent& event) {
+  // A press on the rows gives them the focus (unless something in them took
+  // it), so that the scrolling keys act on the list pressed.
+  const Element rows = container_.parent();
+  if (event.cmd == kMouseDown && !event.sinking() && rows.is_valid() && inside(event.target, rows)) {
+    auto* view = engine::page::page_of(self);
+    if (view && !inside(view->focus(), rows)) view->set_focus(rows, true);
+  }
   if (event.cmd == kMouseWheel && !event.sinking()) {
     ScrollEvent scroll;
     scroll.cmd = event.wheel_delta() >= 0 ? kScrollStepMinus : kScrollStepPlus;
@@ -85,12 +118,25 @@ bool virtual_list::on_mouse(const Element& self, MouseEvent& event) {
 }
 
 bool virtual_list::on_key(const Element& self, KeyEvent& event) {
-  // Only the arrow keys are the list's own: Tab, Enter and letters go on
-  // to the page and the controls around the list.
+  // Only the arrow and scrolling keys are the list's own: Tab, Enter and
+  // letters go on to the page and the controls around the list.
   bool consumed = false;
   if (current_ >= 0 && event.cmd == kKeyDown && !event.sinking()) {
     if (event.key_code == kVkUp || event.key_code == kVkDown) {
       move_current(event.key_code == kVkUp ? -1 : 1, self);
+      consumed = true;
+    }
+  }
+  // Where the rows have the focus, the keys scroll them as the scroll bar does.
+  if (!consumed && event.cmd == kKeyDown && !event.sinking() && !event.handled && event.alt_state == 0 &&
+      container_.parent().is_valid() && inside(event.target, container_.parent())) {
+    const int command = scroll_command(event.key_code);
+    if (command >= 0) {
+      ScrollEvent scroll;
+      scroll.cmd = static_cast<unsigned>(command);
+      scroll.vertical = true;
+      scroll.target = event.target;
+      on_scroll(self, scroll);
       consumed = true;
     }
   }

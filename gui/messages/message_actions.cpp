@@ -121,12 +121,14 @@ void message_ctrl::open_item(int index) {
 }
 
 bool message_ctrl::mouse_hook(const Element& list, MouseEvent& event) {
-  if (event.cmd != kMouseDown || event.sinking() || event.handled || event.button_state != kMainButton)
-    return false;
+  // A press goes through the links of the row on its way here (a named
+  // sender's title is a link that goes nowhere): the target decides, not
+  // whether something took the press.
+  if (event.cmd != kMouseDown || event.sinking() || event.button_state != kMainButton) return false;
   if (folder_ == VIEW_DELETED || folder_ == TeCore::Svc::VIEW_OUTBOX) return false;
   if (!engine::css::closest(event.target, "[role=list]")) return false;
-  // The sender's link and the check mark have their own actions.
-  if (engine::css::closest(event.target, ".from-title[link]")) return false;
+  // The sender's number, a web address in the text and the check mark have their own actions.
+  if (engine::css::closest(event.target, ".from-title[link], a[external], .check-panel")) return false;
   (void)list;
   open_item(row_index(event.target));
   return true;

@@ -127,14 +127,15 @@ TEST(DialogWnd, PagesLoadForHighContrastWhenTheThemeAsksForIt) {
   EXPECT_EQ(bench.page(window).media_type(), "contrast-screen");
 }
 
-// Records the behavior events one element hears.
+// Records the behavior events one element hears, on their way down: the
+// behavior that takes one is the last to hear it.
 class event_probe : public engine::events::EventHandler {
  public:
   explicit event_probe(unsigned code) : EventHandler(engine::events::kBehaviorGroup), code_(code) {}
   bool on_event(const engine::dom::Element&, engine::events::BehaviorEvent& event) override {
-    if (event.sinking() || event.cmd != code_) return false;
+    if (!event.sinking() || event.cmd != code_) return false;
     reasons.push_back(event.reason);
-    return true;
+    return false;
   }
   std::vector<std::uintptr_t> reasons;
 

@@ -13,11 +13,13 @@
 namespace TeGui {
 namespace {
 
+// Hears the requests on their way down: the editor that takes one is the
+// last to hear it.
 class event_log : public engine::events::EventHandler {
  public:
   event_log() : EventHandler(engine::events::kBehaviorGroup) {}
   bool on_event(const engine::dom::Element&, engine::events::BehaviorEvent& event) override {
-    if (!event.sinking() && event.cmd >= 270 && event.cmd <= 271)
+    if (event.sinking() && event.cmd >= 270 && event.cmd <= 271)
       seen.emplace_back(event.cmd, static_cast<std::intptr_t>(event.reason));
     return false;
   }

@@ -6,10 +6,15 @@
 
 #include "app/app_events.h"
 #include "app/gui_task_queue.h"
+#include "app/shell_open.h"
 #include "app/window_messages.h"
 #include "conversation/thread_ctrl.h"
+#include "devservice/model/account.h"
 #include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
+#include "engine/testing/test_page.h"
 #include "message_list_settle.h"
+#include "painted_image.h"
 #include "signin_fixture.h"
 #include "tecore/platform/package_launcher.h"
 #include "tecore/zrp/reply_records.h"
@@ -20,12 +25,13 @@ namespace {
 
 using engine::host::ShowState;
 
-// Records the behavior events that reach an element.
+// Records the behavior events that reach an element, on their way down:
+// the behavior that takes one is the last to hear it.
 class event_recorder : public engine::events::EventHandler {
  public:
   event_recorder() : EventHandler(engine::events::kBehaviorGroup) {}
   bool on_event(const engine::dom::Element&, engine::events::BehaviorEvent& event) override {
-    if (event.sinking() || event.cmd < 256) return false;
+    if (!event.sinking() || event.cmd < 256) return false;
     std::string line = std::to_string(event.cmd);
     if (event.cmd == EV_NOTIFY_TEXT || event.cmd == EV_SET_COMPOSE_TEXT)
       line += " " + TeCore::utf16_to_utf8(*event.reason_as<std::u16string>());
@@ -54,6 +60,41 @@ class MainViewTest : public signin_fixture {
     bench.pump();
   }
   void settle_message_list() { testing::settle_message_list(bench); }
+  // The signed-in account's conversations on the simulator: `count` numbers
+  // 1390000000<n>, the newest first; the newest is the contact "Li Lei" and
+  // the next two carry a web address in their text.
+  void put_conversations(int count) {
+    namespace model = kilvo::dev::model;
+    model::Account account;
+    account.name = u"13800000000";
+    account.session_id = "session";
+    for (int i = 0; i < count; ++i) {
+      model::StoredMessage message;
+      message.number = u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + i));
+      message.body = i == count - 2 || i == count - 3 ? u"see http://a.example/x now" : u"hello";
+      message.time = message.time2 = 1000000 + i;
+      message.read = true;
+      account.messages.put(std::move(message));
+    }
+    account.address_book.put_contact({0, u"Li", u"Lei", u"Li Lei", u"li lei",
+                                      {{0, model::kFieldTelephone, {6}, u"",
+                                        u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + count - 1))}}});
+    bench.core().model().put_account(std::move(account));
+  }
+  engine::layout::Rect box_of(const engine::dom::Element& element) {
+    return page().layout().box(element).value_or(engine::layout::Rect{});
+  }
+  // A click where a user aims it, at a point of the window.
+  void click_at(engine::layout::Point at) {
+    using namespace engine::events;
+    for (MouseCommand command : {kMouseMove, kMouseDown, kMouseUp})
+      engine::testing::mouse_at(page(), command, at.x, at.y, command == kMouseMove ? 0u : unsigned{kMainButton});
+    bench.pump();
+    settle_message_list();
+  }
+  std::vector<engine::dom::Element> rows() {
+    return engine::css::select_all(page().root(), "#message-list [role=option]");
+  }
   TeCore::Mdl::Message incoming(std::u16string number, int notice = 0) {
     TeCore::Mdl::Message message;
     message.number = std::move(number);
@@ -425,6 +466,74 @@ TEST_F(MainViewTest, OneUpdateDownloadAtATimeAndAFailedStartKeepsRunning) {
   EXPECT_EQ(lifecycle, 0);
   EXPECT_TRUE(shown("#error"));
   EXPECT_EQ(text("#error>.content"), "下载更新出错,请检查网络连接.");
+}
+
+// "«最后" of the paging bar is the list's own link: it brings the first page
+// back and nothing else hears it (the view would open the contacts manager).
+TEST_F(MainViewTest, TheLatestLinkBringsTheFirstPageAndOpensNoWindow) {
+  put_conversations(45);
+  start();
+  sign_in(true, true);
+  settle_message_list();
+  ASSERT_EQ(text(".nav .range"), "1-10");  // the page size a fresh install has
+  click(".nav .next");
+  settle_message_list();
+  click(".nav .next");
+  settle_message_list();
+  ASSERT_EQ(text(".nav .range"), "21-30");
+  const engine::layout::Rect latest = box_of(find(".nav .first"));
+  ASSERT_GT(latest.width, 0) << "«最后 is not shown on the third page";
+  click_at({latest.x + latest.width / 2, latest.y + latest.height / 2});
+  EXPECT_EQ(text(".nav .range"), "1-10");
+  EXPECT_EQ(engine::css::select_first(rows().at(0), ".from-title").text(), "Li Lei");
+  EXPECT_FALSE(view->contacts_manager().exists());
+  EXPECT_EQ(windows.owned_windows(frame).size(), 0u);
+}
+
+// A press anywhere on a row opens its conversation, the name line of a
+// named row included; a web address in a row's text looks like a link and a
+// press on its text opens it once and nothing else.
+TEST_F(MainViewTest, PressesOnRowsOpenConversationsAndOnALinkOnlyTheLink) {
+  std::vector<std::string> launched;
+  set_link_launcher([&](const std::string& url) { launched.push_back(url); });
+  put_conversations(3);
+  start();
+  sign_in(true, true);
+  settle_message_list();
+  ASSERT_EQ(rows().size(), 3u);
+  auto part = [&](std::size_t row, std::string_view selector) {
+    return engine::css::select_first(rows().at(row), selector);
+  };
+  const engine::layout::Rect name = box_of(part(0, ".from-title"));
+  ASSERT_EQ(part(0, ".from-title").text(), "Li Lei");
+  click_at({name.x + 2, name.y + name.height / 2});
+  EXPECT_EQ(view->conversations().size(), 1u) << "a press on a name did nothing";
+
+  // Beside the number of a sender without a name: the row, not the number.
+  const engine::layout::Rect title_line = box_of(part(1, ".title-bar"));
+  const engine::layout::Rect date = box_of(part(1, ".message-date"));
+  click_at({date.x - 4, title_line.y + title_line.height / 2});
+  EXPECT_EQ(view->conversations().size(), 2u) << "a press beside the number did nothing";
+
+  const engine::dom::Element link = part(1, ".message-txt a[external]");
+  ASSERT_TRUE(link.is_valid());
+  const engine::layout::Rect on_link = box_of(link);
+  click_at({on_link.x + 3, on_link.y + on_link.height / 2});
+  EXPECT_EQ(launched, std::vector<std::string>{"http://a.example/x"});
+  EXPECT_EQ(view->conversations().size(), 2u) << "the link's press opened a conversation";
+
+  const engine::layout::Rect text_box = box_of(part(2, ".message-txt"));
+  click_at({text_box.x + 3, text_box.y + text_box.height / 2});
+  EXPECT_EQ(view->conversations().size(), 3u) << "a press on the text beside a link did nothing";
+  EXPECT_EQ(launched.size(), 1u);
+  set_link_launcher({});
+
+  // Painted as a link: blue ink on the address, none on the plain text before it.
+  const std::string png = engine::paint::render_to_png(page(), 350, 700);
+  painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  EXPECT_GT(image.bluish(on_link.x, on_link.y, on_link.width, on_link.height), 20);
+  EXPECT_EQ(image.bluish(text_box.x, text_box.y, 20, text_box.height), 0);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ const std::map<int, std::vector<const char*>> kLookups = {
       "[linkid=1]", "[linkid=2]", "[btnid=106]", "[btnid=107]", "[btnid=108][collapsed]",
       "[btnid=109][collapsed]", "[btnid=110][collapsed]", ".empty-msg", "#spam-button",
       "#message-list[searchable]", "#message-list [role=list] > [role=container]",
-      "#message-list [role=container] > [role=none][msg-dir]", ".title-bar > .from-title[linkid=7]",
+      "#message-list [role=container] > [role=none][msg-dir]", ".title-bar > .from-cell > .from-title[linkid=7]",
       ".title-bar > .message-date", ".check-panel[btnid=14]", ".message-txt",
       "#message-list [type=vscrollbar]", ".nav > .first[linkid=63]", ".nav > .prev[linkid=60]",
       ".nav > .range", ".nav > .total", ".nav > .next[linkid=61]", ".nav > .last[linkid=64]", "#contact-ctrl",

@@ -43,6 +43,18 @@ class painted_image {
     }
     return true;
   }
+  // Pixels of the rectangle whose blue stands well above their red: ink of
+  // a link, not of grey or black text.
+  int bluish(int x, int y, int width, int height) const {
+    int found = 0;
+    for (int row = y; row < y + height; ++row)
+      for (int column = x; column < x + width; ++column) {
+        const std::uint32_t pixel = rgb(column, row);
+        const int r = static_cast<int>((pixel >> 16) & 0xff), b = static_cast<int>(pixel & 0xff);
+        if (b - r > 60) ++found;
+      }
+    return found;
+  }
 
  private:
   static cairo_status_t read(void* self, unsigned char* out, unsigned int length) {

@@ -11,6 +11,7 @@
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
+#include "painted_image.h"
 
 namespace {
 
@@ -167,6 +168,69 @@ TEST_F(VirtualListTest, ArrowKeysMoveTheCurrentItemAndOtherKeysPass) {
   load(3);  // fewer items: the current one moves from the last of them
   EXPECT_TRUE(key(kVkUp));
   EXPECT_EQ(list.current(), 1);
+}
+
+// The scroll bar the engine draws answers the mouse where it is painted: a
+// press on the track below the thumb moves a page, a drag of the thumb moves
+// the rows with it; once the rows were pressed the scrolling keys move them.
+TEST_F(VirtualListTest, TheScrollBarAnswersTheMouseAndTheRowsTheKeys) {
+  load(60);
+  const Element bar = page.find("widget");
+  const engine::layout::Rect track = page.view().layout().box(bar).value();
+  const int column = track.x + track.width / 2;
+  // The rows of the painted thumb, top to bottom.
+  auto thumb = [&] {
+    const std::string png = engine::paint::render_to_png(page.view(), 300, 400);
+    TeGui::testing::painted_image image(png);
+    std::vector<int> dark;
+    for (int y = track.y; image.ok() && y < track.bottom(); ++y)
+      if (image.red(column, y) < 200) dark.push_back(y);
+    return dark;
+  };
+  auto click = [&](int y) {
+    engine::testing::mouse_at(page.view(), kMouseDown, column, y, kMainButton);
+    engine::testing::mouse_at(page.view(), kMouseUp, column, y, kMainButton);
+    page.pump();
+  };
+  const std::vector<int> at_top = thumb();
+  ASSERT_FALSE(at_top.empty()) << "no thumb painted";
+  click(track.bottom() - 4);
+  EXPECT_EQ(list.first_shown(), 6) << "the track below the thumb moved no page";
+  const std::vector<int> paged = thumb();
+  ASSERT_FALSE(paged.empty());
+  EXPECT_GT(paged.front(), at_top.front());
+
+  // The thumb is 16 pixels on a 120-pixel track: 104 pixels carry the
+  // values 0 to 54, so 52 pixels down are 27 items.
+  const int grip = (paged.front() + paged.back()) / 2;
+  engine::testing::mouse_at(page.view(), kMouseDown, column, grip, kMainButton);
+  engine::testing::mouse_at(page.view(), kMouseMove, column, grip + 26, kMainButton);
+  engine::testing::mouse_at(page.view(), kMouseMove, column + 40, grip + 52, kMainButton);
+  engine::testing::mouse_at(page.view(), kMouseUp, column + 40, grip + 52, kMainButton);
+  page.pump();
+  EXPECT_EQ(list.first_shown(), 33) << "the thumb's drag did not move the rows";
+  EXPECT_EQ(shown().front(), "33");
+  const std::vector<int> dragged = thumb();
+  ASSERT_FALSE(dragged.empty());
+  EXPECT_NEAR(dragged.front(), paged.front() + 52, 2) << "the thumb was not painted where it was dropped";
+  engine::testing::mouse_at(page.view(), kMouseMove, column, track.y + 2);
+  EXPECT_EQ(list.first_shown(), 33) << "the drag went on after the release";
+
+  // Keys where the rows have the focus.
+  const Element row = page.find("[role=option]");
+  const engine::layout::Rect row_box = page.view().layout().box(row).value();
+  engine::testing::mouse_at(page.view(), kMouseDown, row_box.x + 5, row_box.y + 5, kMainButton);
+  engine::testing::mouse_at(page.view(), kMouseUp, row_box.x + 5, row_box.y + 5, kMainButton);
+  struct Press {
+    unsigned key;
+    int first;
+  };
+  for (const Press& press : {Press{kVkPageDown, 39}, Press{kVkDown, 40}, Press{kVkPageUp, 34},
+                             Press{kVkUp, 33}, Press{kVkEnd, 55}, Press{kVkHome, 0}}) {
+    EXPECT_TRUE(page.view().key(kKeyDown, press.key)) << press.key;
+    page.pump();
+    EXPECT_EQ(list.first_shown(), press.first) << press.key;
+  }
 }
 
 TEST_F(VirtualListTest, ItemsThatArriveWhileHiddenShowWhenShown) {

@@ -138,6 +138,17 @@ gboolean fit_outer_frame(GtkWidget* widget, GdkEvent* /*event*/, gpointer data) 
   return FALSE;
 }
 
+// Until its first paint the X server shows a window's background: white,
+// what pages are painted on, rather than the black of a window without one.
+void fill_before_paint(GtkWidget* widget, gpointer /*data*/) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  const GdkRGBA white{1, 1, 1, 1};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(window, &white);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace
 
 void GtkWindowHost::platform_create(WindowId window, const Record& record) {
@@ -179,6 +190,12 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
   gtk_window_set_default_size(gw, r.width, r.height);
   gtk_window_move(gw, r.x, r.y);
   NativeEvents::connect(*native);
+  if (!native->transparent) {
+    for (GtkWidget* widget : {native->window, native->area}) {
+      g_signal_connect_after(widget, "realize", G_CALLBACK(fill_before_paint), nullptr);
+      if (gtk_widget_get_realized(widget)) fill_before_paint(widget, nullptr);
+    }
+  }
   auto* page = record.page.get();
   GtkWidget* area = native->area;
   native->popups = std::make_unique<GtkPopupWindows>(

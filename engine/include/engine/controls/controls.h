@@ -53,6 +53,20 @@ struct ScrollBarValues {
   int step = 1;
 };
 
+// Where a scroll thumb lies along its track, in pixels from the track's
+// start: painting and the mouse read the same numbers.
+struct ThumbSpan {
+  double top = 0;
+  double length = 0;
+};
+// The thumb of a scroll bar over its range, on a track `track` pixels long.
+ThumbSpan scroll_bar_thumb(const ScrollBarValues& range, int track);
+// The thumb a box that scrolls its content shows at its right edge: `extent`
+// pixels of content, `client` of them in sight, `scroll` pixels down.
+ThumbSpan scroller_thumb(int client, int extent, int scroll);
+// The strip at a scrolling box's right edge that holds its thumb.
+inline constexpr int kScrollerThumbStrip = 7;
+
 // A control's value read or set through its behavior, as the program reads
 // them: editors give text, check boxes and radios bool, progress bars and
 // selects with integer options int64, other selects text. An element

@@ -85,7 +85,7 @@ enum BehaviorCode : unsigned {
 struct EventBase {
   unsigned cmd = 0;
   Phase phase = Phase::bubbling;
-  bool handled = false;  // set once any handler took the event; it keeps travelling
+  bool handled = false;  // set once a handler took the event; input events travel on with it
   dom::Element target;
 
   bool sinking() const { return phase == Phase::sinking; }

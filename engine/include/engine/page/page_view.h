@@ -259,10 +259,20 @@ class PageView : public dom::DocumentObserver {
   void open_context_menu(const dom::Element& target, int x, int y);
   bool choose_menu_item(const dom::Element& target);
   bool wheel_scroll(const dom::Element& target, int delta);
+  // The thumb and track of scrolling boxes (page_scroll.cpp): a press on
+  // them, the drag after it, and the scrolling keys where the focus is.
+  bool scroller_mouse(events::MouseCommand command, const dom::Element& aimed, unsigned buttons, int x,
+                      int y);
+  bool scroller_key(const dom::Element& focus, unsigned code, unsigned modifiers);
+  void scroll_box_to(const dom::Element& scroller, int y);
+  static dom::Element scrolling_ancestor(const dom::Element& element);
   void track_tooltip(events::MouseCommand command, const dom::Element& target, int x, int y);
   void hide_tooltip(bool until_left);
   void tooltip_due();
   void sync_control_states(const dom::Element& element, const dom::Mutation& mutation);
+  // A menu item's click from `start` (the menu's owner) up: every handler
+  // hears it, taken or not, as editors take their own menus' items and the
+  // page still acts on them.
   template <typename Event>
   bool route_from(const dom::Element& start, Event& event, unsigned group,
                   bool (events::EventHandler::*method)(const dom::Element&, Event&));
@@ -287,6 +297,11 @@ class PageView : public dom::DocumentObserver {
   dom::Element pressed_;
   dom::Element capture_;
   bool drop_release_ = false;  // the press hid popups: its release acts on nothing
+  struct ThumbDrag {
+    dom::Element scroller;  // empty while no thumb is dragged
+    int from_y = 0;         // the pointer then, in view coordinates
+    int from_scroll = 0;
+  } thumb_drag_;
   std::vector<ShownPopup> popups_;
   BoxSource boxes_;
   std::function<Desktop()> desktop_;

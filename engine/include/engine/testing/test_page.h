@@ -91,4 +91,10 @@ std::string dump_layout(layout::PageLayout& layout);
 // fonts are missing.
 bool pin_test_fonts();
 
+// One mouse event at a point of the view, as a window sends it: aimed by hit
+// testing at what lies there (or at the element holding the capture), with
+// the point relative to that element's border box. False when the view has
+// nothing laid out there.
+bool mouse_at(page::PageView& view, events::MouseCommand command, int x, int y, unsigned buttons = 0);
+
 }  // namespace engine::testing
