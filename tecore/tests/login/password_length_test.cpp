@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devservice/service.h"
-#include "devservice/session_road.h"
-#include "devservice/testing/test_pki.h"
+#include "../push/road_service.h"
 #include "tecore/services/login_service.h"
-#include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 
 namespace TeCore::Svc {
@@ -34,20 +31,7 @@ std::u16string password_of(std::u16string_view alphabet, std::size_t length) {
 class PasswordLengthTest : public ::testing::Test {
  protected:
   PasswordLengthTest() {
-    dev::ServiceOptions options;
-    options.tls = pki_.server();
-    options.model = model_;
-    service_ = std::make_unique<dev::Service>(options);
-    road_->serve(*service_);
-    service_settings settings;
-    settings.host = "localhost";
-    settings.zrp_port = std::to_string(service_->zrp_port());
-    settings.tls_port = std::to_string(service_->tls_port());
-    settings.query_port = std::to_string(service_->query_port());
-    settings.ca_file = pki_.ca_file();
-    settings.connect_timeout = 10s;
-    settings.exchange_timeout = 10s;
-    set_service_settings(settings);
+    service_ = start_road_service(pki_, model_, *road_, {}, "localhost");
     set_proxy_source({});
 
     // Only the sign-in itself is under test: the session start after it
