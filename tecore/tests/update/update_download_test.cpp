@@ -198,7 +198,9 @@ TEST_F(UpdateTest, ASteadyButEndlessDownloadEndsAtTheOverallLimit) {
   service_.set_path_reply("/update/slow", slow);
   UpdateOffer trickled = good;
   trickled.path = "/update/slow";
+  const auto start = std::chrono::steady_clock::now();
   download(trickled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "ended by the limit, not the body";
   EXPECT_EQ(reports_.failures(), 1);
   EXPECT_EQ(reports_.successes(), 0);
   EXPECT_FALSE(std::filesystem::exists(update_package_path()));
