@@ -99,8 +99,12 @@ void MainView::on_login_state() {
   // Signed out: a wait for the phone must not sign off a later sign-in.
   session_ready_ = false;
   stop_phone_wait();
-  // While the network is down the main page stays; the core reconnects.
-  if (sessions.network_state() == session_manager::NETWORK_ONLINE && !page_loaded(PAGE_SIGN_IN)) signed_out();
+  // While the core restores the session (the network was down, or the
+  // service closed the session) the main page stays: another request may
+  // find the network up again before the restore has signed in.
+  if (sessions.network_state() == session_manager::NETWORK_ONLINE && !sessions.is_restoring_login_session() &&
+      !page_loaded(PAGE_SIGN_IN))
+    signed_out();
 }
 
 void MainView::signed_in() {
