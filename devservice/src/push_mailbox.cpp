@@ -24,6 +24,11 @@ std::optional<std::string> PushMailbox::front() const {
   return frames_.front().frame;
 }
 
+void PushMailbox::drop_front() {
+  std::lock_guard lock(mutex_);
+  if (!frames_.empty()) frames_.pop_front();
+}
+
 std::size_t PushMailbox::size() const {
   std::lock_guard lock(mutex_);
   return frames_.size();

@@ -22,6 +22,9 @@ class PushMailbox {
   void acknowledge(std::uint32_t ack);
   // The oldest frame not yet acknowledged.
   std::optional<std::string> front() const;
+  // Forgets the oldest frame unacknowledged (one that ends the session,
+  // after which no poll will acknowledge it).
+  void drop_front();
   std::size_t size() const;
 
   // `wake` is called (from the pushing thread) at the next push; the waiter

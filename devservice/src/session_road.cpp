@@ -29,6 +29,7 @@ constexpr std::uint16_t kSignInReply = 4097;
 constexpr std::uint16_t kPhoneStateReply = 4099;
 constexpr std::uint16_t kBindReply = 4102;
 constexpr std::uint16_t kSessionClosed = 4353;
+constexpr std::uint16_t kSignedInElsewhere = 4104;
 constexpr std::uint16_t kBindStatus = 51;
 
 // Sign-in results the client knows: accepted with the phone bound, and the
@@ -57,6 +58,17 @@ std::u16string remembered_form(const std::u16string& password) {
 
 bool password_matches(const model::Account& account, const std::u16string& sent) {
   return sent == account.password || (!account.password.empty() && sent == remembered_form(account.password));
+}
+
+std::uint16_t frame_command(const std::string& frame) {
+  if (frame.size() < 2) return 0;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(frame[0]) |
+                                    (static_cast<unsigned char>(frame[1]) << 8));
+}
+
+bool ends_session(const std::string& frame) {
+  const std::uint16_t cmd = frame_command(frame);
+  return cmd == kSessionClosed || cmd == kSignedInElsewhere;
 }
 
 Reply frame_reply(std::uint16_t cmd, const std::string& body) {
@@ -235,7 +247,16 @@ asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& 
   const auto executor = co_await asio::this_coro::executor;
   const auto deadline = std::chrono::steady_clock::now() + hold_;
   for (;;) {
-    if (auto frame = mailbox.front()) co_return Reply::octets(std::move(*frame));
+    if (auto frame = mailbox.front()) {
+      if (ends_session(*frame)) {
+        // The client stops polling on it and never acknowledges it: sent
+        // once. "Session closed" also closes the session here.
+        mailbox.drop_front();
+        if (frame_command(*frame) == kSessionClosed)
+          model_->change_for_session(session, [](model::Account& closed) { closed.session_id.clear(); });
+      }
+      co_return Reply::octets(std::move(*frame));
+    }
     auto timer = std::make_shared<asio::steady_timer>(executor, deadline);
     const WaiterGuard guard{
         mailbox, mailbox.wait([timer, executor] { asio::post(executor, [timer] { timer->cancel(); }); })};

@@ -13,9 +13,20 @@ constexpr std::size_t kFixedHeader = 10;  // Cmd, transaction number, body lengt
 
 }  // namespace
 
+// Session identifiers are printable ASCII (hexadecimal digits, or the
+// client's zeros before it has a session), and the transaction number after
+// one begins with a byte that is not: so the session cannot reach past the
+// first unprintable byte. Within that run the longest length that fits wins:
+// a shorter one can fit by chance, when the body length happens to equal the
+// bytes of identifier and transaction number read as a number (a sign-in of
+// 89 bytes read as a 31-character session did).
 std::optional<ZrpRequest> read_zrp_request(std::string_view bytes) {
   if (bytes.size() < kFixedHeader) return std::nullopt;
-  for (std::size_t session = 0; session + kFixedHeader <= bytes.size(); ++session) {
+  const auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+  std::size_t longest = 0;
+  while (longest + kFixedHeader < bytes.size() && printable(bytes[2 + longest])) ++longest;
+  for (std::size_t session = longest + 1; session-- > 0;) {
+    if (session + kFixedHeader > bytes.size()) continue;
     const std::uint32_t length = little_endian(bytes, 6 + session, 4);
     if (length != bytes.size() - kFixedHeader - session) continue;
     ZrpRequest request;

@@ -21,8 +21,9 @@ struct ZrpRequest {
 };
 
 // The request in a POST body. The session identifier has no length of its
-// own: it is as long as makes the body length field match the bytes that
-// follow. Nothing when no length fits.
+// own: it is the longest run of printable characters after the Cmd that
+// makes the body length field match the bytes that follow. Nothing when no
+// length fits.
 std::optional<ZrpRequest> read_zrp_request(std::string_view bytes);
 
 // Cmd, transaction number, body length, body.

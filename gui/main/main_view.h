@@ -113,7 +113,8 @@ class MainView : public engine::events::EventHandler {
   void show_main_page();
   void stop_phone_wait();
   void on_phone_wait_timeout(unsigned id);
-  void on_session_end(bool warn);
+  void on_session_aborted();
+  void on_sign_in_failed(const boost::any& value);
 
   void on_sync(sync_progress& progress, int synced, int remaining);
   void notify(unsigned code, std::uintptr_t reason = 0, bool post = true);

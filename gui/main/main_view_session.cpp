@@ -70,15 +70,13 @@ void MainView::on_core_signal(int action, const boost::any& value) {
       return;
     case TeCore::Svc::LOGIN_FAILED:
       stop_phone_wait();
+      on_sign_in_failed(value);
       return;
     case TeCore::Svc::MOBILE_BIND_CHANGED:
       on_bind_changed(value);
       return;
     case TeCore::Svc::SESSION_ABORTED:
-      on_session_end(true);
-      return;
-    case TeCore::Svc::SESSION_CLOSED:
-      on_session_end(false);
+      on_session_aborted();
       return;
     case TeCore::Svc::UPGRADE_AVAILABLE:
       if (auto* offer = payload<TeCore::Zrp::ZRPUpradeInfo>(value)) on_update_offer(*offer);
@@ -102,8 +100,12 @@ void MainView::on_login_state() {
   // Signed out: a wait for the phone must not sign off a later sign-in.
   session_ready_ = false;
   stop_phone_wait();
-  // While the network is down the main page stays; the core reconnects.
-  if (sessions.network_state() == session_manager::NETWORK_ONLINE && !page_loaded(PAGE_SIGN_IN)) signed_out();
+  // While the core restores the session (the network was down, or the
+  // service closed the session) the main page stays: another request may
+  // find the network up again before the restore has signed in.
+  if (sessions.network_state() == session_manager::NETWORK_ONLINE && !sessions.is_restoring_login_session() &&
+      !page_loaded(PAGE_SIGN_IN))
+    signed_out();
 }
 
 void MainView::signed_in() {
@@ -211,9 +213,20 @@ void MainView::on_phone_wait_timeout(unsigned /*id*/) {
   show_failure(root_, u"mobile-client-ping-error");
 }
 
-void MainView::on_session_end(bool warn) {
+// A sign-in that fails while the main page shows is the core signing in
+// again after a lost connection or a session the service closed. A network
+// failure is tried again later; a refusal ends the session: back to the
+// sign-in page, which says why.
+void MainView::on_sign_in_failed(const boost::any& value) {
+  const auto* reason = payload<TeCore::Svc::SignalManager::LOGIN_FAILURE_REASON>(value);
+  if (!reason || *reason == TeCore::Svc::SignalManager::LOGIN_NETWORK_ERROR || page_loaded(PAGE_SIGN_IN)) return;
   core().sessions->handle_logout(true);
-  if (!warn) return;
+  signed_out();
+  show_failure(root_, u"session-ended");
+}
+
+void MainView::on_session_aborted() {
+  core().sessions->handle_logout(true);
   engine::controls::MessageBoxRequest request;
   request.owner = frame_;
   request.text = "您已在别处登录";

@@ -17,7 +17,10 @@
 #include "engine/css/selection.h"
 #include "engine/host/headless_window_host.h"
 #include "engine/page/page_view.h"
+#include "engine/paint/render.h"
 #include "engine/testing/scripted_message_boxes.h"
+#include "keep_png.h"
+#include "message_list_settle.h"
 #include "main/main_view.h"
 #include "road_fixture.h"
 #include "signin/sign_in_slot.h"
@@ -122,6 +125,49 @@ TEST_F(SignInRoad, ASessionEndedElsewhereWarnsAndReturnsToTheSignInPage) {
   ASSERT_EQ(boxes.asked().size(), 1u);
   EXPECT_EQ(boxes.asked()[0].request.text, "您已在别处登录");
   EXPECT_EQ(windows.title(frame), "Kilvo");
+}
+
+// The service closes the session on its own (a restarted service has
+// forgotten it) and says so to the held poll: the main page stays while the
+// core signs in again; when that sign-in is refused (the password changed
+// meanwhile), the sign-in page says the session ended.
+TEST_F(SignInRoad, ASessionTheServiceClosedSignsInAgainOrSaysItEnded) {
+  start();
+  sign_in("demo123");
+  ASSERT_TRUE(on_main_page());
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "sign-in refused" : "signed in again");
+    // A request that reaches the service reports the network online again:
+    // the list's load must be over before the session goes.
+    settle_message_list(bench);
+    const std::string closed = bench.sessions().get_session_id();
+    ASSERT_TRUE(settle([this] { return road.phone(u"demo").pending() == 0; })) << "waited for a held poll";
+    if (refused)
+      bench.core().model().change(u"demo", [](kilvo::dev::model::Account& account) { account.password = u"changed"; });
+    road.phone(u"demo").end_session();
+    ASSERT_TRUE(settle([this] { return bench.core().reconnect_clock().waiting() == 1; }))
+        << "waited for the reconnect wait";
+    EXPECT_EQ(page_id(), PAGE_MAIN);
+    bench.advance(static_cast<int>(bench.sessions().get_delay()) * 1000);
+    if (!refused) {
+      ASSERT_TRUE(settle([&] {
+        return bench.sessions().is_logged_in() && bench.sessions().get_session_id() != closed;
+      })) << "waited for the second sign-in";
+      EXPECT_EQ(page_id(), PAGE_MAIN);
+      EXPECT_TRUE(view->main_page_shown());
+      continue;
+    }
+    ASSERT_TRUE(settle([this] { return page_id() == PAGE_SIGN_IN && shown("#error"); }))
+        << "waited for the sign-in page with its error line";
+    EXPECT_EQ(text("#error>.content"), "会话已结束, 请重新登录");
+    EXPECT_FALSE(bench.sessions().is_logged_in());
+    EXPECT_EQ(windows.title(frame), "Kilvo");
+    // The line is painted: the page differs from the same page without it.
+    keep_png(page(), "session-ended", 350, 700);
+    const std::string with_line = engine::paint::render_to_png(page(), 350, 700);
+    find("#error").set_attribute("collapsed", "");
+    EXPECT_NE(engine::paint::render_to_png(page(), 350, 700), with_line);
+  }
 }
 
 }  // namespace

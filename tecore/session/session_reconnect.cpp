@@ -59,9 +59,13 @@ void session_manager::net_status_changed(NETWORK_STATE state) {
   raise(NETWORK_CHANGED, state);
   if (state == NETWORK_ONLINE) return;
   if (is_logged_in()) {
+    // Marked before LOGGED_OUT goes out, so that its receivers see a restore
+    // coming rather than a sign-out.
+    {
+      boost::lock_guard<boost::mutex> lock(session_mutex_);
+      restoring_ = true;
+    }
     handle_logout(false);  // session and user stay for the restore
-    boost::lock_guard<boost::mutex> lock(session_mutex_);
-    restoring_ = true;
   }
   reconnect_wait(wait);
 }

@@ -10,6 +10,7 @@
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/write.hpp>
 
+#include "keep_alive.h"
 #include "name_lookup.h"
 #include "net_errors.h"
 #include "request_head.h"
@@ -57,7 +58,10 @@ void exchange::connect(const std::string& host, const std::string& port) {
           m_socket.async_connect(address, [done](const error_code& e) { done(e, 0); });
         },
         [&] { close(); }, deadline, error);
-    if (!error) return;
+    if (!error) {
+      enable_keep_alive(m_socket);
+      return;
+    }
     last = error;
   }
   close();

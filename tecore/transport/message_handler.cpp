@@ -66,9 +66,9 @@ bool message_handler::act() {
     case Cmd::LOGIN_RESPONSE:
       return network_lost();  // 4097 pushed: the network is lost
     case Cmd::SESSION_ABORTED:
-      return session_ended(Svc::SESSION_ABORTED);
+      return session_aborted();
     case Cmd::SESSION_CLOSED:
-      return session_ended(Svc::SESSION_CLOSED);
+      return session_lost();
     default:
       return false;
   }
@@ -208,8 +208,20 @@ bool message_handler::network_lost() {
   return false;
 }
 
-bool message_handler::session_ended(Svc::ACTION action) {
-  m_context.signals.signal_session_changed(action, 0);
+bool message_handler::session_aborted() {
+  m_context.signals.signal_session_changed(Svc::SESSION_ABORTED, 0);
+  return false;
+}
+
+// The service closed a session that this client did not end: a restarted
+// service has forgotten its sessions (our own sign-out stops the channel
+// before its request goes out). The channel has stopped on this reply; the
+// session takes the road of a channel that gave up, which signs in again and
+// signs out only when that is refused.
+bool message_handler::session_lost() {
+  if (!m_context.session.is_logged_in()) return false;
+  m_context.session.bind_changed(session_manager::BIND_OFFLINE);
+  m_context.signals.signal_session_changed(Svc::CONNECTION_LOST, 0);
   return false;
 }
 

@@ -3,11 +3,10 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <sstream>
 
+#include "keep_alive.h"
 #include "poll_exchange.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
@@ -124,8 +123,7 @@ void zrp_poll_client::cycle::on_connected(const error_code& error) {
 }
 
 void zrp_poll_client::cycle::write_poll() {
-  error_code ignored;
-  m_socket.set_option(asio::socket_base::keep_alive(true), ignored);
+  TeCore::Transport::enable_keep_alive(m_socket);
   std::string frame;
   TeCore::Zrp::write_frame(TeCore::Zrp::ZRPPollReq(m_owner.m_last_length.load()), frame);
   const TeCore::service_settings settings = TeCore::current_service_settings();
@@ -141,14 +139,38 @@ void zrp_poll_client::cycle::write_poll() {
 void zrp_poll_client::cycle::on_request_written(const error_code& error) {
   m_watchdog.disarm();
   if (error) return poll_failed();
-  arm_step();
-  asio::async_read_until(m_socket, asio::dynamic_buffer(m_response, kMaxHeadBytes), "\r\n\r\n",
-                         guarded([this](const error_code& e, std::size_t size) { on_head_read(e, size); }));
+  read_reply();
 }
 
-void zrp_poll_client::cycle::on_head_read(const error_code& error, std::size_t head_size) {
+// The reply is read as it arrives. Until its first bytes the service may hold
+// the poll for minutes (the step limit); from then on the rest must keep
+// coming (the stall limit), so that a reply cut short on a connection left
+// open is noticed in seconds.
+void zrp_poll_client::cycle::read_reply() {
+  const bool begun = !m_reading_header || !m_response.empty();
+  m_watchdog.arm(begun ? m_owner.m_timing.stall_limit : m_owner.m_timing.step_limit);
+  m_socket.async_read_some(asio::buffer(m_chunk), guarded([this](const error_code& e, std::size_t size) {
+                             on_reply_bytes(e, size);
+                           }));
+}
+
+void zrp_poll_client::cycle::on_reply_bytes(const error_code& error, std::size_t size) {
   m_watchdog.disarm();
   if (error) return poll_failed();
+  m_response.append(m_chunk.data(), size);
+  if (!m_reading_header) {
+    if (m_response.size() >= m_content_length) return handle_poll_reply();
+    return read_reply();
+  }
+  // Bytes that cannot begin "HTTP/1.x" are no reply, however long one waits.
+  if (!TeCore::Transport::could_begin_status_line(m_response)) return poll_failed();
+  const std::size_t end = m_response.find("\r\n\r\n");
+  if (end != std::string::npos) return on_head_read(end + 4);
+  if (m_response.size() > kMaxHeadBytes) return poll_failed();
+  read_reply();
+}
+
+void zrp_poll_client::cycle::on_head_read(std::size_t head_size) {
   const std::size_t limit = m_owner.m_timing.max_body;
   const poll_reply_framing framing =
       TeCore::Transport::read_poll_reply_head(std::string_view(m_response).substr(0, head_size), limit);
@@ -159,16 +181,7 @@ void zrp_poll_client::cycle::on_head_read(const error_code& error, std::size_t h
   if (framing.framing != poll_reply_framing::kind::length || framing.length > limit) return poll_failed();
   m_content_length = framing.length;
   if (m_response.size() >= m_content_length) return handle_poll_reply();
-  arm_step();
-  asio::async_read(m_socket, asio::dynamic_buffer(m_response),
-                   asio::transfer_exactly(m_content_length - m_response.size()),
-                   guarded([this](const error_code& e, std::size_t) { on_body_read(e); }));
-}
-
-void zrp_poll_client::cycle::on_body_read(const error_code& error) {
-  m_watchdog.disarm();
-  if (error) return poll_failed();
-  handle_poll_reply();
+  read_reply();
 }
 
 void zrp_poll_client::cycle::handle_poll_reply() {

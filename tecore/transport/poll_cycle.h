@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -40,8 +41,9 @@ class zrp_poll_client::cycle {
   void on_connected(const error_code& error);
   void write_poll();
   void on_request_written(const error_code& error);
-  void on_head_read(const error_code& error, std::size_t head_size);
-  void on_body_read(const error_code& error);
+  void read_reply();
+  void on_reply_bytes(const error_code& error, std::size_t size);
+  void on_head_read(std::size_t head_size);
   void handle_poll_reply();
   void hand_over(const std::string& body);
   void next_poll();
@@ -67,6 +69,7 @@ class zrp_poll_client::cycle {
   tcp::socket m_socket;
   std::string m_request;
   std::string m_response;
+  std::array<char, 16384> m_chunk;
   bool m_reading_header = true;
   std::size_t m_content_length = 0;
   TeCore::Util::WaitCancel m_pause_cancel;

@@ -83,4 +83,13 @@ poll_reply_framing read_poll_reply_head(std::string_view head, std::size_t limit
   return result;
 }
 
+bool could_begin_status_line(std::string_view received) {
+  constexpr std::string_view kStart = "HTTP/1.";
+  const std::size_t common = std::min(received.size(), kStart.size());
+  if (received.substr(0, common) != kStart.substr(0, common)) return false;
+  if (received.size() > kStart.size() && (received[kStart.size()] < '0' || received[kStart.size()] > '9'))
+    return false;
+  return received.size() <= kStart.size() + 1 || received[kStart.size() + 1] == ' ';
+}
+
 }  // namespace TeCore::Transport

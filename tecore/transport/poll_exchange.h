@@ -17,6 +17,10 @@ namespace TeCore::Transport {
 std::string poll_request_head(const std::string& host, const std::string& port, std::size_t frame_length,
                               const proxy_record& proxy);
 
+// Whether `received`, the first bytes of a reply, can still begin a status
+// line "HTTP/1.x ": false as soon as one byte differs.
+bool could_begin_status_line(std::string_view received);
+
 // What a poll reply's head says about its body.
 struct poll_reply_framing {
   enum class kind {

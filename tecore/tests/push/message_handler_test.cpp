@@ -118,7 +118,7 @@ TEST_F(MessageHandlerTest, EveryCmdOfTheTable) {
       {"4099 status 4", frame(4099, 1, le(4, 1)), Svc::MOBILE_BIND_CHANGED, false, {}},
       {"52 sent", frame(52, 1, le(77, 4) + le(0, 4)), std::nullopt, true, {"delivered 77"}},
       {"4104 aborted", frame(4104, 1, ""), Svc::SESSION_ABORTED, false, {}},
-      {"4353 closed", frame(4353, 1, ""), Svc::SESSION_CLOSED, false, {}},
+      {"4353 closed while signed out", frame(4353, 1, ""), std::nullopt, false, {}},
       {"unknown", frame(999, 1, ""), std::nullopt, false, {}},
   };
   for (const DispatchRow& row : rows) {

@@ -117,6 +117,59 @@ TEST_F(SessionRoadTest, SignInBindPushRestartAndSignOut) {
   EXPECT_FALSE(model_->account(alice().name)->session_id.size());
 }
 
+// A restarted service has forgotten the session and answers the next poll
+// "session closed" (4353): the client signs in again on the reconnect road
+// and goes on, or, when that sign-in is refused, stays signed out with the
+// refusal announced (the main view then shows the sign-in page).
+TEST_F(SessionRoadTest, ASessionTheServiceForgotIsSignedInAgain) {
+  struct Case {
+    const char* name;
+    std::u16string password_after_restart;
+    bool signed_in_again;
+  };
+  for (const Case& each : {Case{"same password", alice().password, true},
+                           Case{"password changed meanwhile", u"changed", false}}) {
+    SCOPED_TRACE(each.name);
+    model_->put_account(alice());
+    log_.clear();
+    kilvo::dev::Phone& phone = road_->phone(alice().name);
+    sign_in();
+    ASSERT_TRUE(session_.is_logged_in());
+    const std::string first_session = session_.get_session_id();
+    ASSERT_TRUE(eventually([&] { return session_.is_mobile_online() && phone.pending() == 0; }));
+
+    service_->stop();
+    model_->change(alice().name, [&](kilvo::dev::model::Account& account) {
+      account.session_id.clear();
+      account.password = each.password_after_restart;
+    });
+    restart_service();
+    const auto failures = [&] { return log_.count(Svc::LOGIN_FAILED); };
+    if (each.signed_in_again) {
+      ASSERT_TRUE(eventually(
+          [&] {
+            log_.delivered();  // the reconnection starts when the signals are delivered
+            return session_.is_logged_in() && session_.get_session_id() != first_session &&
+                   session_.bind_state() == session_manager::BIND_ONLINE;
+          },
+          30s))
+          << "waited for the second sign-in and its push channel";
+      phone.receive_sms(u"10086", u"after the restart");
+      ASSERT_TRUE(eventually([&] { return received().size() == 1; }, 30s)) << "waited for the SMS";
+      EXPECT_EQ(failures(), 0u);
+    } else {
+      ASSERT_TRUE(eventually([&] { return failures() == 1; }, 30s)) << "waited for the refused sign-in";
+      EXPECT_FALSE(session_.is_logged_in());
+      EXPECT_EQ(session_.bind_state(), session_manager::BIND_OFFLINE);
+      EXPECT_FALSE(session_.is_restoring_login_session());
+    }
+    EXPECT_EQ(log_.count(Svc::CONNECTION_LOST), 1u);
+    EXPECT_EQ(log_.count(Svc::SESSION_CLOSED), 0u);
+    session_.logoff();
+    threads_->join_all();
+  }
+}
+
 TEST_F(SessionRoadTest, ASentMessageIsDeliveredWhenThePhoneSaysSo) {
   sign_in();
   ASSERT_TRUE(session_.is_logged_in());

@@ -186,6 +186,26 @@ TEST_F(UpdateTest, StallFailsWithinTheLowSpeedLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// A package that keeps coming just fast enough for the low-speed bound still
+// ends at the overall limit, and nothing of it stays.
+TEST_F(UpdateTest, ASteadyButEndlessDownloadEndsAtTheOverallLimit) {
+  limits_.total_time = std::chrono::seconds(2);
+  const UpdateOffer good = offer(UpdateVariant::good);
+  // 64 bytes every 50 ms: above the low-speed bound, and about a minute for
+  // the 64 KiB body.
+  Reply slow = Reply::octets(std::string(64 * 1024, 'x'));
+  slow.delivery = kilvo::dev::Delivery::trickle;
+  service_.set_path_reply("/update/slow", slow);
+  UpdateOffer trickled = good;
+  trickled.path = "/update/slow";
+  const auto start = std::chrono::steady_clock::now();
+  download(trickled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "ended by the limit, not the body";
+  EXPECT_EQ(reports_.failures(), 1);
+  EXPECT_EQ(reports_.successes(), 0);
+  EXPECT_FALSE(std::filesystem::exists(update_package_path()));
+}
+
 // The whole road: the bind reply offers the package, the session raises the
 // offer, and the address the GUI builds from it downloads a verified package.
 TEST_F(UpdateTest, BindOfferReachesTheSessionAndLeadsToThePackage) {

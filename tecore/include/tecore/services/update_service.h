@@ -34,6 +34,9 @@ struct download_limits {
   long low_speed_bytes = 1024;
   std::chrono::seconds low_speed_time{60};
   std::uint64_t max_bytes = 300ull << 20;
+  // The whole download, however steadily it goes: a server just above the
+  // low-speed bound would otherwise keep a large package coming for days.
+  std::chrono::milliseconds total_time{std::chrono::minutes(30)};
 };
 
 // The package's path: data folder / "update" / "Tevaro_Kilvo_Update.exe".

@@ -68,7 +68,8 @@ class message_handler : public boost::enable_shared_from_this<message_handler> {
   bool bind_status();
   bool send_acknowledged();
   bool network_lost();
-  bool session_ended(TeCore::Svc::ACTION action);
+  bool session_aborted();
+  bool session_lost();
 
   template <class T>
   const T* as() const;

@@ -27,7 +27,10 @@
 
 // The limits and pauses of the channel.
 struct poll_timing {
-  std::chrono::milliseconds step_limit{310000};  // each resolve, connect, write and read
+  std::chrono::milliseconds step_limit{310000};  // each resolve, connect, write, and the wait for a reply
+  // Silence allowed inside a reply once its first bytes came: the service
+  // holds a poll, never a reply it has begun.
+  std::chrono::milliseconds stall_limit{30000};
   std::chrono::milliseconds pause{1000};         // before every new poll
   std::chrono::milliseconds failure_wait{1000};  // after a failure, before the pause
   unsigned max_failures = 10;                    // failures in a row that end the channel

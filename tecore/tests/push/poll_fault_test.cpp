@@ -1,0 +1,171 @@
+// The push channel through a proxy that spoils a reply while the connection
+// stays open: the client notices within a minute (on the driven clock), polls
+// again, and gets the pushed message exactly once.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <boost/asio/io_context.hpp>
+#include <filesystem>
+
+#include "devservice/service.h"
+#include "devservice/session_road.h"
+#include "fault_proxy.h"
+#include "push_fixture.h"
+#include "tecore/session/session_manager.h"
+#include "tecore/transport/zrp_poll_client.h"
+#include "tecore/zrp/replies.h"
+
+namespace {
+
+using namespace push_test;
+using Clock = TeCore::Util::Clock;
+namespace dev = kilvo::dev;
+
+constexpr char16_t kAccount[] = u"13800000001";
+constexpr char kSession[] = "0123456789abcdef0123456789abcdef";
+
+struct keep_alive_options {
+  int enabled = -1, idle = -1, interval = -1, probes = -1;
+};
+
+// The options of this process's socket connected to `port` on loopback.
+std::optional<keep_alive_options> socket_to(std::uint16_t port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != port)
+      continue;
+    keep_alive_options options;
+    const auto get = [fd](int level, int name, int& value) {
+      socklen_t length = sizeof value;
+      getsockopt(fd, level, name, &value, &length);
+    };
+    get(SOL_SOCKET, SO_KEEPALIVE, options.enabled);
+    get(IPPROTO_TCP, TCP_KEEPIDLE, options.idle);
+    get(IPPROTO_TCP, TCP_KEEPINTVL, options.interval);
+    get(IPPROTO_TCP, TCP_KEEPCNT, options.probes);
+    return options;
+  }
+  return std::nullopt;
+}
+
+class PollFaultTest : public ::testing::Test {
+ protected:
+  PollFaultTest() {
+    dev::model::Account account;
+    account.name = kAccount;
+    account.password = u"secret";
+    model_->put_account(account);
+    model_->set_session(kAccount, kSession);
+    dev::ServiceOptions options;
+    options.model = model_;
+    service_ = std::make_unique<dev::Service>(options);
+    road_->serve(*service_);
+    session_.set_session_id(kSession);
+  }
+
+  std::size_t message_count() {
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    return messages_;
+  }
+
+  // Lets the next wait of `length` that the poll thread begins run out.
+  void pass_wait(std::size_t after, Clock::duration length) {
+    ASSERT_TRUE(eventually([&] {
+      const auto waits = clock_.requested();
+      return waits.size() > after && waits.back() == length && clock_.waiting() >= 1;
+    })) << "waited for a wait of " << std::chrono::duration_cast<std::chrono::seconds>(length).count() << " s";
+    clock_.advance(length);
+  }
+
+  std::shared_ptr<dev::model::Model> model_ = std::make_shared<dev::model::Model>();
+  std::shared_ptr<dev::SessionRoad> road_ = std::make_shared<dev::SessionRoad>(model_);
+  std::unique_ptr<dev::Service> service_;
+  TeCore::Util::ManualClock clock_;
+  TeCore::Svc::SignalManager signals_;
+  TeCore::Svc::session_manager session_{signals_};
+  boost::asio::io_context io_;
+  boost::mutex mutex_;
+  std::size_t messages_ = 0;
+};
+
+TEST_F(PollFaultTest, ASpoiledReplyOnAnOpenConnectionIsNoticedWithinAMinuteAndNothingIsLost) {
+  struct Case {
+    const char* name;
+    FaultProxy::Fault fault;
+  };
+  for (const Case& each : {Case{"bytes that are no reply", FaultProxy::Fault::garble},
+                           Case{"ten times the length", FaultProxy::Fault::inflate_length},
+                           Case{"reply swallowed", FaultProxy::Fault::swallow}}) {
+    SCOPED_TRACE(each.name);
+    FaultProxy proxy(service_->zrp_port(), each.fault);
+    TeCore::service_settings settings;
+    settings.host = "127.0.0.1";
+    settings.zrp_port = std::to_string(proxy.port());
+    TeCore::set_service_settings(settings);
+    TeCore::set_proxy_source({});
+    {
+      boost::lock_guard<boost::mutex> lock(mutex_);
+      messages_ = 0;
+    }
+    zrp_poll_client client(io_, session_, signals_, &clock_);
+    client.set_message_sink([this](boost::shared_ptr<TeCore::Zrp::ZRPMsg> message) {
+      boost::lock_guard<boost::mutex> lock(mutex_);
+      messages_ += dynamic_cast<const TeCore::Zrp::ZRPMsgRecvNotify*>(message.get()) != nullptr;
+    });
+    const std::size_t polls = service_->request_count();
+    client.start_polling();
+    ASSERT_TRUE(service_->wait_for_requests(polls + 1, 10s)) << "waited for the first poll";
+    // While the poll is held: a peer that has gone is found by keep-alive
+    // probes within a minute.
+    const std::optional<keep_alive_options> options = socket_to(proxy.port());
+    ASSERT_TRUE(options) << "no socket to the proxy";
+    EXPECT_EQ(options->enabled, 1);
+    EXPECT_GT(options->idle, 0);
+    EXPECT_LE(options->idle + options->interval * options->probes, 60);
+    road_->phone(kAccount).receive_sms(u"10086", u"hello");
+    ASSERT_TRUE(eventually([&] { return proxy.spoiled(); })) << "waited for the spoiled reply";
+
+
+    const std::size_t waits = clock_.requested().size();
+    switch (each.fault) {
+      case FaultProxy::Fault::garble:
+        break;  // noticed without any time passing
+      case FaultProxy::Fault::inflate_length: {
+        // The rest of a begun reply must keep coming: a limit under a minute.
+        Clock::duration limit{};
+        ASSERT_TRUE(eventually([&] {
+          for (Clock::duration each : clock_.requested())
+            if (each > 1s && each <= 60s) limit = each;
+          return limit != Clock::duration{} && clock_.waiting() >= 1;
+        })) << "waited for a limit under a minute";
+        clock_.advance(limit);
+        break;
+      }
+      case FaultProxy::Fault::swallow:
+        // On loopback nothing goes missing below the proxy: the held poll's
+        // own limit ends it.
+        ASSERT_TRUE(clock_.await_waiters(1));
+        clock_.advance(310s);
+        break;
+    }
+    pass_wait(waits, 1s);  // the wait after the failure
+    ASSERT_TRUE(eventually([&] { return client.failures() == 1; })) << "waited for the failure to count";
+    pass_wait(waits + 1, 1s);  // the pause before the next poll
+    ASSERT_TRUE(eventually([&] { return message_count() == 1; })) << "waited for the message";
+    // The next poll acknowledges it: it is not delivered again.
+    const std::size_t before = service_->request_count();
+    pass_wait(clock_.requested().size() - 1, 1s);
+    ASSERT_TRUE(service_->wait_for_requests(before + 1, 10s)) << "waited for the poll after the message";
+    EXPECT_EQ(message_count(), 1u);
+    EXPECT_TRUE(eventually([&] { return road_->phone(kAccount).pending() == 0; })) << "acknowledged";
+    client.stop_polling();
+  }
+}
+
+}  // namespace
