@@ -85,7 +85,8 @@ TEST(Tray, RightClickShowsTheMenuTheProgramPrepares) {
                                                            {40001, "sign out", false, !signed_in},
                                                            {57665, "exit"}};
                             },
-                            [&](unsigned id) { commands.push_back(id); }}));
+                            [&](unsigned id) { commands.push_back(id); },
+                            {}}));
   auto menu = tray.right_click();
   ASSERT_EQ(menu.size(), 4u);
   EXPECT_TRUE(menu[0].is_default);
