@@ -73,7 +73,7 @@ std::vector<dialog_case> dialog_cases() {
        {550, 400}},
       {"compose", [](auto& v) { return plain<send_view>(v.windows()); }, kComposeTitle, {350, 350}},
       {"settings", [](auto& v) { return plain<settings_view>(v.windows()); }, "设置", {500, 400}},
-      {"web page", [](auto& v) { return web_page(v.windows(), v.registry()); }, "Kilvo", {400, 500}},
+      {"web page", [](auto& v) { return web_page(v.windows(), v.registry()); }, "Brenvo", {400, 500}},  // the loading page's title
       {"conversation", [](auto& v) { return plain<thread_view>(v.windows()); }, "Kilvo", {}},
   };
 }

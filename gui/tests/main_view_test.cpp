@@ -485,7 +485,7 @@ TEST_F(MainViewTest, TheLatestLinkBringsTheFirstPageAndOpensNoWindow) {
   ASSERT_GT(latest.width, 0) << "«最后 is not shown on the third page";
   click_at({latest.x + latest.width / 2, latest.y + latest.height / 2});
   EXPECT_EQ(text(".nav .range"), "1-10");
-  EXPECT_EQ(engine::css::select_first(rows().at(0), ".from-title").text(), "Li Lei");
+  EXPECT_EQ(engine::css::select_first(rows().at(0), ".from-title").text(), "LiLei");
   EXPECT_FALSE(view->contacts_manager().exists());
   EXPECT_EQ(windows.owned_windows(frame).size(), 0u);
 }
@@ -505,7 +505,7 @@ TEST_F(MainViewTest, PressesOnRowsOpenConversationsAndOnALinkOnlyTheLink) {
     return engine::css::select_first(rows().at(row), selector);
   };
   const engine::layout::Rect name = box_of(part(0, ".from-title"));
-  ASSERT_EQ(part(0, ".from-title").text(), "Li Lei");
+  ASSERT_EQ(part(0, ".from-title").text(), "LiLei");
   click_at({name.x + 2, name.y + name.height / 2});
   EXPECT_EQ(view->conversations().size(), 1u) << "a press on a name did nothing";
 

@@ -125,7 +125,11 @@ eventually top_is "$first" || fail "the wheel up did not move the list back"
 pointer_away
 sleep 0.3
 shoot messages-scrolled-back
-[[ $(compare -metric AE -fuzz 2% "$artifacts/messages-short.png" "$artifacts/messages-scrolled-back.png" \
+# The list's rows only: the phone's bars above them may change meanwhile.
+for shot in messages-short messages-scrolled-back; do
+  convert "$artifacts/$shot.png" -crop "${row_w}x${height}+${row_x}+${row_y}" +repage "$probe/$shot-rows.png"
+done
+[[ $(compare -metric AE -fuzz 2% "$probe/messages-short-rows.png" "$probe/messages-scrolled-back-rows.png" \
   null: 2>&1 || true) == 0 ]] || fail "the list scrolled back does not look as it did"
 echo "screenshots: $artifacts/messages-short.png $artifacts/messages-scrolled.png"
 

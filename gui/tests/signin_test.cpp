@@ -259,8 +259,9 @@ TEST_F(SignInPage, AControllerWhosePageIsReplacedDuringASignalIsNotCalled) {
       },
       boost::signals2::at_front);
   // The controller would show the failure view; called after its deletion,
-  // the sanitizer stops the test.
-  signal(TeCore::Svc::LOGIN_FAILED, SignalManager::LOGIN_BAD_CREDENTIALS);
+  // the sanitizer stops the test. (A network failure: a refusal while the
+  // main page shows is the main view's, which ends the session.)
+  signal(TeCore::Svc::LOGIN_FAILED, SignalManager::LOGIN_NETWORK_ERROR);
   EXPECT_EQ(page_id(), PAGE_MAIN);
   EXPECT_FALSE(find("#error").is_valid());
 }
