@@ -86,32 +86,36 @@ std::string PhoneControl::deliveries(const std::vector<std::string>& command) {
     return ok();
   }
   if (command[0] == "release-sends" && command.size() == 1) return ok(std::to_string(demo_->release_sends()));
-  const auto count = command.size() == 2 ? number(command[1]) : std::nullopt;
-  if (!count || *count < 0) return error("usage: fail-sends N");
-  demo_->fail_next_sends(*count);
+  // -1: missing or not a number.
+  const int count = command.size() == 2 ? number(command[1]).value_or(-1) : -1;
+  if (count < 0) return error("usage: fail-sends N");
+  demo_->fail_next_sends(count);
   return ok();
 }
 
 std::string PhoneControl::phone_state(const std::vector<std::string>& command) {
   const bool sync = command[0] == "sync";
   const std::size_t first = sync ? 2 : 1;
-  const auto a = command.size() == first + 2 ? number(command[first]) : std::nullopt;
-  const auto b = command.size() == first + 2 ? number(command[first + 1]) : std::nullopt;
+  // -1: missing or not a number. (Plain ints: GCC takes optionals built
+  // in a conditional for maybe uninitialised.)
+  const bool two = command.size() == first + 2;
+  const int a = two ? number(command[first]).value_or(-1) : -1;
+  const int b = two ? number(command[first + 1]).value_or(-1) : -1;
   if (!sync) {
-    if (!a || !b || *a < 0 || *a > 255 || *b < 0 || *b > 100) return error("usage: status BATTERY SIGNAL");
+    if (a < 0 || a > 255 || b < 0 || b > 100) return error("usage: status BATTERY SIGNAL");
     if (demo_)
-      demo_->set_status(*a, *b);
+      demo_->set_status(a, b);
     else
-      phone_.report_status(*a, *b);
+      phone_.report_status(a, b);
     return ok();
   }
   const std::string kind = command.size() > 1 ? command[1] : "";
-  if (!a || !b || *a < 0 || *b < 0 || *a > 65535 || *b > 65535 || (kind != "messages" && kind != "contacts"))
+  if (a < 0 || b < 0 || a > 65535 || b > 65535 || (kind != "messages" && kind != "contacts"))
     return error("usage: sync messages|contacts DONE LEFT");
   if (kind == "messages")
-    phone_.report_message_sync(*a, *b);
+    phone_.report_message_sync(a, b);
   else
-    phone_.report_contact_sync(*a, *b);
+    phone_.report_contact_sync(a, b);
   return ok();
 }
 
