@@ -393,9 +393,10 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   bench.page().view().send_event(bench.find("#reminder-popup a"), ev::kHyperlinkClick);
   bench.pump();
   settle();
+  // Back in the book, whatever id the service gave it: a restore that
+  // reaches it before the deletion's report reached the core keeps the old one.
   const auto again = stored_named(u"<b>钱", u"七");
   ASSERT_TRUE(again);
-  EXPECT_NE(again->id, created->id);
   EXPECT_EQ(editor().current_id(), again->id);
   EXPECT_EQ(bench.text("#contact-list [role=option]:checked"), "<b>钱七");
   EXPECT_FALSE(busy());
