@@ -15,14 +15,8 @@ tegui=$1 devservice=$2 data=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/simulator.sh"
 
-work=$(mktemp -d)
-tray_pid= tegui_pid=
-stop_process() {
-  if [[ -n $1 ]]; then
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
-}
+source "$here/lib/desktop_basics.sh"
+tray_pid=
 cleanup() {
   stop_process "$tegui_pid"
   stop_process "$tray_pid"
@@ -30,26 +24,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- tegui output" >&2
-  cat "$work/tegui.log" >&2 || true
-  exit 1
-}
-# Polls a condition (a command, run anew each time) every 50 ms for up to a
-# minute: a machine with every core busy meets that.
-eventually() {
-  local deadline=$((SECONDS + 60))
-  while ((SECONDS < deadline)); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  "$@"
-}
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
-chmod 700 "$XDG_RUNTIME_DIR"
 
 # A notification area for the tray icon.
 trayer --edge top --align right --widthtype pixel --width 96 --height 24 --SetDockType true >/dev/null 2>&1 &

@@ -9,35 +9,12 @@
 set -euo pipefail
 tegui=$1 artifacts=$2
 
-work=$(mktemp -d)
-tegui_pid=
+source "$(cd "$(dirname "$0")" && pwd)/lib/desktop_basics.sh"
 cleanup() {
-  if [[ -n $tegui_pid ]]; then
-    kill "$tegui_pid" 2>/dev/null || true
-    wait "$tegui_pid" 2>/dev/null || true
-  fi
+  stop_process "$tegui_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- tegui output" >&2
-  cat "$work/tegui.log" >&2 || true
-  exit 1
-}
-# Polls a condition (a command, run anew each time) for up to a minute: the
-# machine may be busy.
-eventually() {
-  for _ in $(seq 600); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
-chmod 700 "$XDG_RUNTIME_DIR"
 
 "$tegui" >"$work/tegui.log" 2>&1 &
 tegui_pid=$!

@@ -8,43 +8,13 @@
 # and the helpers `fail`, `eventually`, `window_named`, `has_window`, `shoot`
 # and `differs_from` (and simulator_ctl from simulator.sh); stops tegui and
 # the simulator on exit.
-work=$(mktemp -d)
-tegui_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_basics.sh"
 cleanup() {
-  if [[ -n $tegui_pid ]]; then
-    kill "$tegui_pid" 2>/dev/null || true
-    wait "$tegui_pid" 2>/dev/null || true
-  fi
+  stop_process "$tegui_pid"
   stop_simulator
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- tegui output" >&2
-  cat "$work/tegui.log" >&2 || true
-  exit 1
-}
-# Polls a condition every 50 ms until it holds. The number, when given, is
-# the polls a quiet machine needs at most (default 200: ten seconds); the
-# deadline is four times that and never under a minute, so that a machine
-# with every core busy meets it.
-eventually() {
-  local tries=200
-  if [[ $1 =~ ^[0-9]+$ ]]; then tries=$1; shift; fi
-  local seconds=$((tries / 5))
-  ((seconds >= 60)) || seconds=60
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  "$@"
-}
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
-chmod 700 "$XDG_RUNTIME_DIR"
 # A test CA and a loopback server certificate for the sign-in over TLS.
 pki=$work/pki
 mkdir -p "$pki"

@@ -1,0 +1,40 @@
+# What every desktop test starts with: a scratch folder `work` holding a
+# private home (HOME and the XDG folders), the artifact folder, and the
+# helpers `stop_process`, `fail` and `eventually`. Sourced after `artifacts`
+# is set; the caller installs its own cleanup (stop what it started, remove
+# `work`). `fail` shows tegui's output, which the caller writes to
+# "$work/tegui.log".
+work=$(mktemp -d)
+tegui_pid=
+stop_process() {
+  if [[ -n $1 ]]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- tegui output" >&2
+  cat "$work/tegui.log" >&2 || true
+  exit 1
+}
+# Polls a condition every 50 ms until it holds. The number, when given, is
+# the polls a quiet machine needs at most (default 200: ten seconds); the
+# deadline is four times that and never under a minute, so that a machine
+# with every core busy meets it.
+eventually() {
+  local tries=200
+  if [[ $1 =~ ^[0-9]+$ ]]; then tries=$1; shift; fi
+  local seconds=$((tries / 5))
+  ((seconds >= 60)) || seconds=60
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  "$@"
+}
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
+chmod 700 "$XDG_RUNTIME_DIR"
