@@ -15,6 +15,7 @@
 #include "signin/signin_page.h"
 #include "tecore/settings/globals.h"
 #include "tecore/util/utf.h"
+#include "views/control_ids.h"
 
 namespace TeGui {
 
@@ -47,7 +48,7 @@ bool MainView::on_event(const Element& /*self*/, BehaviorEvent& event) {
     case kButtonClick:
       return on_button(event.target, event.reason);
     case kMenuItemClick:
-      if (get_int_setting(event.target, "-id", 0) != 9) return false;
+      if (get_int_setting(event.target, "-id", 0) != kForwardMenuItem) return false;
       forward_menu_text(event.target);
       return true;
     case kHyperlinkClick:
@@ -72,22 +73,22 @@ bool MainView::on_event(const Element& /*self*/, BehaviorEvent& event) {
 bool MainView::on_button(const Element& target, std::uintptr_t reason) {
   engine::loop::MessageLoop& loop = windows_.message_loop();
   switch (get_int_setting(target, "-btnid", 0)) {
-    case 1:
+    case kManageContactsButton:
       show_contacts_manager();
       loop.post({contacts_.window(), WM_CONTACTS_MANAGER, static_cast<std::uintptr_t>(-1), 0});
       return true;
-    case 2:
+    case kNewMessageButton:
       show_compose(-1, 0);
       return true;
-    case 10:
+    case kSettingsButton:
       show_settings();
       return true;
-    case 15:
+    case kNewConversationButton:
       open_thread_window({}, ShowState::normal);
       return true;
-    case 21:
+    case kIgnoredButton:
       return true;
-    case 63:
+    case kAddContactButton:
       show_contacts_manager();
       loop.post({contacts_.window(), WM_CONTACTS_MANAGER, reason, 2});
       return true;
@@ -102,24 +103,24 @@ bool MainView::on_link(const Element& target) {
     return true;
   }
   // The dashboard's "设置" is a link that carries a button id.
-  if (get_int_setting(target, "-btnid", 0) == 10) {
+  if (get_int_setting(target, "-btnid", 0) == kSettingsButton) {
     show_settings();
     return true;
   }
   switch (get_int_setting(target, "-linkid", 0)) {
-    case 10:
+    case kSettingsLink:
       show_settings();
       return true;
-    case 11:
+    case kRegisterLink:
       show_register_page();
       return true;
-    case 13:
+    case kResetPasswordLink:
       show_reset_password_page();
       return true;
-    case 63:
+    case kContactsManagerLink:
       show_contacts_manager();
       return true;
-    case 600:
+    case kPhoneSettingsLink:
       show_settings();
       windows_.message_loop().post({settings_.window(), WM_SHOW_PHONE_SETTINGS, 0, 0});
       return true;

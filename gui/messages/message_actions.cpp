@@ -12,6 +12,7 @@
 #include "messages/message_ctrl.h"
 #include "tecore/model/number_key.h"
 #include "tecore/util/format.h"
+#include "views/control_ids.h"
 
 namespace TeGui {
 
@@ -77,10 +78,10 @@ void message_ctrl::select_all(bool all) {
 
 void message_ctrl::update_buttons() {
   const std::size_t checked = selection_.checked(items_.count()).size();
-  set_enabled(button(element_, 106), checked > 0);
-  set_enabled(button(element_, 108), checked > 0);
-  set_enabled(button(element_, 110), checked > 0);
-  set_enabled(button(element_, 107), checked == 1);
+  set_enabled(button(element_, kDeleteCheckedButton), checked > 0);
+  set_enabled(button(element_, kRestoreButton), checked > 0);
+  set_enabled(button(element_, kNotSpamPanelButton), checked > 0);
+  set_enabled(button(element_, kForwardButton), checked == 1);
 }
 
 void message_ctrl::save_selection() {
@@ -244,10 +245,10 @@ void message_ctrl::forward(const Element& clicked) {
 
 bool message_ctrl::on_menu_item(BehaviorEvent& event) {
   const int id = get_int_setting(event.target, "-id", -1);
-  if (id != 7 && id != 8) return false;
+  if (id != kOpenConversationMenuItem && id != kDeleteMenuItem) return false;
   const int index = row_index(event.source);
   if (index < 0) return true;
-  if (id == 7) {
+  if (id == kOpenConversationMenuItem) {
     open_item(index);
   } else {
     delete_one(index);
