@@ -4,6 +4,7 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/heap_limits.h"
+#include "app/messages_table.h"
 #include "app/string_table.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"
@@ -229,8 +230,8 @@ void MainView::on_session_aborted() {
   core().sessions->handle_logout(true);
   engine::controls::MessageBoxRequest request;
   request.owner = frame_;
-  request.text = "您已在别处登录";
-  request.caption = "被迫下线";
+  request.text = TeCore::utf16_to_utf8(lookup_message(u"session-aborted"));
+  request.caption = TeCore::utf16_to_utf8(lookup_message(u"session-aborted-caption"));
   request.icon = engine::controls::MessageIcon::warning;
   engine::controls::message_box(windows_.message_loop(), request);
 }
