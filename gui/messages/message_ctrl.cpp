@@ -220,7 +220,7 @@ void message_ctrl::apply_threads(unsigned stamp, TeCore::Svc::page_thread page) 
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
   reapply_selection();
-  update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
+  nav_update(page.total, received, page.delta, page.cur_page).apply(nav_);
   finish_load(element_);
 }
 
@@ -251,7 +251,7 @@ void message_ctrl::apply_messages(unsigned stamp, TeCore::Svc::page_message page
   items_.set_messages(std::move(page.data));
   items_.show_threads(false);
   reapply_selection();
-  update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
+  nav_update(page.total, received, page.delta, page.cur_page).apply(nav_);
   finish_load(element_);
 }
 
@@ -261,7 +261,7 @@ void message_ctrl::apply_results(unsigned stamp, std::vector<TeCore::Mdl::Messag
   items_.set_messages(std::move(results));
   items_.show_threads(false);
   reapply_selection();
-  set_results_task(received, {}).apply(nav_);
+  nav_update::results(received).apply(nav_);
   finish_load(element_);
 }
 
