@@ -14,7 +14,8 @@ class frame_page {
  public:
   static constexpr int kCompactHeight = 675;
 
-  frame_page(engine::host::WindowHost& windows, engine::loop::WindowId frame, engine::events::EventHandler& handler);
+  frame_page(engine::host::WindowHost& windows, engine::loop::WindowId frame,
+             engine::events::EventHandler& handler);
   frame_page(const frame_page&) = delete;
   frame_page& operator=(const frame_page&) = delete;
 

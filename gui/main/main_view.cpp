@@ -55,7 +55,8 @@ bool MainView::handle(const engine::loop::Message& message) {
       openers_.on_thread_closed();
       return true;
     case WM_COMPOSE:
-      if (message.wparam != 0) openers_.compose_text(*reinterpret_cast<const std::u16string*>(message.wparam));
+      if (message.wparam != 0)
+        openers_.compose_text(*reinterpret_cast<const std::u16string*>(message.wparam));
       return true;
     case engine::host::kSizeMessage:
       page_.on_size();

@@ -245,7 +245,8 @@ void session_road::on_phone_wait_timeout() {
 // sign-in page, which says why.
 void session_road::on_sign_in_failed(const boost::any& value) {
   const auto* reason = payload<TeCore::Svc::SignalManager::LOGIN_FAILURE_REASON>(value);
-  if (!reason || *reason == TeCore::Svc::SignalManager::LOGIN_NETWORK_ERROR || page_.loaded(PAGE_SIGN_IN)) return;
+  if (!reason || *reason == TeCore::Svc::SignalManager::LOGIN_NETWORK_ERROR || page_.loaded(PAGE_SIGN_IN))
+    return;
   core().sessions->handle_logout(true);
   signed_out();
   show_failure(page_.root(), u"session-ended");
@@ -292,7 +293,8 @@ void session_road::on_new_message(const TeCore::Mdl::Message& message) {
   target.number = message.number;  // the reply goes to the whole number
   target.name = seams_.contact_name ? seams_.contact_name(target.key) : std::u16string();
   target.flag = true;
-  if (thread_windows::entry* open = openers_.conversations().find(target); open && open->window && open->window->exists())
+  if (thread_windows::entry* open = openers_.conversations().find(target);
+      open && open->window && open->window->exists())
     return;
   if (message.notice_value & kSpamNotice) {
     openers_.toast().show_message(message);

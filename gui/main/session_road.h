@@ -72,7 +72,7 @@ class session_road {
   boost::signals2::scoped_connection contact_signals_, message_signals_, session_signals_;
   sync_progress messages_{sync_progress::kind::messages};
   sync_progress contacts_sync_{sync_progress::kind::contacts};
-  bool session_ready_ = false;  // the signed-in session's set-up is done
+  bool session_ready_ = false;                             // the signed-in session's set-up is done
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tasks posted to the loop check it
 };
 

@@ -55,7 +55,8 @@ void update_download::cancel() {
 void update_download::on_downloaded(const std::u16string& path) {
   update_.reset();
   // A package that did not start leaves the program running, with the error shown.
-  if (!TeCore::Svc::update_service::install_update(path)) show_failure(page_.root(), u"update-download-error");
+  if (!TeCore::Svc::update_service::install_update(path))
+    show_failure(page_.root(), u"update-download-error");
 }
 
 void update_download::on_failed() {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/frame_rect.h"
-#include "app/window_messages.h"
 #include "app/core_links.h"
+#include "app/frame_rect.h"
 #include "app/string_table.h"
+#include "app/window_messages.h"
 #include "main/web_pages.h"
 
 namespace TeGui {

@@ -8,12 +8,12 @@ namespace TeGui {
 
 // Buttons the main view answers on the sign-in and main pages.
 enum main_button_id : int {
-  kManageContactsButton = 1,     // opens the contacts manager on its whole list
-  kNewMessageButton = 2,         // opens the compose window
-  kSettingsButton = 10,          // opens the settings; the dashboard's link carries it too
-  kNewConversationButton = 15,   // opens an empty conversation window
-  kIgnoredButton = 21,           // taken and ignored
-  kAddContactButton = 63,        // opens the contacts manager on a new contact
+  kManageContactsButton = 1,    // opens the contacts manager on its whole list
+  kNewMessageButton = 2,        // opens the compose window
+  kSettingsButton = 10,         // opens the settings; the dashboard's link carries it too
+  kNewConversationButton = 15,  // opens an empty conversation window
+  kIgnoredButton = 21,          // taken and ignored
+  kAddContactButton = 63,       // opens the contacts manager on a new contact
 };
 
 // Links the main view answers on the sign-in and main pages.
