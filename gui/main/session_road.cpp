@@ -23,7 +23,6 @@
 
 namespace TeGui {
 
-using engine::dom::Element;
 using TeCore::Svc::session_manager;
 
 namespace {
