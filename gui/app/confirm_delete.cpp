@@ -1,5 +1,6 @@
 #include "app/confirm_delete.h"
 
+#include "app/messages_table.h"
 #include "tecore/util/format.h"
 
 namespace TeGui {
@@ -17,7 +18,8 @@ void set_question_box(question_box replacement) { box() = std::move(replacement)
 bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name) {
   if (!box()) return false;
   // The name is an argument, never part of the template.
-  return box()({owner, TeCore::format(std::u16string_view(u"确定删除 %s?"), {name}), u"删除"});
+  return box()(
+      {owner, TeCore::format(lookup_message(u"confirm-delete-query"), {name}), lookup_message(u"delete")});
 }
 
 }  // namespace TeGui

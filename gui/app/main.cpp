@@ -9,9 +9,10 @@
 #include "app/confirm_delete.h"
 #include "app/core_links.h"
 #include "app/frame_rect.h"
-#include "app/heap_limits.h"
 #include "app/gui_dispatch.h"
+#include "app/heap_limits.h"
 #include "app/main_frame.h"
+#include "app/messages_table.h"
 #include "app/program_resources.h"
 #include "app/single_instance.h"
 #include "app/tray_wnd.h"
@@ -64,7 +65,9 @@ int run(single_instance& instance) {
   engine::host::GtkWindowHost windows(loop, program_resources());
   // The program's texts are Chinese whatever the desktop's language; its
   // message boxes' buttons are too.
-  engine::host::GtkMessageBoxes boxes(windows, {.yes = "是(_Y)", .no = "否(_N)", .ok = "确定"});
+  engine::host::GtkMessageBoxes boxes(windows, {.yes = TeCore::utf16_to_utf8(lookup_message(u"box-yes")),
+                                                .no = TeCore::utf16_to_utf8(lookup_message(u"box-no")),
+                                                .ok = TeCore::utf16_to_utf8(lookup_message(u"box-ok"))});
   engine::host::GtkClipboardText clipboard;
   engine::controls::set_message_box_host(&boxes);
   engine::controls::set_clipboard(&clipboard);

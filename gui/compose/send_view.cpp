@@ -7,6 +7,7 @@
 #include "app/core_links.h"
 #include "app/gui_task.h"
 #include "app/gui_task_queue.h"
+#include "app/messages_table.h"
 #include "app/window_messages.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
@@ -47,7 +48,7 @@ class sent_task : public tvr_gui_task {
 }  // namespace
 
 send_view::send_view(const view_frame& frame) : frame_(frame) {
-  frame_.set_title(kComposeTitle);
+  frame_.set_title(TeCore::utf16_to_utf8(lookup_message(u"compose-title")));
   load_page(frame_.page(), PAGE_COMPOSE);
   root_ = frame_.page().root();
   if (root_.is_valid()) frame_.page().attach_handler(root_, this, engine::events::kAllGroups);
@@ -114,7 +115,8 @@ bool send_view::send(const std::u16string& text) {
     page.send_event(box, EV_GET_RECIPIENTS, reinterpret_cast<std::uintptr_t>(&numbers), box);
   if (numbers.empty()) {
     engine::controls::message_box(
-        page.message_loop(), {frame_.window(), kNoRecipientText, kNoRecipientCaption,
+        page.message_loop(), {frame_.window(), TeCore::utf16_to_utf8(lookup_message(u"no-recipient")),
+                              TeCore::utf16_to_utf8(lookup_message(u"no-recipient-caption")),
                               engine::controls::MessageIcon::warning, engine::controls::MessageButtons::ok});
     return false;
   }
@@ -130,7 +132,7 @@ bool send_view::send(const std::u16string& text) {
     const unsigned* id = boost::any_cast<unsigned>(&value);
     post_gui_task(new sent_task(window, generation, id ? *id : 0));
   };
-  show_status(kSendingText, false);
+  show_status(TeCore::utf16_to_utf8(lookup_message(u"sending")), false);
   service->sendMessageAsync(text, std::move(numbers)).detach();
   return true;
 }
@@ -142,7 +144,7 @@ void send_view::on_sent(unsigned generation, unsigned accepted_id) {
     frame_.post_close();
     return;
   }
-  show_status(kSendFailedText, true);
+  show_status(TeCore::utf16_to_utf8(lookup_message(u"send-failed-retry")), true);
   // The composer let the text go when the send started: it comes back, so
   // that the user may try again.
   engine::page::PageView& page = frame_.page();

@@ -15,13 +15,8 @@
 
 namespace TeGui {
 
-inline constexpr char kComposeTitle[] = "发送信息 - Kilvo";
-inline constexpr char kNoRecipientText[] = "收件人不能为空!";
-inline constexpr char kNoRecipientCaption[] = "收件人不能为空";
-inline constexpr char kSendingText[] = "正在发送…";
 // The text input of the recipients box, where the caret is when the window opens.
 inline constexpr char kRecipientInput[] = "#to-box > widget[type=text]";
-inline constexpr char kSendFailedText[] = "发送失败，短信未发出，请稍后重试。";
 
 class send_view : public engine::events::EventHandler {
  public:

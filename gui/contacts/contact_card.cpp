@@ -1,6 +1,7 @@
 // The contact card beside the main window: the current contact's name and
 // fields, numbers as links.
 
+#include "app/messages_table.h"
 #include "app/string_table.h"
 #include "contacts/contact_group_ctrl.h"
 #include "engine/css/selection.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int kNamelessText = 32;
 // The label of each field kind the card shows, by ZRPContactFieldType.
-constexpr const char* kFieldLabels[] = {"职位", "手机", "电话", "传真", "电邮", "地址", "备注"};
+constexpr const char16_t* kFieldLabels[] = {u"field-title", u"field-mobile",  u"field-phone", u"field-fax",
+                                            u"field-email", u"field-address", u"field-note"};
 
 void fill_fields(Element fields, const Contact& contact) {
   std::size_t used = 0;
@@ -31,7 +33,7 @@ void fill_fields(Element fields, const Contact& contact) {
     if (Element text = engine::css::select_first(row, ".field"))
       text.set_text(TeCore::utf16_to_utf8(field.GetContent()));
     if (Element label = engine::css::select_first(row, ".label"))
-      label.set_text(kFieldLabels[static_cast<int>(type)]);
+      label.set_text(TeCore::utf16_to_utf8(lookup_message(kFieldLabels[static_cast<int>(type)])));
     row.set_attribute("ctype", std::to_string(static_cast<int>(type)));
     row.set_attribute("fid", std::to_string(field.id));
     row.set_state(0, engine::dom::kStateCollapsed);

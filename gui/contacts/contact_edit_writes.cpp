@@ -7,6 +7,7 @@
 #include "app/confirm_delete.h"
 #include "app/gui_task.h"
 #include "app/gui_task_queue.h"
+#include "app/messages_table.h"
 #include "app/string_table.h"
 #include "common/page_template.h"
 #include "contacts/contact_edit_ctrl.h"
@@ -17,6 +18,7 @@
 #include "tecore/session/actions.h"
 #include "tecore/session/signal_manager.h"
 #include "tecore/util/format.h"
+#include "tecore/util/utf.h"
 #include "tecore/zrp/reply_records.h"
 
 namespace TeGui {
@@ -27,9 +29,8 @@ using TeCore::Mdl::Contact;
 namespace {
 
 constexpr unsigned kWriteTimer = 1;
-constexpr char16_t kNetworkError[] = u"网络错误";
-constexpr char16_t kSaved[] = u" 已保存. ";
-constexpr char16_t kDeleted[] = u" 已删除. ";
+// The reminder's word stands between blanks after the name.
+std::u16string reminder_word(std::u16string_view key) { return u" " + lookup_message(key) + u" "; }
 
 using editor_task = owned_task<contact_edit_ctrl>;
 
@@ -41,8 +42,8 @@ bool contact_edit_ctrl::ask_to_save() {
   const std::u16string name =
       current_id_ > 0 ? read_contact(current_id_).display_name
                       : contact_form::read(form_).getDisplayName(load_string(IDS_UNNAMED).c_str());
-  const std::u16string text = TeCore::format(std::u16string_view(u"已经修改了 %s. 保存修改?"), {name});
-  if (!ask_yes_no(text, u"保存修改")) {
+  const std::u16string text = TeCore::format(lookup_message(u"save-changes-query"), {name});
+  if (!ask_yes_no(text, lookup_message(u"save-changes-caption"))) {
     clear_modified();
     return true;
   }
@@ -119,7 +120,7 @@ void contact_edit_ctrl::delete_contact() {
       view->send_event(list_, EV_REMOVE_CONTACT, reinterpret_cast<std::uintptr_t>(&taken), body_);
   }
   new_contact_service()->delContactAsync(id).detach();
-  show_reminder(stored.display_name, kDeleted);
+  show_reminder(stored.display_name, reminder_word(u"contact-deleted").c_str());
 }
 
 void contact_edit_ctrl::undo() {
@@ -181,7 +182,7 @@ void contact_edit_ctrl::contact_updated(const Contact& contact) {
   if (!pending_ || pending_->insert || contact.id != pending_->id) return;
   const std::u16string name = pending_->name;
   end_write();
-  show_reminder(name, kSaved);
+  show_reminder(name, reminder_word(u"contact-saved").c_str());
 }
 
 void contact_edit_ctrl::start_write(pending_write write, TeCore::Svc::ContactService& service) {
@@ -192,9 +193,11 @@ void contact_edit_ctrl::start_write(pending_write write, TeCore::Svc::ContactSer
   service.on_failure = [token = token_, owner = std::weak_ptr<contact_edit_ctrl*>(self_),
                         generation](boost::any value) {
     const auto* text = boost::any_cast<std::u16string>(&value);
-    const std::u16string message = text ? *text : std::u16string(kNetworkError);
-    post_gui_task(new editor_task(token, owner, [generation, message](contact_edit_ctrl& editor) {
-      editor.write_failed(generation, message);
+    // The table of texts is read on the GUI thread.
+    const bool given = text != nullptr;
+    const std::u16string message = given ? *text : std::u16string();
+    post_gui_task(new editor_task(token, owner, [generation, given, message](contact_edit_ctrl& editor) {
+      editor.write_failed(generation, given ? message : lookup_message(u"network-error"));
     }));
   };
   if (auto* view = engine::page::page_of(body_)) view->set_timer(body_, kWriteTimer, kWriteTimeoutMs);
@@ -207,7 +210,7 @@ void contact_edit_ctrl::end_write() {
 
 bool contact_edit_ctrl::on_timer(const Element& /*self*/, unsigned id) {
   if (id != kWriteTimer) return false;
-  if (pending_) write_failed(pending_->generation, kNetworkError);
+  if (pending_) write_failed(pending_->generation, lookup_message(u"network-error"));
   return true;
 }
 

@@ -26,7 +26,7 @@ using TeCore::Svc::ContactService;
 namespace {
 
 constexpr unsigned kContactGroupEvents = 319;
-constexpr unsigned kStartTimer = 0;
+constexpr unsigned kGroupStartTimer = 0;
 
 std::atomic<int>& group_reads() {
   static std::atomic<int> reads{0};
@@ -41,7 +41,7 @@ std::map<int, TeCore::Mdl::contact_status> status_copy() {
   return status;
 }
 
-boost::shared_ptr<ContactService> new_service() {
+boost::shared_ptr<ContactService> new_group_service() {
   return core().signals ? boost::make_shared<ContactService>(*core().signals)
                         : boost::make_shared<ContactService>();
 }
@@ -74,7 +74,7 @@ void contact_group_ctrl::attach_hook(const Element& panel) {
     }
   }
   token_ = monitor_table::instance().watch(panel);
-  if (auto* view = engine::page::page_of(panel)) view->set_timer(panel, kStartTimer, 1);
+  if (auto* view = engine::page::page_of(panel)) view->set_timer(panel, kGroupStartTimer, 1);
 }
 
 void contact_group_ctrl::detached(const Element& /*self*/) {
@@ -85,8 +85,8 @@ void contact_group_ctrl::detached(const Element& /*self*/) {
 }
 
 bool contact_group_ctrl::on_timer(const Element& self, unsigned id) {
-  if (id != kStartTimer || self != element_) return false;
-  if (auto* view = engine::page::page_of(self)) view->set_timer(self, kStartTimer, 0);
+  if (id != kGroupStartTimer || self != element_) return false;
+  if (auto* view = engine::page::page_of(self)) view->set_timer(self, kGroupStartTimer, 0);
   start();
   return true;
 }
@@ -107,7 +107,7 @@ void contact_group_ctrl::reload() {
   const unsigned stamp = ++stamp_;
   const monitor_token token = token_;
   const std::weak_ptr<contact_group_ctrl*> owner = self_;
-  auto service = new_service();
+  auto service = new_group_service();
   ++group_reads();
   // Every mode reads the core's shared book: the groups and both orders of
   // the contacts, made once per change of the address book, so switching
@@ -162,7 +162,7 @@ void contact_group_ctrl::search() {
     results_.clear();
   } else {
     std::vector<Contact> found;
-    new_service()->getMatchedContacts(found, search_text_, 0, 0);
+    new_group_service()->getMatchedContacts(found, search_text_, 0, 0);
     results_.clear();
     for (const Contact& contact : found) {
       bool has_mobile = false;

@@ -3,9 +3,11 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/element_settings.h"
+#include "app/messages_table.h"
 #include "app/window_messages.h"
 #include "contacts/contact_editor_io.h"
 #include "engine/css/selection.h"
+#include "tecore/util/utf.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
@@ -15,7 +17,7 @@ using namespace engine::events;
 
 edit_view::edit_view(const view_frame& frame) : frame_(frame) {
   set_editor_window(frame_.window());
-  frame_.set_title(kContactsManagerTitle);
+  frame_.set_title(TeCore::utf16_to_utf8(lookup_message(u"contacts-manager-title")));
   load_page(frame_.page(), PAGE_CONTACTS_MANAGER);
   root_ = frame_.page().root();
   if (root_.is_valid()) frame_.page().attach_handler(root_, this, kAllGroups);

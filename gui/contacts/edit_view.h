@@ -11,8 +11,6 @@
 
 namespace TeGui {
 
-inline constexpr char kContactsManagerTitle[] = "管理通讯录 - Kilvo";
-
 class edit_view : public engine::events::EventHandler {
  public:
   static constexpr min_size kMinTrack = kContactsManagerMinSize;

@@ -8,6 +8,7 @@
 #include "app/confirm_delete.h"
 #include "app/core_links.h"
 #include "app/gui_task_queue.h"
+#include "app/messages_table.h"
 #include "common/page_template.h"
 #include "conversation/thread_merge.h"
 #include "engine/css/selection.h"
@@ -63,7 +64,8 @@ void show_sending(const Element& bubble) {
   Element picture = engine::css::select_first(bubble, "picture[btnid]");
   if (!picture) return;
   const bool sending = bubble.attribute("msg-status") == std::to_string(Message::STATUS_SENDING);
-  picture.set_attribute("title", sending ? "发送中：删除" : "删除");
+  picture.set_attribute("title",
+                        TeCore::utf16_to_utf8(lookup_message(sending ? u"delete-while-sending" : u"delete")));
 }
 
 }  // namespace
@@ -425,7 +427,7 @@ void thread_ctrl::delete_bubble(const Element& inside) {
     bubble.remove();
     return;
   }
-  if (!confirm_delete(0, u"这条短信")) return;
+  if (!confirm_delete(0, lookup_message(u"this-message"))) return;
   auto* view = engine::page::page_of(self_);
   if (view && notifier_) view->post_event(notifier_, EV_NOTIFY, NOTIFY_LOADING, self_);
   const std::string selector = selector_for(id, int_attribute(bubble, "msg-dir"));

@@ -4,6 +4,7 @@
 
 #include "app/app_events.h"
 #include "app/core_links.h"
+#include "app/messages_table.h"
 #include "app/shell_open.h"
 #include "app/string_table.h"
 #include "app/window_messages.h"
@@ -13,6 +14,7 @@
 #include "engine/layout/page_layout.h"
 #include "tecore/model/number_key.h"
 #include "tecore/session/actions.h"
+#include "tecore/util/format.h"
 #include "tecore/util/utf.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
@@ -76,7 +78,9 @@ void thread_view::set_target(const thread_target& target) {
 void thread_view::open_target() {
   opened_ = true;
   // A window title is plain text: the name goes in as it is.
-  const std::u16string title = target_.name.empty() ? target_.number : u"与 " + target_.name + u" 的短信";
+  const std::u16string title = target_.name.empty()
+                                   ? target_.number
+                                   : TeCore::format(lookup_message(u"conversation-title"), {target_.name});
   frame_.set_title(TeCore::utf16_to_utf8(title));
   if (Element header = find("#header>.name"))
     header.set_text(TeCore::utf16_to_utf8(target_.name + u"<" + target_.number + u">"));
@@ -164,7 +168,7 @@ bool thread_view::send(const Message& given) {
   message.type = given.type;
   message.number = reply_number_.empty() ? target_.number : reply_number_;
   if (message.number.empty()) {
-    notify_text(u"没有收件人号码，短信未发送");
+    notify_text(lookup_message(u"no-reply-number"));
     return false;
   }
   auto service = core().make_message_service ? core().make_message_service()

@@ -148,7 +148,7 @@ bool virtual_list::on_scroll(const Element& self, ScrollEvent& event) {
   // A scroll event passes the list twice (sinking, then bubbling): one step.
   if (loaded_ && event.vertical && !event.sinking() && count() > rows_)
     scroll_to(self, static_cast<int>(event.cmd & 0xff), event.position);
-  return scroll_hook(self, event);
+  return false;
 }
 
 void virtual_list::scroll_to(const Element& list, int command, int position) {

@@ -51,9 +51,6 @@ class virtual_list : public engine::events::Behavior {
                            int count) = 0;
   virtual unsigned item_count() const = 0;
   virtual void attach_hook(const engine::dom::Element& /*list*/) {}
-  virtual bool scroll_hook(const engine::dom::Element& /*list*/, engine::events::ScrollEvent& /*event*/) {
-    return false;
-  }
   virtual bool mouse_hook(const engine::dom::Element& /*list*/, engine::events::MouseEvent& /*event*/) {
     return false;
   }

@@ -4,6 +4,7 @@
 #include "app/app_events.h"
 #include "app/confirm_delete.h"
 #include "app/element_settings.h"
+#include "app/messages_table.h"
 #include "common/thread_target.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
@@ -12,6 +13,7 @@
 #include "messages/message_ctrl.h"
 #include "tecore/model/number_key.h"
 #include "tecore/util/format.h"
+#include "views/control_ids.h"
 
 namespace TeGui {
 
@@ -23,8 +25,6 @@ using TeCore::Svc::VIEW_THREADS;
 
 namespace {
 
-constexpr const char16_t* kDeleteCaption = u"确定消息删除";
-constexpr const char16_t* kNothingChecked = u"没有选择消息。";
 constexpr unsigned kShiftAlone = 2;
 
 Element button(const Element& list, int id) {
@@ -77,10 +77,10 @@ void message_ctrl::select_all(bool all) {
 
 void message_ctrl::update_buttons() {
   const std::size_t checked = selection_.checked(items_.count()).size();
-  set_enabled(button(element_, 106), checked > 0);
-  set_enabled(button(element_, 108), checked > 0);
-  set_enabled(button(element_, 110), checked > 0);
-  set_enabled(button(element_, 107), checked == 1);
+  set_enabled(button(element_, kDeleteCheckedButton), checked > 0);
+  set_enabled(button(element_, kRestoreButton), checked > 0);
+  set_enabled(button(element_, kNotSpamPanelButton), checked > 0);
+  set_enabled(button(element_, kForwardButton), checked == 1);
 }
 
 void message_ctrl::save_selection() {
@@ -148,7 +148,7 @@ bool message_ctrl::ask(const std::u16string& text, const std::u16string& caption
 }
 
 void message_ctrl::notify_nothing_checked() {
-  std::u16string text = kNothingChecked;
+  std::u16string text = lookup_message(u"nothing-checked");
   if (auto* view = engine::page::page_of(notifier_))
     view->send_event(notifier_, EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&text), element_);
 }
@@ -158,27 +158,25 @@ void message_ctrl::delete_checked() {
   if (rows.rows == 0) return notify_nothing_checked();
   std::u16string text;
   if (rows.messages > rows.rows) {
-    text =
-        TeCore::format(std::u16string_view(u"将%d个对话的%d条消息移到回收站?"), {rows.rows, rows.messages});
+    text = TeCore::format(lookup_message(u"move-threads-to-trash-query"), {rows.rows, rows.messages});
   } else if (folder_ == VIEW_DELETED) {
-    text = TeCore::format(std::u16string_view(u"彻底删除%d个短信息?"), {rows.rows});
+    text = TeCore::format(lookup_message(u"destroy-selected-n-query"), {rows.rows});
   } else {
-    text = TeCore::format(std::u16string_view(u"将%d个短信息移到回收站?"), {rows.rows});
+    text = TeCore::format(lookup_message(u"move-n-to-trash-query"), {rows.rows});
   }
-  if (ask(text, kDeleteCaption)) delete_ids(rows.ids);
+  if (ask(text, lookup_message(u"delete-messages-caption"))) delete_ids(rows.ids);
 }
 
 void message_ctrl::delete_one(int index) {
   std::u16string text;
   if (items_.threads_mode()) {
-    text =
-        TeCore::format(std::u16string_view(u"将此对话的%d条消息移到回收站?"), {items_.message_count(index)});
+    text = TeCore::format(lookup_message(u"move-thread-to-trash-query"), {items_.message_count(index)});
   } else if (folder_ == VIEW_DELETED) {
-    text = u"彻底删除这条短信息?";
+    text = lookup_message(u"destroy-one-query");
   } else {
-    text = u"将这条短信息移到回收站?";
+    text = lookup_message(u"move-one-to-trash-query");
   }
-  if (ask(text, kDeleteCaption)) delete_ids({items_.id(index)});
+  if (ask(text, lookup_message(u"delete-messages-caption"))) delete_ids({items_.id(index)});
 }
 
 void message_ctrl::delete_ids(std::vector<int> ids) {
@@ -212,8 +210,9 @@ void message_ctrl::restore_from_trash() {
 }
 
 void message_ctrl::empty_trash() {
-  const std::u16string text = TeCore::format(std::u16string_view(u"确定永久删除 %s?"), {u"这些消息吗?"});
-  if (!ask(text, u"删除")) return;
+  const std::u16string text =
+      TeCore::format(lookup_message(u"confirm-destroy-query"), {lookup_message(u"these-messages")});
+  if (!ask(text, lookup_message(u"delete"))) return;
   auto service = make_service(on_success([](message_ctrl& list) { list.load_page(0); }), {});
   service->clear_trash_async().detach();
 }
@@ -244,10 +243,10 @@ void message_ctrl::forward(const Element& clicked) {
 
 bool message_ctrl::on_menu_item(BehaviorEvent& event) {
   const int id = get_int_setting(event.target, "-id", -1);
-  if (id != 7 && id != 8) return false;
+  if (id != kOpenConversationMenuItem && id != kDeleteMenuItem) return false;
   const int index = row_index(event.source);
   if (index < 0) return true;
-  if (id == 7) {
+  if (id == kOpenConversationMenuItem) {
     open_item(index);
   } else {
     delete_one(index);

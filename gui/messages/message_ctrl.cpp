@@ -15,6 +15,7 @@
 #include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/zrp/reply_records.h"
+#include "views/control_ids.h"
 
 namespace TeGui {
 
@@ -203,10 +204,10 @@ void message_ctrl::change_folder(int folder) {
 void message_ctrl::go_to_page(int link_id) {
   const int page = get_int_setting(nav_, "-page", 0);
   int next = 0;
-  if (link_id == 60) next = page - 1;
-  if (link_id == 61) next = page + 1;
-  if (link_id == 63) next = 1;
-  if (link_id == 64) next = get_int_setting(nav_, "-last-page", 0);
+  if (link_id == kNewerPageLink) next = page - 1;
+  if (link_id == kOlderPageLink) next = page + 1;
+  if (link_id == kNewestPageLink) next = 1;
+  if (link_id == kOldestPageLink) next = get_int_setting(nav_, "-last-page", 0);
   if (next <= 0) return;
   selection_.clear();
   load_page(next);
@@ -219,7 +220,7 @@ void message_ctrl::apply_threads(unsigned stamp, TeCore::Svc::page_thread page) 
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
   reapply_selection();
-  update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
+  nav_update(page.total, received, page.delta, page.cur_page).apply(nav_);
   finish_load(element_);
 }
 
@@ -250,7 +251,7 @@ void message_ctrl::apply_messages(unsigned stamp, TeCore::Svc::page_message page
   items_.set_messages(std::move(page.data));
   items_.show_threads(false);
   reapply_selection();
-  update_nav_task(page.total, received, page.delta, page.cur_page, {}).apply(nav_);
+  nav_update(page.total, received, page.delta, page.cur_page).apply(nav_);
   finish_load(element_);
 }
 
@@ -260,7 +261,7 @@ void message_ctrl::apply_results(unsigned stamp, std::vector<TeCore::Mdl::Messag
   items_.set_messages(std::move(results));
   items_.show_threads(false);
   reapply_selection();
-  set_results_task(received, {}).apply(nav_);
+  nav_update::results(received).apply(nav_);
   finish_load(element_);
 }
 
@@ -383,35 +384,35 @@ bool message_ctrl::event_hook(const Element& list, BehaviorEvent& event) {
 
 bool message_ctrl::on_click(const Element& /*list*/, BehaviorEvent& event) {
   switch (get_int_setting(event.target, "-btnid", 0)) {
-    case 14:
+    case kCheckRowButton:
       press_check(event.target, static_cast<unsigned>(event.reason));
       return true;
-    case 6:
+    case kClearSearchButton:
       clear_search();
       return true;
-    case 16:
+    case kFolderButton:
       change_folder(get_int_setting(event.target, "-value", 1));
       return false;
-    case 18:
+    case kSpamFolderButton:
       search_text_ = u"find:spam";
       searching_ = true;
       selection_.clear();
       search();
       return false;
-    case 106:
+    case kDeleteCheckedButton:
       delete_checked();
       return true;
-    case 108:
+    case kRestoreButton:
       restore_from_trash();
       return true;
-    case 109:
+    case kEmptyTrashButton:
       empty_trash();
       return true;
-    case 19:
-    case 20:
-      mark_spam(get_int_setting(event.target, "-btnid", 0) == 19);
+    case kMarkSpamButton:
+    case kNotSpamButton:
+      mark_spam(get_int_setting(event.target, "-btnid", 0) == kMarkSpamButton);
       return true;
-    case 107:
+    case kForwardButton:
       forward(event.target);
       return false;
     default:
@@ -422,19 +423,19 @@ bool message_ctrl::on_click(const Element& /*list*/, BehaviorEvent& event) {
 bool message_ctrl::on_link(BehaviorEvent& event) {
   const int link_id = get_int_setting(event.target, "-linkid", 0);
   switch (link_id) {
-    case 1:
-    case 2:
-      select_all(link_id == 1);
+    case kCheckAllLink:
+    case kUncheckAllLink:
+      select_all(link_id == kCheckAllLink);
       update_buttons();
       return true;
-    case 7:
+    case kAddSenderLink:
       if (!event.target.has_attribute("link")) return false;
       add_sender(event.target);
       return true;
-    case 60:
-    case 61:
-    case 63:
-    case 64:
+    case kNewerPageLink:
+    case kOlderPageLink:
+    case kNewestPageLink:
+    case kOldestPageLink:
       go_to_page(link_id);
       return true;
     default:
@@ -447,16 +448,16 @@ void message_ctrl::show_buttons_for_folder() {
     return engine::css::select_first(element_, "button[btnid=" + std::to_string(id) + "]");
   };
   const bool trash = folder_ == TeCore::Svc::VIEW_DELETED;
-  button(108).set_style_attribute("visibility", trash ? "visible" : "collapse");
-  button(109).set_style_attribute("visibility", trash ? "visible" : "collapse");
-  button(106).set_style_attribute("visibility", "visible");
+  button(kRestoreButton).set_style_attribute("visibility", trash ? "visible" : "collapse");
+  button(kEmptyTrashButton).set_style_attribute("visibility", trash ? "visible" : "collapse");
+  button(kDeleteCheckedButton).set_style_attribute("visibility", "visible");
   // "Not spam" has no action behind it on this page: it stays hidden.
-  button(110).set_style_attribute("visibility", "collapse");
+  button(kNotSpamPanelButton).set_style_attribute("visibility", "collapse");
   if (!trash) return;
   if (items_.count() > 0) {
-    button(109).set_state(0, engine::dom::kStateDisabled);
+    button(kEmptyTrashButton).set_state(0, engine::dom::kStateDisabled);
   } else {
-    button(109).set_state(engine::dom::kStateDisabled);
+    button(kEmptyTrashButton).set_state(engine::dom::kStateDisabled);
   }
 }
 

@@ -27,7 +27,7 @@ void enable(const Element& nav, const char* selector, bool enabled) {
 
 }  // namespace
 
-void update_nav_task::apply(const Element& nav) const {
+void nav_update::apply(const Element& nav) const {
   Element bar(nav);
   if (total_ < 1) {
     bar.set_state(engine::dom::kStateDisabled);

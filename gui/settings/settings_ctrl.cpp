@@ -25,8 +25,6 @@ constexpr int kSaveButton = 51;
 constexpr int kCancelButton = 52;
 constexpr int kInertButton = 500;
 constexpr unsigned kShownDefaultDelta = 10;
-constexpr std::string_view kNoSignInToRemember = "没有记住的登录，请登录后再选择自动登录。";
-constexpr std::string_view kCannotStoreSignIn = "无法保存登录信息，自动登录未开启。";
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
 
@@ -216,7 +214,8 @@ bool settings_ctrl::save_auto_signin(bool wanted) {
     return true;
   }
   set_checked(find("f-auto-signin"), false);
-  set_note(note, signed_in ? kCannotStoreSignIn : kNoSignInToRemember);
+  set_note(note, TeCore::utf16_to_utf8(
+                     lookup_message(signed_in ? u"cannot-store-sign-in" : u"no-sign-in-to-remember")));
   return false;
 }
 

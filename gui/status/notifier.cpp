@@ -5,10 +5,12 @@
 #include "app/app_events.h"
 #include "app/core_links.h"
 #include "app/element_settings.h"
+#include "app/messages_table.h"
 #include "common/page_template.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"
 #include "tecore/session/actions.h"
+#include "tecore/util/utf.h"
 
 namespace TeGui {
 
@@ -30,16 +32,16 @@ constexpr int kShowHelpLink = 71;
 constexpr int kCloseLink = 72;
 
 // The engine has no generated content, so the kind's name is written here.
-const char* message_kind_name(int kind) {
+std::u16string_view message_kind_key(int kind) {
   switch (kind) {
     case 2:
-      return "彩信";
+      return u"message-kind-mms";
     case 3:
-      return "蓝牙";
+      return u"message-kind-bluetooth";
     case 4:
-      return "红外";
+      return u"message-kind-infrared";
     default:
-      return "未知";
+      return u"message-kind-unknown";
   }
 }
 
@@ -77,7 +79,7 @@ bool notifier::on_event(const Element& /*self*/, BehaviorEvent& event) {
       const int kind = static_cast<int>(event.reason);
       show(fill_template(std::string_view(templates_[kMessageNotify]), kind), kMessageNotify);
       Element span = engine::css::select_first(bar_, "span[type]");
-      if (span.is_valid()) span.set_text(message_kind_name(kind));
+      if (span.is_valid()) span.set_text(TeCore::utf16_to_utf8(lookup_message(message_kind_key(kind))));
       return true;
     }
     case EV_NOTIFY_HIDE:

@@ -53,7 +53,7 @@ class ComposeSendTest : public MessageListTest {
     bench.core().hold_replies();
     press("#msg-txt", ev::kVkEnter, ev::kCtrlKey);
     EXPECT_EQ(engine::controls::value_text(find("#msg-txt")), "");  // taken while it goes out
-    EXPECT_EQ(find("#send-status").text(), TeGui::kSendingText);
+    EXPECT_EQ(find("#send-status").text(), "正在发送…");
     bench.core().release_replies();
     await_outcome();
   }
@@ -62,7 +62,7 @@ class ComposeSendTest : public MessageListTest {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < give_up) {
       bench.pump();
-      if (!compose.exists() || find("#send-status").text() != TeGui::kSendingText) return;
+      if (!compose.exists() || find("#send-status").text() != "正在发送…") return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ADD_FAILURE() << "the send never ended";
@@ -99,7 +99,7 @@ TEST_F(ComposeSendTest, ARefusedSendKeepsTheWindowWithItsTextAndSaysSo) {
   send_to_two("明天不来了");
   EXPECT_TRUE(outgoing().empty());
   ASSERT_TRUE(compose.exists());
-  EXPECT_EQ(find("#send-status").text(), TeGui::kSendFailedText);
+  EXPECT_EQ(find("#send-status").text(), "发送失败，短信未发出，请稍后重试。");
   EXPECT_TRUE(find("#send-status").has_attribute("failed"));
   EXPECT_EQ(engine::controls::value_text(find("#msg-txt")), "明天不来了");
   EXPECT_EQ(find("#addr-count").text(), "2");

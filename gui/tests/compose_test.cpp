@@ -163,8 +163,8 @@ TEST_F(ComposeTest, WithoutRecipientsCtrlEnterWarnsAndKeepsTheText) {
   write(u"  没有收件人 ");
   press(text_box(), ev::kVkEnter, ev::kCtrlKey);
   ASSERT_EQ(boxes.asked().size(), 1u);
-  EXPECT_EQ(boxes.asked()[0].request.text, TeGui::kNoRecipientText);
-  EXPECT_EQ(boxes.asked()[0].request.caption, TeGui::kNoRecipientCaption);
+  EXPECT_EQ(boxes.asked()[0].request.text, "收件人不能为空!");
+  EXPECT_EQ(boxes.asked()[0].request.caption, "收件人不能为空");
   EXPECT_EQ(boxes.asked()[0].request.icon, engine::controls::MessageIcon::warning);
   EXPECT_EQ(composer_text(), "  没有收件人 ");
   EXPECT_TRUE(compose.exists());

@@ -227,6 +227,7 @@ TEST_F(ContactPanelTest, CardListsTheFieldsAndNumbersOpenConversations) {
   ASSERT_NE(contact, nullptr);
   EXPECT_EQ(bench.text("#contact-card h2.name"), TeCore::utf16_to_utf8(contact->display_name));
   Element mobile = bench.find("#contact-card .fields p[ctype=\"1\"] .field");
+  EXPECT_EQ(bench.text("#contact-card .fields p[ctype=\"1\"] .label"), "手机");
   keep_image("page-1001-contact-card.png");
   bench.page().view().send_event(mobile, engine::events::kHyperlinkClick, 0, mobile);
   bench.pump();

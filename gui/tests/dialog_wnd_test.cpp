@@ -69,11 +69,14 @@ std::vector<dialog_case> dialog_cases() {
   return {
       {"contacts manager",
        [](auto& v) { return plain<edit_view>(v.windows()); },
-       kContactsManagerTitle,
+       "管理通讯录 - Kilvo",
        {550, 400}},
-      {"compose", [](auto& v) { return plain<send_view>(v.windows()); }, kComposeTitle, {350, 350}},
+      {"compose", [](auto& v) { return plain<send_view>(v.windows()); }, "发送信息 - Kilvo", {350, 350}},
       {"settings", [](auto& v) { return plain<settings_view>(v.windows()); }, "设置", {500, 400}},
-      {"web page", [](auto& v) { return web_page(v.windows(), v.registry()); }, "Brenvo", {400, 500}},  // the loading page's title
+      {"web page",
+       [](auto& v) { return web_page(v.windows(), v.registry()); },
+       "Brenvo",
+       {400, 500}},  // the loading page's title
       {"conversation", [](auto& v) { return plain<thread_view>(v.windows()); }, "Kilvo", {}},
   };
 }

@@ -30,7 +30,7 @@ TEST(EditView, MainViewRequestsBecomeAppEventsOnTheBody) {
   testing::GuiBench bench;
   dialog_wnd<edit_view> dialog(bench.windows());
   auto window = dialog.create(0, {0, 0, 600, 450});
-  EXPECT_EQ(bench.windows().title(window), kContactsManagerTitle);
+  EXPECT_EQ(bench.windows().title(window), "管理通讯录 - Kilvo");
   event_log log;
   auto body = bench.find(window, "body");
   bench.page(window).attach_handler(body, &log, engine::events::kBehaviorGroup);

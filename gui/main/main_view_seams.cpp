@@ -1,0 +1,28 @@
+#include "main/main_view_seams.h"
+
+#include "app/core_links.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/services/data_service.h"
+#include "tecore/services/message_service.h"
+
+namespace TeGui {
+
+main_view_seams core_seams() {
+  main_view_seams seams;
+  seams.contact_name = [](const std::u16string& key) {
+    TeCore::Mdl::Contact contact;
+    core().make_contact_service()->getContactByFieldContent(contact, key);
+    return contact.display_name;
+  };
+  seams.find_thread_id = [](const std::u16string& number) {
+    return core().make_message_service()->FindThreadId(number);
+  };
+  seams.make_update_service = [] { return core().make_update_service(); };
+  seams.init_user_data = [](TeCore::Mdl::User& user) {
+    TeCore::Svc::DataService data;
+    data.InitAsync(user).join();
+  };
+  return seams;
+}
+
+}  // namespace TeGui
