@@ -32,7 +32,7 @@ packages=(
   # a light window manager for the Xvfb tests (placement, focus, work area)
   openbox x11-utils
   # the program's end-to-end test: a notification area, clicks and keys, closing windows
-  trayer xdotool wmctrl
+  trayer xdotool wmctrl x11-xserver-utils
 )
 
 missing=()

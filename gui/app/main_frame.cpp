@@ -2,9 +2,9 @@
 
 #include <malloc.h>
 
-#include "app/core_links.h"
-#include "app/string_table.h"
-#include "app/window_messages.h"
+#include "base/core_links.h"
+#include "base/string_table.h"
+#include "base/window_messages.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/frame_rect.h"
-#include "app/gui_dispatch.h"
+#include "base/frame_rect.h"
+#include "base/gui_dispatch.h"
 #include "engine/host/window_host.h"
 #include "main/main_view.h"
 #include "tecore/session/actions.h"

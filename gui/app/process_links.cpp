@@ -1,7 +1,7 @@
 // Kept apart from core(): only the program links the process-wide objects.
 #include <boost/make_shared.hpp>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "tecore/lifecycle/process_objects.h"
 #include "tecore/settings/globals.h"
 

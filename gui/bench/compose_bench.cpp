@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "compose/message_input.h"
 #include "compose/send_view.h"
 #include "engine/controls/controls.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <thread>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/gui_task_queue.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/gui_task_queue.h"
 #include "contacts/contact_ctrl.h"
 #include "contacts/contact_group_ctrl.h"
 #include "devservice/model/model_file.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "app/gui_task_queue.h"
+#include "base/gui_task_queue.h"
 #include "conversation/thread_ctrl.h"
 #include "conversation/thread_view.h"
 #include "devservice/reply.h"

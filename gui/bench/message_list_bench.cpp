@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "app/core_links.h"
-#include "app/gui_task_queue.h"
+#include "base/core_links.h"
+#include "base/gui_task_queue.h"
 #include "devservice/model/model_file.h"
 #include "devservice/reply.h"
 #include "devservice/service.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "app/core_links.h"
-#include "app/heap_limits.h"
+#include "base/core_links.h"
+#include "base/heap_limits.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/host/headless_window_host.h"

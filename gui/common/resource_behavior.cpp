@@ -1,7 +1,7 @@
 #include "common/resource_behavior.h"
 
-#include "app/element_settings.h"
-#include "app/messages_table.h"
+#include "base/element_settings.h"
+#include "base/messages_table.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {

@@ -3,7 +3,7 @@
 // version, "access-text" draws its text with a shadow, "check-list" toggles
 // options, "collapsible" follows the main view's compact mode.
 
-#include "app/color_reader.h"
+#include "base/color_reader.h"
 #include "engine/events/behavior.h"
 
 namespace TeGui {

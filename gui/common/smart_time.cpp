@@ -1,6 +1,6 @@
 #include "common/smart_time.h"
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/util/format.h"
 #include "tecore/util/utf.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_events.h"
-#include "app/element_settings.h"
+#include "base/app_events.h"
+#include "base/element_settings.h"
 #include "common/control_text.h"
 #include "common/page_template.h"
 #include "common/recipients.h"

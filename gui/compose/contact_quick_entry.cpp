@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
-#include "app/string_table.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
+#include "base/string_table.h"
 #include "common/control_text.h"
 #include "compose/message_input.h"
 #include "engine/controls/controls.h"

@@ -3,8 +3,8 @@
 #include <cwctype>
 #include <vector>
 
-#include "app/app_events.h"
-#include "app/element_settings.h"
+#include "base/app_events.h"
+#include "base/element_settings.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <map>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
-#include "app/messages_table.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
+#include "base/messages_table.h"
+#include "base/window_messages.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"

@@ -1,8 +1,8 @@
 // The contact card beside the main window: the current contact's name and
 // fields, numbers as links.
 
-#include "app/messages_table.h"
-#include "app/string_table.h"
+#include "base/messages_table.h"
+#include "base/string_table.h"
 #include "contacts/contact_group_ctrl.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -5,11 +5,11 @@
 #include <boost/make_shared.hpp>
 #include <functional>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
-#include "app/string_table.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
+#include "base/string_table.h"
 #include "contacts/contact_matches.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 #include "lists/virtual_list.h"
 #include "tecore/model/contact.h"
 

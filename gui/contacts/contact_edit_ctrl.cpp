@@ -2,9 +2,9 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
 #include "contacts/contact_editor_io.h"
 #include "contacts/contact_form.h"
 #include "engine/css/selection.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 #include "engine/events/behavior.h"
 #include "tecore/model/contact.h"
 #include "tecore/services/contact_service.h"

@@ -3,12 +3,12 @@
 
 #include <functional>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
-#include "app/messages_table.h"
-#include "app/string_table.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
+#include "base/messages_table.h"
+#include "base/string_table.h"
 #include "common/page_template.h"
 #include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_editor_io.h"

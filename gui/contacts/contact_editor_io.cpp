@@ -2,8 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "app/confirm_delete.h"
-#include "app/core_links.h"
+#include "base/confirm_delete.h"
+#include "base/core_links.h"
 #include "engine/controls/message_box.h"
 #include "engine/page/page_view.h"
 #include "tecore/util/utf.h"

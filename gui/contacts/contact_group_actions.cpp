@@ -3,11 +3,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
-#include "app/string_table.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
+#include "base/string_table.h"
 #include "common/thread_target.h"
 #include "contacts/contact_group_ctrl.h"
 #include "engine/css/selection.h"

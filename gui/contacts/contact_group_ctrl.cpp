@@ -4,10 +4,10 @@
 #include <boost/make_shared.hpp>
 #include <functional>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"
 #include "tecore/services/contact_service.h"

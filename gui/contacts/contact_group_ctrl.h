@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 #include "common/thread_target.h"
 #include "lists/virtual_list.h"
 #include "tecore/model/contact.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "common/smart_time.h"
 #include "contacts/contact_group_ctrl.h"
 #include "engine/css/selection.h"

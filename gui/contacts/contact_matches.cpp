@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "tecore/services/contact_service.h"
 
 namespace TeGui {

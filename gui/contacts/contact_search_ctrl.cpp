@@ -1,7 +1,7 @@
 #include "contacts/contact_search_ctrl.h"
 
-#include "app/app_events.h"
-#include "app/string_table.h"
+#include "base/app_events.h"
+#include "base/string_table.h"
 #include "contacts/contact_matches.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

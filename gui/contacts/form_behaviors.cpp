@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/element_settings.h"
+#include "base/element_settings.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -1,6 +1,6 @@
 #include "contacts/quick_search.h"
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"

@@ -1,7 +1,7 @@
 #include "contacts/search_ctrl.h"
 
-#include "app/app_events.h"
-#include "app/element_settings.h"
+#include "base/app_events.h"
+#include "base/element_settings.h"
 #include "common/page_template.h"
 #include "contacts/contact_matches.h"
 #include "contacts/picker_area.h"

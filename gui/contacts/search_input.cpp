@@ -1,6 +1,6 @@
 #include "contacts/search_input.h"
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "contacts/picker_area.h"
 #include "engine/page/page_view.h"
 

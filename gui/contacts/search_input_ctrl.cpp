@@ -1,6 +1,6 @@
 #include "contacts/search_input_ctrl.h"
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <boost/make_shared.hpp>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/core_links.h"
-#include "app/gui_task_queue.h"
-#include "app/messages_table.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/core_links.h"
+#include "base/gui_task_queue.h"
+#include "base/messages_table.h"
 #include "common/page_template.h"
 #include "conversation/thread_merge.h"
 #include "engine/css/selection.h"

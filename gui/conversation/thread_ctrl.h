@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 #include "common/thread_target.h"
 #include "conversation/column_watch.h"
 #include "conversation/thread_page.h"

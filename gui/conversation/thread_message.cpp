@@ -1,6 +1,6 @@
 #include "conversation/thread_message.h"
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"

@@ -2,12 +2,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/messages_table.h"
-#include "app/shell_open.h"
-#include "app/string_table.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/messages_table.h"
+#include "base/shell_open.h"
+#include "base/string_table.h"
+#include "base/window_messages.h"
 #include "common/page_template.h"
 #include "conversation/thread_ctrl.h"
 #include "engine/css/selection.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/css/style_engine.h"

@@ -1,6 +1,6 @@
 #include "main/frame_page.h"
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"
 #include "tecore/util/format.h"

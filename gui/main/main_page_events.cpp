@@ -1,9 +1,9 @@
 #include "main/main_page_events.h"
 
-#include "app/app_events.h"
-#include "app/element_settings.h"
-#include "app/shell_open.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/element_settings.h"
+#include "base/shell_open.h"
+#include "base/window_messages.h"
 #include "common/thread_target.h"
 #include "engine/css/selection.h"
 #include "main/frame_page.h"

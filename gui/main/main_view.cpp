@@ -1,7 +1,7 @@
 #include "main/main_view.h"
 
-#include "app/core_links.h"
-#include "app/window_messages.h"
+#include "base/core_links.h"
+#include "base/window_messages.h"
 #include "tecore/model/number_key.h"
 #include "tecore/settings/globals.h"
 #include "views/page_ids.h"

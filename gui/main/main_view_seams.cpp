@@ -1,6 +1,6 @@
 #include "main/main_view_seams.h"
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/data_service.h"
 #include "tecore/services/message_service.h"

@@ -1,6 +1,6 @@
 #include "main/sync_progress.h"
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "tecore/util/format.h"
 
 namespace TeGui {

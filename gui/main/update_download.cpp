@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
 #include "main/frame_page.h"
 #include "signin/signin_page.h"
 

@@ -1,6 +1,6 @@
 #include "main/web_pages.h"
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core_links.h"
-#include "app/frame_rect.h"
-#include "app/string_table.h"
-#include "app/window_messages.h"
+#include "base/core_links.h"
+#include "base/frame_rect.h"
+#include "base/string_table.h"
+#include "base/window_messages.h"
 #include "main/web_pages.h"
 
 namespace TeGui {

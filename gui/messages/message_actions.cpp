@@ -1,10 +1,10 @@
 // The row selection and the actions on the checked rows of message_ctrl.
 #include <boost/make_shared.hpp>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/element_settings.h"
-#include "app/messages_table.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/element_settings.h"
+#include "base/messages_table.h"
 #include "common/thread_target.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <boost/make_shared.hpp>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
-#include "app/gui_task_queue.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
+#include "base/gui_task_queue.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"

@@ -8,7 +8,7 @@ cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 
 set(names "")
 set(body "// Generated from gui/resources by embed_resources.cmake; do not edit.\n")
-string(APPEND body "#include \"app/program_resources.h\"\n\nnamespace TeGui {\nnamespace {\n\n")
+string(APPEND body "#include \"base/program_resources.h\"\n\nnamespace TeGui {\nnamespace {\n\n")
 set(table "")
 set(index 0)
 foreach(file ${files})

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
-#include "app/messages_table.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
+#include "base/messages_table.h"
 #include "common/control_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"

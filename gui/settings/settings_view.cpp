@@ -1,8 +1,8 @@
 #include "settings/settings_view.h"
 
-#include "app/app_events.h"
-#include "app/messages_table.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/messages_table.h"
+#include "base/window_messages.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "tecore/util/utf.h"

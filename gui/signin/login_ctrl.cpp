@@ -1,8 +1,8 @@
 #include "signin/login_ctrl.h"
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
 #include "common/control_text.h"
 #include "common/markup_text.h"
 #include "engine/controls/controls.h"

@@ -1,8 +1,8 @@
 #include "signin/register_ctrl.h"
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"

@@ -1,7 +1,7 @@
 #include "signin/sign_in_slot.h"
 
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
 
 namespace TeGui {
 

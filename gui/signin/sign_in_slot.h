@@ -8,7 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 #include "engine/dom/element.h"
 #include "tecore/services/login_service.h"
 

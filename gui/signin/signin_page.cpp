@@ -1,6 +1,6 @@
 #include "signin/signin_page.h"
 
-#include "app/messages_table.h"
+#include "base/messages_table.h"
 #include "engine/css/selection.h"
 #include "tecore/util/utf.h"
 

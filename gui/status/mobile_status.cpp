@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "tecore/session/actions.h"

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "app/app_events.h"
-#include "app/core_links.h"
-#include "app/element_settings.h"
-#include "app/messages_table.h"
+#include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_settings.h"
+#include "base/messages_table.h"
 #include "common/page_template.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"

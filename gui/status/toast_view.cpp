@@ -1,7 +1,7 @@
 #include "status/toast_view.h"
 
-#include "app/element_settings.h"
-#include "app/window_messages.h"
+#include "base/element_settings.h"
+#include "base/window_messages.h"
 #include "common/page_template.h"
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"

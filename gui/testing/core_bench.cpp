@@ -4,7 +4,7 @@
 #include <boost/thread/locks.hpp>
 #include <chrono>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "devservice/model/model_file.h"
 #include "devservice/testing/test_pki.h"
 #include "devservice/testing/test_publisher.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/element_monitor.h"
-#include "app/gui_task_queue.h"
-#include "app/program_resources.h"
+#include "base/element_monitor.h"
+#include "base/gui_task_queue.h"
+#include "base/program_resources.h"
 #include "engine/css/selection.h"
 #include "engine/events/event_types.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/behavior_registration.h"
-#include "app/gui_dispatch.h"
+#include "base/gui_dispatch.h"
 #include "engine/events/behavior.h"
 #include "engine/testing/test_page.h"
 #include "testing/core_bench.h"

@@ -114,14 +114,24 @@ picked_number=${picked##*<}
 picked_number=${picked_number%>}
 
 click_on "$compose" compose_probed '#msg-txt'
-# xdotool types a character outside the keymap by remapping a spare key;
-# typed fast, a character can arrive as the one mapped before it. One at a
-# time, with a pause, every character lands. xdotool reads the text in the
-# locale's charset: UTF-8 whatever the test runs under.
+# xdotool types a character outside the keymap by mapping a spare key to it
+# for the moment of the press; a busy program reads the press after the
+# mapping is gone and the character is lost. So every character gets a spare
+# key of its own for the rest of the test, and each press is seen counted
+# before the next.
 characters=(周 末 的 聚 会 改 到 星 期 天 下 午 三 点)
-for character in "${characters[@]}"; do
-  LC_ALL=C.UTF-8 xdotool type --delay 120 "$character"
-  sleep 0.1
+spare_keys=($(xmodmap -pke | awk 'NF == 3 { print $2 }'))
+((${#spare_keys[@]} >= ${#characters[@]})) || fail "the keymap has ${#spare_keys[@]} spare keys"
+keysyms=()
+for i in "${!characters[@]}"; do
+  keysyms+=("$(LC_ALL=C.UTF-8 printf 'U%04X' "'${characters[$i]}")")
+  xmodmap -e "keycode ${spare_keys[$i]} = ${keysyms[$i]}"
+done
+for i in "${!characters[@]}"; do
+  before=$(text_of compose_probed "#char-count")
+  xdotool key "${keysyms[$i]}"
+  eventually eval '[[ $(text_of compose_probed "#char-count") != "$before" ]]' ||
+    fail "typing ${characters[$i]} left the counter at $before"
 done
 text=$(printf '%s' "${characters[@]}")
 # Fourteen Chinese characters leave 56 of one SMS (the text itself is checked

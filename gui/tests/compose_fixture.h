@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "app/placeholder_behavior.h"
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 #include "compose/addr_edit_ctrl.h"
 #include "compose/message_input.h"
 #include "compose/send_view.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 #include "compose/message_input.h"
 #include "compose/send_view.h"
 #include "engine/controls/controls.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <thread>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/gui_task_queue.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/gui_task_queue.h"
 #include "contacts/contact_ctrl.h"
 #include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_form.h"

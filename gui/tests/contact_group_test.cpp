@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "contacts/contact_group_ctrl.h"
 #include "devservice/model/model_file.h"
 #include "engine/controls/controls.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"

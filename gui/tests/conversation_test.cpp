@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/gui_task_queue.h"
-#include "app/shell_open.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/gui_task_queue.h"
+#include "base/shell_open.h"
 #include "conversation/thread_ctrl.h"
 #include "conversation/thread_message.h"
 #include "conversation/thread_page.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_events.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/window_messages.h"
 #include "compose/send_view.h"
 #include "contacts/edit_view.h"
 #include "conversation/thread_view.h"

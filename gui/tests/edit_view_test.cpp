@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_events.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/window_messages.h"
 #include "testing/gui_bench.h"
 #include "views/dialog_wnd.h"
 

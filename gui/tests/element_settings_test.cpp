@@ -1,6 +1,6 @@
 // Settings read from a page (attribute, then the style of the same name with
 // a minus), control values as text, and the "resource" behavior.
-#include "app/element_settings.h"
+#include "base/element_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/color_reader.h"
-#include "app/confirm_delete.h"
-#include "app/shell_open.h"
+#include "base/color_reader.h"
+#include "base/confirm_delete.h"
+#include "base/shell_open.h"
 #include "common/smart_time.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/util/utf.h"

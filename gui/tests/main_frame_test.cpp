@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/frame_rect.h"
-#include "app/window_messages.h"
+#include "base/frame_rect.h"
+#include "base/window_messages.h"
 #include "engine/css/selection.h"
 #include "engine/host/headless_window_host.h"
 #include "testing/gui_bench.h"

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include "app/app_events.h"
-#include "app/gui_task_queue.h"
-#include "app/shell_open.h"
-#include "app/window_messages.h"
+#include "base/app_events.h"
+#include "base/gui_task_queue.h"
+#include "base/shell_open.h"
+#include "base/window_messages.h"
 #include "conversation/thread_ctrl.h"
 #include "devservice/model/account.h"
 #include "engine/layout/page_layout.h"

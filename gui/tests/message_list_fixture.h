@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_events.h"
-#include "app/confirm_delete.h"
-#include "app/core_links.h"
-#include "app/gui_task_queue.h"
+#include "base/app_events.h"
+#include "base/confirm_delete.h"
+#include "base/core_links.h"
+#include "base/gui_task_queue.h"
 #include "common/thread_target.h"
 #include "devservice/model/address_book.h"
 #include "devservice/service.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/gui_task_queue.h"
+#include "base/gui_task_queue.h"
 #include "messages/message_ctrl.h"
 #include "testing/gui_bench.h"
 

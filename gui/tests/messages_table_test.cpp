@@ -1,11 +1,11 @@
 // The "messages_zh" text table: the reader's rules on crafted texts, and the
 // table built into the program.
-#include "app/messages_table.h"
+#include "base/messages_table.h"
 
 #include <gtest/gtest.h>
 
-#include "app/program_resources.h"
-#include "app/string_table.h"
+#include "base/program_resources.h"
+#include "base/string_table.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {

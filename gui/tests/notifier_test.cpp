@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"

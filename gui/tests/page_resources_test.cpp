@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_resources.h"
+#include "base/program_resources.h"
 #include "testing/gui_bench.h"
 #include "testing/markup_check.h"
 #include "views/page_ids.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/host/headless_window_host.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/css/style_engine.h"

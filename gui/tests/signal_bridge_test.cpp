@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core_links.h"
-#include "app/window_messages.h"
+#include "base/core_links.h"
+#include "base/window_messages.h"
 #include "tecore/session/session_manager.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"

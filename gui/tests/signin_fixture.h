@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"

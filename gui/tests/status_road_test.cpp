@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 #include "app/tray_wnd.h"
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 #include "devservice/demo_phone.h"
 #include "devservice/testing/tiny_proxy.h"
 #include "engine/controls/controls.h"

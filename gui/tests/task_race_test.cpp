@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/core_links.h"
-#include "app/gui_task.h"
-#include "app/gui_task_queue.h"
+#include "base/core_links.h"
+#include "base/gui_task.h"
+#include "base/gui_task_queue.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 

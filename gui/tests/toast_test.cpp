@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 #include "engine/css/selection.h"
 #include "keep_png.h"
 #include "status/toast_view.h"

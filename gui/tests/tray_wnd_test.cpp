@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 #include "engine/testing/desktop_recorders.h"
 #include "tecore/session/actions.h"
 #include "testing/gui_bench.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_events.h"
+#include "base/app_events.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"

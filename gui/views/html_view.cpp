@@ -1,6 +1,6 @@
 #include "views/html_view.h"
 
-#include "app/element_settings.h"
+#include "base/element_settings.h"
 #include "engine/css/selection.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"

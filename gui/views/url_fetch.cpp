@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "app/core_links.h"
+#include "base/core_links.h"
 
 namespace TeGui {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "app/string_table.h"
-#include "app/window_messages.h"
+#include "base/string_table.h"
+#include "base/window_messages.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/frame_rect.h"
+#include "base/frame_rect.h"
 #include "engine/host/window_host.h"
 #include "views/dialog_sizes.h"
 

@@ -1,6 +1,6 @@
-#include "app/gui_task_queue.h"
+#include "base/gui_task_queue.h"
 
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 
 namespace TeGui {
 

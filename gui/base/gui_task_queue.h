@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/gui_task.h"
-#include "app/wake_target.h"
+#include "base/gui_task.h"
+#include "base/wake_target.h"
 
 namespace TeGui {
 

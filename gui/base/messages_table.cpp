@@ -1,6 +1,6 @@
-#include "app/messages_table.h"
+#include "base/messages_table.h"
 
-#include "app/program_resources.h"
+#include "base/program_resources.h"
 
 namespace TeGui {
 namespace {

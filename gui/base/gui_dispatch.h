@@ -8,8 +8,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "app/gui_task_queue.h"
-#include "app/wake_target.h"
+#include "base/gui_task_queue.h"
+#include "base/wake_target.h"
 #include "engine/loop/message_loop.h"
 #include "tecore/session/signal_manager.h"
 

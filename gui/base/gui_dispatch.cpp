@@ -1,6 +1,6 @@
-#include "app/gui_dispatch.h"
+#include "base/gui_dispatch.h"
 
-#include "app/window_messages.h"
+#include "base/window_messages.h"
 
 namespace TeGui {
 

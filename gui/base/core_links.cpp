@@ -1,4 +1,4 @@
-#include "app/core_links.h"
+#include "base/core_links.h"
 
 namespace TeGui {
 

@@ -1,4 +1,4 @@
-#include "app/gui_task.h"
+#include "base/gui_task.h"
 
 #include "engine/page/page_view.h"
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 
 namespace TeGui {
 

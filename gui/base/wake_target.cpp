@@ -1,4 +1,4 @@
-#include "app/wake_target.h"
+#include "base/wake_target.h"
 
 namespace TeGui {
 

@@ -1,4 +1,4 @@
-#include "app/element_settings.h"
+#include "base/element_settings.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "app/frame_rect.h"
+#include "base/frame_rect.h"
 
 namespace TeGui {
 bool touches(const rect& r, const rect& area) {

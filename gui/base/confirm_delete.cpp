@@ -1,6 +1,6 @@
-#include "app/confirm_delete.h"
+#include "base/confirm_delete.h"
 
-#include "app/messages_table.h"
+#include "base/messages_table.h"
 #include "tecore/util/format.h"
 
 namespace TeGui {

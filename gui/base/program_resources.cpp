@@ -1,4 +1,4 @@
-#include "app/program_resources.h"
+#include "base/program_resources.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/shell_open.h"
+#include "base/shell_open.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

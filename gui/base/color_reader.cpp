@@ -1,10 +1,10 @@
-#include "app/color_reader.h"
+#include "base/color_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "app/element_settings.h"
+#include "base/element_settings.h"
 
 namespace TeGui {
 namespace {

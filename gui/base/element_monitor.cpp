@@ -1,4 +1,4 @@
-#include "app/element_monitor.h"
+#include "base/element_monitor.h"
 
 #include "engine/page/page_view.h"
 
