@@ -225,7 +225,10 @@ TEST(DevServiceFaults, NeverAnswerRecordsTheRequestAndHoldsTheConnection) {
   const auto result = raw_exchange(service.zrp_port(), post_request("/zrp/msg", frame(3, "")), 300ms);
   EXPECT_TRUE(result.timed_out);
   EXPECT_EQ(result.bytes, "");
-  ASSERT_EQ(service.request_count(), 1u);
+  // The client gave up after 300 ms; on a busy machine the service may read
+  // the request only after that.
+  ASSERT_TRUE(service.wait_for_requests(1, 60s)) << "the request never reached the service";
+  EXPECT_EQ(service.request_count(), 1u);
   EXPECT_EQ(service.requests()[0].command, 3);
 }
 

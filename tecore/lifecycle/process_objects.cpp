@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "lifecycle/session_wiring.h"
+#include "tecore/lifecycle/push_services.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
 #include "tecore/services/pending_sends.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 
-#include "tecore/lifecycle/process_objects.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/model/number_key.h"
 #include "tecore/zrp/contact_types.h"
 

@@ -6,7 +6,7 @@
 #include "services/json_readers.h"
 #include "services/query_page.h"
 #include "services/service_texts.h"
-#include "tecore/lifecycle/process_objects.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/util/utf.h"

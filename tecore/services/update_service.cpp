@@ -12,7 +12,7 @@
 
 #include "services/update_transfer.h"
 #include "services/update_url.h"
-#include "tecore/lifecycle/process_objects.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/platform/app_data.h"
 #include "tecore/platform/package_launcher.h"
 #include "tecore/transport/service_settings.h"

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "tecore/platform/app_data.h"
-#include "tecore/services/data_service.h"
 #include "tecore/util/utf.h"
 #include "util/text_scan.h"
 
@@ -95,7 +94,7 @@ bool history::get_main_rect(long& left, long& top, long& right, long& bottom) co
 void history::load_user_history(const std::u16string& account) {
   if (account_.modified()) account_.save();
   // The same folder name as the one DataService creates for the account.
-  const std::optional<std::string> folder = Svc::account_folder_name(account);
+  const std::optional<std::string> folder = Platform::account_folder_name(account);
   account_.set_file(folder ? folder_ / *folder / kFileName : std::filesystem::path());
   // load() starts from an empty configuration, so nothing of the previous account stays.
   account_.load();

@@ -243,7 +243,18 @@ struct FramingCase {
   bool delivers;
 };
 
-TEST_F(PollClientTest, RepliesAreReadByTheirLengthOnly) {
+// The framing cases count failed polls, so the unanswered poll that follows
+// each case must not end within the check: its step limit runs on a clock a
+// tenth of real time (31 s), not the fixture's thousandth.
+class PollFramingTest : public PollClientTest {
+ protected:
+  PollFramingTest() : PollClientTest(&slower_) {}
+  ~PollFramingTest() override { client_.reset(); }
+
+  RecordingClock slower_{0.1};
+};
+
+TEST_F(PollFramingTest, RepliesAreReadByTheirLengthOnly) {
   const std::string pushed = sms_frame(5, 5, "framed", "5");
   Reply lower = Reply::octets(pushed);
   lower.framing = Framing::lower_case_length;

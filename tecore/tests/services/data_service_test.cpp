@@ -89,7 +89,7 @@ TEST_F(DataServiceTest, HostileAccountNamesStayInsideTheDataFolder) {
       {u"Settings.ini", "Settings.ini"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(account_folder_name(c.account), c.folder) << c.folder;
+    EXPECT_EQ(Platform::account_folder_name(c.account), c.folder) << c.folder;
     DataService service;
     Mdl::User hostile = user(c.account);
     service.Init(hostile);
@@ -103,7 +103,7 @@ TEST_F(DataServiceTest, HostileAccountNamesStayInsideTheDataFolder) {
 }
 
 TEST_F(DataServiceTest, EmptyAccountGetsOnlyTheDataFolder) {
-  EXPECT_EQ(account_folder_name(u""), std::nullopt);
+  EXPECT_EQ(Platform::account_folder_name(u""), std::nullopt);
   DataService service;
   Mdl::User nobody;
   service.Init(nobody);

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tecore/services/data_service.h"
+#include "tecore/platform/app_data.h"
 #include "temp_config_home.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST_F(HistoryTest, SwitchingAccountsLeaksNothing) {
 }
 
 TEST_F(HistoryTest, AccountHistoryStaysInsideTheDataFolder) {
-  const std::string folder = *TeCore::Svc::account_folder_name(u"../x");
+  const std::string folder = *TeCore::Platform::account_folder_name(u"../x");
   std::filesystem::create_directories(home_.data_folder() / folder);
   std::filesystem::create_directories(home_.data_folder() / "x");
   history accounts(home_.data_folder());

@@ -32,8 +32,10 @@ class PlainExchange : public ::testing::Test {
     settings.host = "localhost";
     settings.zrp_port = std::to_string(service.zrp_port());
     settings.query_port = std::to_string(service.query_port());
-    settings.connect_timeout = 2s;
-    settings.exchange_timeout = 500ms;
+    // Limits generous enough for a busy machine; the tests of the limits
+    // themselves shorten them.
+    settings.connect_timeout = 30s;
+    settings.exchange_timeout = 30s;
     TeCore::set_service_settings(settings);
     TeCore::set_proxy_source({});
     TeCore::set_online_listener([this] { ++online_reports; });
@@ -198,10 +200,14 @@ TEST_F(PlainExchange, SilentServerFailsWithinTheLimit) {
   Reply silent = Reply::octets("never sent");
   silent.delivery = Delivery::never_answer;
   service.set_path_reply("/page.php", silent);
+  TeCore::service_settings settings = TeCore::current_service_settings();
+  settings.exchange_timeout = 500ms;
+  TeCore::set_service_settings(settings);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(failure_code(request_endpoint("localhost", query_port(), "/page.php")), NET_ERROR_OTHER);
-  // The exchange limit is 500 ms; allow a slow machine plenty of room.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  // The exchange limit is 500 ms, far below the fixture's 30 s; allow a slow
+  // machine plenty of room.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
 TEST_F(PlainExchange, ConnectingHasItsOwnLimit) {

@@ -13,8 +13,8 @@
 
 namespace TeCore::Svc {
 
-// Every signal of the core towards the GUI.
-extern SignalManager _signal_mgr;
+// _signal_mgr, every signal of the core towards the GUI, is declared in
+// tecore/session/signal_manager.h.
 // The session; its handler is the first slot on the lifecycle and session
 // signals, ahead of every slot the GUI connects.
 extern session_manager _session_mgr;

@@ -13,18 +13,6 @@
 
 namespace TeCore::Svc {
 
-// The folder name of an account inside the data folder. An ordinary account
-// (a phone number, an e-mail address) maps to itself. Characters that could
-// lead out of the data folder or make a bad name ("/", "\", control
-// characters and NUL, a run of dots, a lone "."), and "%" itself, are written
-// as %XX of their UTF-8 bytes, so distinct accounts keep distinct folders.
-// An empty account has no folder.
-std::optional<std::string> account_folder_name(const std::u16string& account);
-
-// The data folder joined with account_folder_name(account); empty when the
-// account has no folder.
-std::filesystem::path account_folder(const std::u16string& account);
-
 class DataService {
  public:
   // Called by Init(User&) with the account folder's path when set.

@@ -87,4 +87,8 @@ class SignalManager {
   boost::mutex queue_mutex;  // guards signal_queue only
 };
 
+// Every signal of the core towards the GUI: the process's one signal manager,
+// defined with the other process-wide objects (lifecycle/process_objects.cpp).
+extern SignalManager _signal_mgr;
+
 }  // namespace TeCore::Svc

@@ -37,7 +37,7 @@ class history {
 
   // Binds the account history to that account's "history.log" and loads it,
   // after saving what the previous account had not written yet. The folder
-  // name is Svc::account_folder_name's; an empty account leaves the account
+  // name is Platform::account_folder_name's; an empty account leaves the account
   // history empty and unbound.
   void load_user_history(const std::u16string& account);
 

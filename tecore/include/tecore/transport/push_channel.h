@@ -26,12 +26,6 @@ class push_channel {
   zrp_poll_client m_client;
 };
 
-// Returns `hooks` with the core's services connected: the contact caches'
-// invalidation (ContactService::invalid_data), the pending contact writes
-// (_trans), and the send tracking (MessageService::on_message_delivered and
-// on_messages_returned, raising through `signals`).
-push_dispatch_hooks with_core_services(push_dispatch_hooks hooks, TeCore::Svc::SignalManager& signals);
-
 // Returns `hooks` with start_push and stop_push served by `channel`; the
 // other hooks are kept. The channel must outlive the session manager's use.
 TeCore::Svc::session_hooks with_push_hooks(TeCore::Svc::session_hooks hooks, push_channel& channel);
