@@ -34,6 +34,20 @@ TestPki::TestPki() : dir_("kilvo-pki") {
   const CertPtr self = make_certificate(self_key.get(), "localhost", nullptr, nullptr,
                                         server_extensions("DNS:localhost,IP:127.0.0.1"));
   untrusted_ = write_identity(dir_, "untrusted", self.get(), self_key.get());
+
+  const KeyPtr other_ca_key = make_key();
+  const CertPtr other_ca =
+      make_certificate(other_ca_key.get(), "Other Test CA", nullptr, nullptr, ca_extensions());
+  const KeyPtr stranger_key = make_key();
+  const CertPtr stranger = make_certificate(stranger_key.get(), "localhost", other_ca.get(), other_ca_key.get(),
+                                            server_extensions("DNS:localhost,IP:127.0.0.1"));
+  other_ca_ = write_identity(dir_, "other-ca", stranger.get(), stranger_key.get());
+
+  const KeyPtr expired_key = make_key();
+  const CertPtr expired = make_certificate(expired_key.get(), "localhost", ca.get(), ca_key.get(),
+                                           server_extensions("DNS:localhost,IP:127.0.0.1"),
+                                           Validity{-30L * 24 * 3600, -24L * 3600});
+  expired_ = write_identity(dir_, "expired", expired.get(), expired_key.get());
 }
 
 }  // namespace kilvo::dev::testing
