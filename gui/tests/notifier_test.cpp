@@ -14,6 +14,7 @@
 #include "engine/paint/render.h"
 #include "keep_png.h"
 #include "painted_image.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/util/worker_count.h"
 #include "tecore/zrp/replies.h"
 #include "testing/gui_bench.h"
@@ -104,6 +105,30 @@ TEST_F(Notifier, EventsShowTheirLines) {
   }
   send(EV_NOTIFY_HIDE);
   EXPECT_EQ(line(), "");
+}
+
+// A failed load or delete names the cause of the network failure behind it
+// when the user can act on it; any other failure keeps the line as it is.
+TEST_F(Notifier, FailedRequestLinesNameTheCause) {
+  const struct {
+    std::uintptr_t reason;
+    EX_NET_CAUSE cause;
+    const char* text;
+  } cases[] = {
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_REFUSED, "加载消息失败: 代理服务器拒绝了用户名或密码,请检查网络设置"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_UNREACHABLE, "加载消息失败: 无法连接代理服务器,请检查网络设置"},
+      {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_EXPIRED, "删除消息失败: 服务器证书已过期,无法建立安全连接"},
+      {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_WRONG_HOST, "删除消息失败: 服务器证书与服务器地址不符,无法建立安全连接"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_CERT_UNTRUSTED, "加载消息失败: 服务器证书不受信任,无法建立安全连接"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_UNKNOWN, "加载消息失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TeCore::note_request_outcome(c.cause);
+    send(EV_NOTIFY, c.reason);
+    EXPECT_EQ(line(), c.text);
+  }
+  TeCore::note_request_outcome(NET_CAUSE_UNKNOWN);
 }
 
 TEST_F(Notifier, FreeTextIsShownAsText) {
@@ -221,6 +246,17 @@ TEST_F(Countdown, CountsDownTheCoreWaitThenShowsConnecting) {
   EXPECT_TRUE(pump_until([&] { return core_waits() == 0; }));  // the core's wait ran out with the bar
   bench.advance(1000);
   EXPECT_EQ(line(), "正在重新连接...");
+}
+
+// The sign-in that failed to restore the session says why before the
+// countdown, which runs on under it.
+TEST_F(Countdown, ALostConnectionNamesTheCauseOfTheFailure) {
+  TeCore::note_request_outcome(NET_CAUSE_PROXY_UNREACHABLE);
+  go_offline();
+  EXPECT_EQ(line(), "无法连接代理服务器,请检查网络设置. 与服务器连接中断. Kilvo在 2 秒后重连. 立即登陆");
+  bench.advance(1000);
+  EXPECT_EQ(retry(), "1");
+  TeCore::note_request_outcome(NET_CAUSE_UNKNOWN);
 }
 
 TEST_F(Countdown, ASecondLossWaitsLonger) {
