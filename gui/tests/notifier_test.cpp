@@ -115,10 +115,12 @@ TEST_F(Notifier, FailedRequestLinesNameTheCause) {
     EX_NET_CAUSE cause;
     const char* text;
   } cases[] = {
-      {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_REFUSED, "加载消息失败: 代理服务器拒绝了用户名或密码,请检查网络设置"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_REFUSED,
+       "加载消息失败: 代理服务器拒绝了用户名或密码,请检查网络设置"},
       {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_UNREACHABLE, "加载消息失败: 无法连接代理服务器,请检查网络设置"},
       {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_EXPIRED, "删除消息失败: 服务器证书已过期,无法建立安全连接"},
-      {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_WRONG_HOST, "删除消息失败: 服务器证书与服务器地址不符,无法建立安全连接"},
+      {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_WRONG_HOST,
+       "删除消息失败: 服务器证书与服务器地址不符,无法建立安全连接"},
       {NOTIFY_LOADING_FAILED, NET_CAUSE_CERT_UNTRUSTED, "加载消息失败: 服务器证书不受信任,无法建立安全连接"},
       {NOTIFY_LOADING_FAILED, NET_CAUSE_UNKNOWN, "加载消息失败"},
   };

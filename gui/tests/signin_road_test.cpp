@@ -126,11 +126,15 @@ TEST_F(SignInRoad, ANetworkFailureSaysItsCause) {
     const char* text;
   } cases[] = {
       {"proxy-down",
-       [&] { settings.setProxy(u"127.0.0.1", TeCore::utf8_to_utf16(std::to_string(kilvo::dev::Service::unused_port()))); },
+       [&] {
+         settings.setProxy(u"127.0.0.1",
+                           TeCore::utf8_to_utf16(std::to_string(kilvo::dev::Service::unused_port())));
+       },
        "无法连接代理服务器,请检查网络设置"},
       {"proxy-refuses-credentials",
        [&] {
-         settings.setProxy(u"127.0.0.1", TeCore::utf8_to_utf16(std::to_string(proxy.port())), u"kilvo", u"wrong");
+         settings.setProxy(u"127.0.0.1", TeCore::utf8_to_utf16(std::to_string(proxy.port())), u"kilvo",
+                           u"wrong");
        },
        "代理服务器拒绝了用户名或密码,请检查网络设置"},
       {"certificate-from-another-ca",
@@ -158,7 +162,8 @@ TEST_F(SignInRoad, ANetworkFailureSaysItsCause) {
   }
   // Each text is painted: no two pages look alike.
   for (std::size_t i = 0; i < painted.size(); ++i)
-    for (std::size_t j = i + 1; j < painted.size(); ++j) EXPECT_TRUE(painted[i] != painted[j]) << i << " " << j;
+    for (std::size_t j = i + 1; j < painted.size(); ++j)
+      EXPECT_TRUE(painted[i] != painted[j]) << i << " " << j;
 }
 
 TEST_F(SignInRoad, AnOfflinePhoneKeepsTheSignInPageUntilTheWaitEnds) {

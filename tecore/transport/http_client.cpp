@@ -21,7 +21,6 @@ using Transport::exchange;
 using Transport::proxy_refused;
 using Transport::reply_reader;
 
-
 std::string_view body_of(const request_endpoint& endpoint) {
   return endpoint.body ? std::string_view(*endpoint.body) : std::string_view();
 }

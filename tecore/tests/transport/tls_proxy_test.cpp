@@ -234,9 +234,11 @@ TEST_F(ThroughTinyProxy, ProxyFailuresCarryTheirCause) {
   } cases[] = {
       {"no credentials", proxy->port(), "", "", false, NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED},
       {"wrong password", proxy->port(), "kilvo", "wrong", false, NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED},
-      {"wrong password, tunnel", proxy->port(), "kilvo", "wrong", true, NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED},
+      {"wrong password, tunnel", proxy->port(), "kilvo", "wrong", true, NET_ERROR_OTHER,
+       NET_CAUSE_PROXY_REFUSED},
       {"proxy down", closed, "kilvo", "s3cret", false, NET_CONNECTION_REFUSED, NET_CAUSE_PROXY_UNREACHABLE},
-      {"proxy down, tunnel", closed, "kilvo", "s3cret", true, NET_CONNECTION_REFUSED, NET_CAUSE_PROXY_UNREACHABLE},
+      {"proxy down, tunnel", closed, "kilvo", "s3cret", true, NET_CONNECTION_REFUSED,
+       NET_CAUSE_PROXY_UNREACHABLE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +262,8 @@ TEST_F(ThroughTinyProxy, ProxyFailuresCarryTheirCause) {
 TEST_F(SecureAndProxied, AServiceThatIsDownHasNoCause) {
   const std::string port = std::to_string(kilvo::dev::Service::unused_port());
   reply_holder reply;
-  const failure seen = failure_of([&] { TeCore::post_request(request_endpoint("localhost", port, "/"), reply); });
+  const failure seen =
+      failure_of([&] { TeCore::post_request(request_endpoint("localhost", port, "/"), reply); });
   EXPECT_EQ(seen.code, NET_CONNECTION_REFUSED);
   EXPECT_EQ(seen.cause, NET_CAUSE_UNKNOWN);
 }
