@@ -124,6 +124,9 @@ TEST_F(Notifier, FailedRequestLinesNameTheCause) {
       {NOTIFY_LOADING_FAILED, NET_CAUSE_CERT_UNTRUSTED, "加载消息失败: 服务器证书不受信任,无法建立安全连接"},
       {NOTIFY_LOADING_FAILED, NET_CAUSE_UNKNOWN, "加载消息失败"},
   };
+  // The list's first load, started before the list went, must not end
+  // between a cause and its line.
+  ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(60))) << "waited for the core's workers";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TeCore::note_request_outcome(c.cause);
@@ -219,12 +222,14 @@ TEST_F(Notifier, SpamLineHidesAfterTenSecondsAndANewOneRestartsThem) {
 // clocks.
 class Countdown : public Notifier {
  protected:
-  void go_offline() {
+  // `cause`: what the core knows of the failure that lost the connection.
+  void go_offline(EX_NET_CAUSE cause = NET_CAUSE_UNKNOWN) {
     // The message list's first load, started before it went, ends first.
     ASSERT_TRUE(bench.core().service().wait_for_requests(1, std::chrono::seconds(60)))
         << "waited for the list's first load to reach the simulator";
     ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(60))) << "waited for the core's workers";
     bench.pump();
+    TeCore::note_request_outcome(cause);
     bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
     ASSERT_TRUE(pump_until([&] { return core_waits() == 1 && bench.exists("#notifier #retry_time"); }))
         << "waited for the core's reconnect wait and the countdown line";
@@ -253,8 +258,7 @@ TEST_F(Countdown, CountsDownTheCoreWaitThenShowsConnecting) {
 // The sign-in that failed to restore the session says why before the
 // countdown, which runs on under it.
 TEST_F(Countdown, ALostConnectionNamesTheCauseOfTheFailure) {
-  TeCore::note_request_outcome(NET_CAUSE_PROXY_UNREACHABLE);
-  go_offline();
+  go_offline(NET_CAUSE_PROXY_UNREACHABLE);
   EXPECT_EQ(line(), "无法连接代理服务器,请检查网络设置. 与服务器连接中断. Kilvo在 2 秒后重连. 立即登陆");
   bench.advance(1000);
   EXPECT_EQ(retry(), "1");
