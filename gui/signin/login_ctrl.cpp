@@ -5,6 +5,7 @@
 #include "base/element_settings.h"
 #include "common/control_text.h"
 #include "common/markup_text.h"
+#include "common/network_cause_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
@@ -13,6 +14,7 @@
 #include "signin/sign_in_slot.h"
 #include "signin/signin_page.h"
 #include "tecore/settings/globals.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/util/format.h"
 #include "tecore/util/utf.h"
 
@@ -32,6 +34,16 @@ void set_checked(const Element& box, bool checked) {
   if (!box.is_valid()) return;
   const unsigned mark = engine::dom::kStateChecked;
   Element(box).set_state(checked ? mark : 0u, checked ? 0u : mark);
+}
+
+// A network failure whose cause the user can act on says which it was.
+std::u16string_view failure_key(int reason) {
+  if (reason == SignalManager::LOGIN_BAD_CREDENTIALS) return u"bad-user-pass";
+  if (reason == SignalManager::LOGIN_NETWORK_ERROR) {
+    const std::u16string_view cause = network_cause_key(TeCore::last_failure_cause());
+    if (!cause.empty()) return cause;
+  }
+  return u"unknown-network-error";
 }
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
@@ -258,9 +270,7 @@ void LoginCtrl::on_login_failed(int reason) {
   sign_in_slot::instance().finish();
   show_block(find("progress"), false);
   show_block(find("main"), true);
-  put_block_text(
-      element_, "error",
-      reason == SignalManager::LOGIN_BAD_CREDENTIALS ? u"bad-user-pass" : u"unknown-network-error");
+  put_block_text(element_, "error", failure_key(reason));
   show_block(find("error"), true);
 }
 

@@ -6,10 +6,12 @@
 #include "base/core_links.h"
 #include "base/element_settings.h"
 #include "base/messages_table.h"
+#include "common/network_cause_text.h"
 #include "common/page_template.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"
 #include "tecore/session/actions.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {
@@ -101,9 +103,11 @@ void notifier::on_notify(std::uintptr_t reason) {
     case NOTIFY_LOADING:
       return show_line(kLoading);
     case NOTIFY_LOADING_FAILED:
-      return show_line(kErrorLoad);
+      show_line(kErrorLoad);
+      return name_cause(cause_place::after);
     case NOTIFY_DELETING_FAILED:
-      return show_line(kErrorDelete);
+      show_line(kErrorDelete);
+      return name_cause(cause_place::after);
     case NOTIFY_SPAM_RECEIVED:
       show_line(kSpam);
       return set_timer(kSpamTimer, kSpamLineMs);
@@ -189,7 +193,24 @@ void notifier::on_network(int state) {
   }
   const int delay = static_cast<int>(core().sessions->get_delay());
   show(fill_template(std::string_view(templates_[kInterrupted]), delay), kInterrupted);
+  name_cause(cause_place::before);
   set_timer(kCountdownTimer, 1000);
+}
+
+// A network failure with a cause the user can act on (the proxy, the
+// service's certificate) names it on the line it made: after a failed load
+// or delete, before the lost connection's countdown. The core keeps the cause
+// of the latest failure, which is the one that made this line.
+void notifier::name_cause(cause_place place) {
+  const std::u16string_view key = network_cause_key(TeCore::last_failure_cause());
+  if (key.empty()) return;
+  Element item = engine::css::select_first(bar_, "p");
+  if (!item.is_valid()) return;
+  const std::u16string& text = lookup_message(key);
+  if (place == cause_place::after)
+    item.append_html(fill_template(std::string_view("<span .cause>: %s</span>"), text));
+  else
+    item.prepend_html(fill_template(std::string_view("<span .cause>%s. </span>"), text));
 }
 
 void notifier::end_passing_line() {

@@ -1,7 +1,8 @@
 #pragma once
 // "notifier": the notification bar of the main and conversation pages
 // ("#notifier-set" from res:notifier.htm). It shows one line at a time:
-// loading, load or delete errors, spam, another kind of message, contact
+// loading, load or delete errors (with the cause of a network failure the
+// user can act on), spam, another kind of message, contact
 // synchronisation, a free text (events 308 to 311 from other behaviors), the
 // phone being offline and the lost connection with its countdown to the next
 // sign-in attempt (session signals 36 and 37), plus a help panel about an
@@ -53,6 +54,8 @@ class notifier : public engine::events::ElementHandler {
   bool on_link(const engine::dom::Element& link);
   void on_notify(std::uintptr_t reason);
   void on_network(int state);
+  enum class cause_place { before, after };
+  void name_cause(cause_place place);
   void countdown();
   void show_line(line which);
   void show(const std::string& html, line which);

@@ -14,6 +14,7 @@
 #include "engine/paint/render.h"
 #include "keep_png.h"
 #include "painted_image.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/util/worker_count.h"
 #include "tecore/zrp/replies.h"
 #include "testing/gui_bench.h"
@@ -106,6 +107,35 @@ TEST_F(Notifier, EventsShowTheirLines) {
   EXPECT_EQ(line(), "");
 }
 
+// A failed load or delete names the cause of the network failure behind it
+// when the user can act on it; any other failure keeps the line as it is.
+TEST_F(Notifier, FailedRequestLinesNameTheCause) {
+  const struct {
+    std::uintptr_t reason;
+    EX_NET_CAUSE cause;
+    const char* text;
+  } cases[] = {
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_REFUSED,
+       "加载消息失败: 代理服务器拒绝了用户名或密码,请检查网络设置"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_PROXY_UNREACHABLE, "加载消息失败: 无法连接代理服务器,请检查网络设置"},
+      {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_EXPIRED, "删除消息失败: 服务器证书已过期,无法建立安全连接"},
+      {NOTIFY_DELETING_FAILED, NET_CAUSE_CERT_WRONG_HOST,
+       "删除消息失败: 服务器证书与服务器地址不符,无法建立安全连接"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_CERT_UNTRUSTED, "加载消息失败: 服务器证书不受信任,无法建立安全连接"},
+      {NOTIFY_LOADING_FAILED, NET_CAUSE_UNKNOWN, "加载消息失败"},
+  };
+  // The list's first load, started before the list went, must not end
+  // between a cause and its line.
+  ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(60))) << "waited for the core's workers";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TeCore::note_request_outcome(c.cause);
+    send(EV_NOTIFY, c.reason);
+    EXPECT_EQ(line(), c.text);
+  }
+  TeCore::note_request_outcome(NET_CAUSE_UNKNOWN);
+}
+
 TEST_F(Notifier, FreeTextIsShownAsText) {
   std::u16string text = u"<b>同步</b> 10/40";
   send(EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&text));
@@ -192,12 +222,14 @@ TEST_F(Notifier, SpamLineHidesAfterTenSecondsAndANewOneRestartsThem) {
 // clocks.
 class Countdown : public Notifier {
  protected:
-  void go_offline() {
+  // `cause`: what the core knows of the failure that lost the connection.
+  void go_offline(EX_NET_CAUSE cause = NET_CAUSE_UNKNOWN) {
     // The message list's first load, started before it went, ends first.
     ASSERT_TRUE(bench.core().service().wait_for_requests(1, std::chrono::seconds(60)))
         << "waited for the list's first load to reach the simulator";
     ASSERT_TRUE(TeCore::Util::wait_for_workers(std::chrono::seconds(60))) << "waited for the core's workers";
     bench.pump();
+    TeCore::note_request_outcome(cause);
     bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
     ASSERT_TRUE(pump_until([&] { return core_waits() == 1 && bench.exists("#notifier #retry_time"); }))
         << "waited for the core's reconnect wait and the countdown line";
@@ -221,6 +253,16 @@ TEST_F(Countdown, CountsDownTheCoreWaitThenShowsConnecting) {
   EXPECT_TRUE(pump_until([&] { return core_waits() == 0; }));  // the core's wait ran out with the bar
   bench.advance(1000);
   EXPECT_EQ(line(), "正在重新连接...");
+}
+
+// The sign-in that failed to restore the session says why before the
+// countdown, which runs on under it.
+TEST_F(Countdown, ALostConnectionNamesTheCauseOfTheFailure) {
+  go_offline(NET_CAUSE_PROXY_UNREACHABLE);
+  EXPECT_EQ(line(), "无法连接代理服务器,请检查网络设置. 与服务器连接中断. Kilvo在 2 秒后重连. 立即登陆");
+  bench.advance(1000);
+  EXPECT_EQ(retry(), "1");
+  TeCore::note_request_outcome(NET_CAUSE_UNKNOWN);
 }
 
 TEST_F(Countdown, ASecondLossWaitsLonger) {

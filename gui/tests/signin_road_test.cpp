@@ -10,8 +10,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/core_links.h"
+#include "devservice/service.h"
+#include "devservice/testing/test_pki.h"
+#include "devservice/testing/tiny_proxy.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"
@@ -25,6 +29,9 @@
 #include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/session/actions.h"
+#include "tecore/settings/setting.h"
+#include "tecore/transport/service_settings.h"
+#include "tecore/util/utf.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -95,6 +102,68 @@ TEST_F(SignInRoad, AWrongPasswordShowsTheFailure) {
   EXPECT_EQ(text("#error>.content"), "错误的用户名或密码");
   EXPECT_EQ(page_id(), PAGE_SIGN_IN);
   EXPECT_TRUE(settle([this] { return !sign_in_slot::instance().running(); }));
+}
+
+// A network failure the user can act on says which it was, over the real
+// roads: the proxy of the settings (a closed port, a proxy that wants other
+// credentials) and a service whose certificate the program does not trust.
+// Any other network failure keeps the general text.
+TEST_F(SignInRoad, ANetworkFailureSaysItsCause) {
+  if (kilvo::dev::testing::TinyProxy::program().empty()) GTEST_SKIP() << "tinyproxy is not installed";
+  kilvo::dev::testing::TinyProxy proxy({"kilvo", "s3cret", {}});
+  const kilvo::dev::testing::TestPki stranger;  // a CA the service's certificate does not come from
+  TeCore::setting& settings = *TeGui::core().settings;
+  const TeCore::service_settings road_service = TeCore::current_service_settings();
+  const auto reach = [&](const std::string& ca_file, const std::string& tls_port) {
+    TeCore::service_settings service = road_service;
+    service.ca_file = ca_file;
+    service.tls_port = tls_port;
+    TeCore::set_service_settings(service);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const char* text;
+  } cases[] = {
+      {"proxy-down",
+       [&] {
+         settings.setProxy(u"127.0.0.1",
+                           TeCore::utf8_to_utf16(std::to_string(kilvo::dev::Service::unused_port())));
+       },
+       "无法连接代理服务器,请检查网络设置"},
+      {"proxy-refuses-credentials",
+       [&] {
+         settings.setProxy(u"127.0.0.1", TeCore::utf8_to_utf16(std::to_string(proxy.port())), u"kilvo",
+                           u"wrong");
+       },
+       "代理服务器拒绝了用户名或密码,请检查网络设置"},
+      {"certificate-from-another-ca",
+       [&] {
+         settings.setProxy();
+         reach(stranger.ca_file(), road_service.tls_port);
+       },
+       "服务器证书不受信任,无法建立安全连接"},
+      {"service-refuses-connection",
+       [&] { reach(road_service.ca_file, std::to_string(kilvo::dev::Service::unused_port())); },
+       "遇到未知网络错误"},
+  };
+  start();
+  std::vector<std::string> painted;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    sign_in("demo123");
+    ASSERT_TRUE(settle([this] { return shown("#error") && !sign_in_slot::instance().running(); }))
+        << "waited for the error line";
+    EXPECT_EQ(text("#error>.content"), c.text);
+    EXPECT_EQ(page_id(), PAGE_SIGN_IN);
+    keep_png(page(), std::string("sign-in-") + c.name, 350, 700);
+    painted.push_back(engine::paint::render_to_png(page(), 350, 700));
+  }
+  // Each text is painted: no two pages look alike.
+  for (std::size_t i = 0; i < painted.size(); ++i)
+    for (std::size_t j = i + 1; j < painted.size(); ++j)
+      EXPECT_TRUE(painted[i] != painted[j]) << i << " " << j;
 }
 
 TEST_F(SignInRoad, AnOfflinePhoneKeepsTheSignInPageUntilTheWaitEnds) {

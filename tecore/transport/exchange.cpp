@@ -1,6 +1,7 @@
 #include "exchange.h"
 
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,32 @@ bool is_ip_literal(const std::string& host) {
   error_code error;
   asio::ip::make_address(host, error);
   return !error;
+}
+
+// The status code of the proxy's reply to CONNECT, or 0 when its first line
+// is no HTTP/1.x status line.
+int tunnel_status(const std::string& head) {
+  if (head.size() <= 12 || !head.starts_with("HTTP/1.") || head[8] != ' ') return 0;
+  int status = 0;
+  for (std::size_t i = 9; i < 12; ++i) {
+    if (head[i] < '0' || head[i] > '9') return 0;
+    status = status * 10 + (head[i] - '0');
+  }
+  return status;
+}
+
+// Why the certificate chain did not verify, from the verifier's error.
+EX_NET_CAUSE certificate_refusal(int verify_error) {
+  switch (verify_error) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return NET_CAUSE_CERT_EXPIRED;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return NET_CAUSE_CERT_WRONG_HOST;
+    default:
+      return NET_CAUSE_CERT_UNTRUSTED;
+  }
 }
 
 void check(const error_code& error) {
@@ -87,16 +114,26 @@ void exchange::read_tunnel_reply() {
     check(error);
     head.append(buffer.data(), got);
   }
-  // "HTTP/1.x 2xx": anything else (407 for wrong credentials) means no tunnel.
-  const bool established =
-      head.size() > 12 && head.starts_with("HTTP/1.") && head[8] == ' ' && head[9] == '2';
-  if (!established || !head.ends_with("\r\n\r\n")) throw network_exception(NET_ERROR_OTHER);
+  // "HTTP/1.x 2xx": anything else means no tunnel; 407 says why.
+  const int status = tunnel_status(head);
+  if (proxy_refused(status)) throw network_exception(NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED);
+  if (status / 100 != 2 || !head.ends_with("\r\n\r\n")) throw network_exception(NET_ERROR_OTHER);
 }
 
 void exchange::start_tls(boost::asio::ssl::context& tls, const std::string& host) {
   m_tls.emplace(m_socket, tls);
   m_tls->set_verify_mode(asio::ssl::verify_peer);
-  m_tls->set_verify_callback(asio::ssl::host_name_verification(host));
+  m_tls->set_verify_callback([this, names = asio::ssl::host_name_verification(host)](
+                                 bool preverified, asio::ssl::verify_context& context) mutable {
+    // The first refusal stops the handshake; it is the one the user hears of.
+    if (!preverified) {
+      m_certificate_refusal = certificate_refusal(X509_STORE_CTX_get_error(context.native_handle()));
+      return false;
+    }
+    if (names(preverified, context)) return true;
+    m_certificate_refusal = NET_CAUSE_CERT_WRONG_HOST;
+    return false;
+  });
   // Server name indication carries names only, never addresses.
   if (!is_ip_literal(host) && SSL_set_tlsext_host_name(m_tls->native_handle(), host.c_str()) != 1) {
     throw network_exception(NET_ERROR_OTHER);
@@ -107,6 +144,9 @@ void exchange::start_tls(boost::asio::ssl::context& tls, const std::string& host
         m_tls->async_handshake(asio::ssl::stream_base::client, [done](const error_code& e) { done(e, 0); });
       },
       [&] { close(); }, m_deadline, error);
+  if (error && m_certificate_refusal != NET_CAUSE_UNKNOWN) {
+    throw network_exception(net_code_of(error), m_certificate_refusal);
+  }
   check(error);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "reply_reader.h"
+#include "tecore/transport/network_exception.h"
 #include "tecore/transport/service_settings.h"
 #include "timed_io.h"
 
@@ -28,11 +29,13 @@ class exchange {
   // connect limit covers the name lookup too, abandoning one that hangs.
   void connect(const std::string& host, const std::string& port);
 
-  // Asks the connected proxy for a tunnel to host:port.
+  // Asks the connected proxy for a tunnel to host:port; a refusal of the
+  // credentials fails with NET_CAUSE_PROXY_REFUSED.
   void open_tunnel(const std::string& host, const std::string& port, const std::string& credentials);
 
   // Runs the TLS handshake over the connection, verifying the certificate
-  // chain and that the certificate names `host`; sends `host` as SNI.
+  // chain and that the certificate names `host`; sends `host` as SNI. A
+  // certificate that does not verify fails with the cause of its refusal.
   void start_tls(boost::asio::ssl::context& tls, const std::string& host);
 
   // Writes the head and the body; over TLS once it has started.
@@ -54,6 +57,7 @@ class exchange {
   timed_io::clock::time_point m_deadline;
   boost::asio::ip::tcp::socket m_socket;
   std::optional<boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>> m_tls;
+  EX_NET_CAUSE m_certificate_refusal = NET_CAUSE_UNKNOWN;  // set by the verifier during the handshake
 };
 
 }  // namespace TeCore::Transport

@@ -10,6 +10,7 @@
 #include "net_errors.h"
 #include "request_head.h"
 #include "tecore/transport/inflate.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 
@@ -17,12 +18,8 @@ namespace TeCore {
 namespace {
 
 using Transport::exchange;
+using Transport::proxy_refused;
 using Transport::reply_reader;
-
-// The service authenticates inside its own protocol and never answers with
-// these; through a proxy they are the proxy refusing our credentials (407
-// when they are missing, 401 from some proxies when they are wrong).
-bool proxy_refused(int status) { return status == 401 || status == 407; }
 
 std::string_view body_of(const request_endpoint& endpoint) {
   return endpoint.body ? std::string_view(*endpoint.body) : std::string_view();
@@ -40,17 +37,39 @@ void deliver(reply_reader& reader, reply_holder& reply) {
   reply.body = std::move(out).str();
 }
 
-// Every failure inside an exchange leaves it as a network_exception.
+network_exception as_network_failure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const network_exception& known) {
+    return known;
+  } catch (const boost::system::system_error& error) {
+    return network_exception(Transport::net_code_of(error.code()));
+  } catch (...) {
+    return network_exception(NET_ERROR_OTHER);
+  }
+}
+
+// Every failure inside an exchange leaves it as a network_exception, and
+// every outcome is noted for the texts the user sees.
 template <class Body>
 void guarded(Body body) {
   try {
     body();
-  } catch (const network_exception&) {
-    throw;
-  } catch (const boost::system::system_error& error) {
-    throw network_exception(Transport::net_code_of(error.code()));
   } catch (...) {
-    throw network_exception(NET_ERROR_OTHER);
+    const network_exception failure = as_network_failure(std::current_exception());
+    note_request_outcome(failure.cause());
+    throw failure;
+  }
+  note_request_outcome(NET_CAUSE_UNKNOWN);
+}
+
+// A proxy that cannot be reached fails with the connection's own code; the
+// cause says it was the proxy, not the service.
+void connect_to_proxy(exchange& connection, const proxy_record& proxy) {
+  try {
+    connection.connect(proxy.host, proxy.port);
+  } catch (const network_exception& failure) {
+    throw network_exception(static_cast<EX_NET_CODE>(failure.code()), NET_CAUSE_PROXY_UNREACHABLE);
   }
 }
 
@@ -64,7 +83,7 @@ static void post_plain(const request_endpoint& endpoint, reply_holder& reply,
     std::string target = endpoint.path;
     std::optional<std::string> credentials;
     if (proxy.enabled) {
-      connection.connect(proxy.host, proxy.port);
+      connect_to_proxy(connection, proxy);
       target = "http://" + Transport::host_port(endpoint.host, endpoint.port) + endpoint.path;
       credentials = Transport::proxy_credentials(proxy);
     } else {
@@ -74,7 +93,9 @@ static void post_plain(const request_endpoint& endpoint, reply_holder& reply,
     connection.send(Transport::request_head(target, endpoint, credentials), body_of(endpoint));
     reply_reader reader;
     connection.receive(reader);
-    if (proxy.enabled && proxy_refused(reader.status())) throw network_exception(NET_ERROR_OTHER);
+    if (proxy.enabled && proxy_refused(reader.status())) {
+      throw network_exception(NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED);
+    }
     deliver(reader, reply);
   });
 }
@@ -96,7 +117,7 @@ void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& en
     if (proxy.enabled) {
       // TLS runs end to end with the service inside the tunnel, so the
       // proxy credentials go only to the proxy, with the CONNECT.
-      connection.connect(proxy.host, proxy.port);
+      connect_to_proxy(connection, proxy);
       connection.open_tunnel(endpoint.host, endpoint.port, Transport::proxy_credentials(proxy));
     } else {
       connection.connect(endpoint.host, endpoint.port);

@@ -10,6 +10,7 @@
 #include "devservice/testing/test_pki.h"
 #include "devservice/testing/tiny_proxy.h"
 #include "tecore/transport/http_client.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 
@@ -75,12 +76,21 @@ class SecureAndProxied : public ::testing::Test {
   // The code of the network_exception that the exchange fails with, or -1.
   template <class Exchange>
   static int failure_code(Exchange exchange) {
+    return failure_of(exchange).code;
+  }
+
+  struct failure {
+    int code = -1;  // -1: the exchange did not fail
+    EX_NET_CAUSE cause = NET_CAUSE_UNKNOWN;
+  };
+  template <class Exchange>
+  static failure failure_of(Exchange exchange) {
     try {
       exchange();
     } catch (const network_exception& e) {
-      return static_cast<int>(e.code());
+      return {static_cast<int>(e.code()), e.cause()};
     }
-    return -1;
+    return {};
   }
 
   TestPki pki;
@@ -125,13 +135,29 @@ TEST_F(SecureAndProxied, TlsReplyCutShortIsANetworkFailure) {
   }
 }
 
-TEST_F(SecureAndProxied, CertificatesThatDoNotVerifyFailTheHandshake) {
-  for (const TlsIdentity& identity : {pki.untrusted(), pki.wrong_host()}) {
-    const auto other = start_service(identity);
+// Each refusal fails the handshake as "other" and says why, on the failure
+// and in the record the GUI reads; the next good exchange clears the record.
+TEST_F(SecureAndProxied, CertificatesThatDoNotVerifyFailTheHandshakeWithTheirCause) {
+  const struct {
+    const TlsIdentity& identity;
+    EX_NET_CAUSE cause;
+  } cases[] = {
+      {pki.untrusted(), NET_CAUSE_CERT_UNTRUSTED},
+      {pki.other_ca(), NET_CAUSE_CERT_UNTRUSTED},
+      {pki.wrong_host(), NET_CAUSE_CERT_WRONG_HOST},
+      {pki.expired(), NET_CAUSE_CERT_EXPIRED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identity.certificate_chain_file);
+    const auto other = start_service(c.identity);
     reply_holder reply;
-    EXPECT_EQ(failure_code([&] { TeCore::post_request_ssl(*tls, sign_in(*other), reply); }), NET_ERROR_OTHER)
-        << identity.certificate_chain_file;
+    const failure seen = failure_of([&] { TeCore::post_request_ssl(*tls, sign_in(*other), reply); });
+    EXPECT_EQ(seen.code, NET_ERROR_OTHER);
+    EXPECT_EQ(seen.cause, c.cause);
+    EXPECT_EQ(TeCore::last_failure_cause(), c.cause);
     EXPECT_EQ(other->request_count(), 0u);
+    TeCore::post_request_ssl(*tls, sign_in(*service), reply);
+    EXPECT_EQ(TeCore::last_failure_cause(), NET_CAUSE_UNKNOWN);
   }
 }
 
@@ -192,14 +218,54 @@ TEST_F(ThroughTinyProxy, TlsRequestThroughATunnel) {
   EXPECT_FALSE(request.header("Proxy-Authorization"));
 }
 
-TEST_F(ThroughTinyProxy, WrongOrMissingCredentialsFail) {
-  reply_holder reply;
-  use_proxy(proxy->port(), "", "");
-  EXPECT_EQ(failure_code([&] { TeCore::post_request(query(), reply); }), NET_ERROR_OTHER);
-  use_proxy(proxy->port(), "kilvo", "wrong");
-  EXPECT_EQ(failure_code([&] { TeCore::post_request(query(), reply); }), NET_ERROR_OTHER);
-  EXPECT_EQ(failure_code([&] { TeCore::post_request_ssl(*tls, sign_in(*service), reply); }), NET_ERROR_OTHER);
+// A proxy that refuses the credentials (to the proxied request and to the
+// CONNECT) and a proxy that is not there each say so; the code stays that of
+// the connection (refused) or "other".
+TEST_F(ThroughTinyProxy, ProxyFailuresCarryTheirCause) {
+  const std::uint16_t closed = kilvo::dev::Service::unused_port();
+  const struct {
+    const char* name;
+    std::uint16_t port;
+    const char* user;
+    const char* password;
+    bool tls;
+    int code;
+    EX_NET_CAUSE cause;
+  } cases[] = {
+      {"no credentials", proxy->port(), "", "", false, NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED},
+      {"wrong password", proxy->port(), "kilvo", "wrong", false, NET_ERROR_OTHER, NET_CAUSE_PROXY_REFUSED},
+      {"wrong password, tunnel", proxy->port(), "kilvo", "wrong", true, NET_ERROR_OTHER,
+       NET_CAUSE_PROXY_REFUSED},
+      {"proxy down", closed, "kilvo", "s3cret", false, NET_CONNECTION_REFUSED, NET_CAUSE_PROXY_UNREACHABLE},
+      {"proxy down, tunnel", closed, "kilvo", "s3cret", true, NET_CONNECTION_REFUSED,
+       NET_CAUSE_PROXY_UNREACHABLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_proxy(c.port, c.user, c.password);
+    reply_holder reply;
+    const failure seen = failure_of([&] {
+      if (c.tls) {
+        TeCore::post_request_ssl(*tls, sign_in(*service), reply);
+      } else {
+        TeCore::post_request(query(), reply);
+      }
+    });
+    EXPECT_EQ(seen.code, c.code);
+    EXPECT_EQ(seen.cause, c.cause);
+    EXPECT_EQ(TeCore::last_failure_cause(), c.cause);
+  }
   EXPECT_EQ(service->request_count(), 0u);
+}
+
+// The service itself refusing a connection is no proxy failure.
+TEST_F(SecureAndProxied, AServiceThatIsDownHasNoCause) {
+  const std::string port = std::to_string(kilvo::dev::Service::unused_port());
+  reply_holder reply;
+  const failure seen =
+      failure_of([&] { TeCore::post_request(request_endpoint("localhost", port, "/"), reply); });
+  EXPECT_EQ(seen.code, NET_CONNECTION_REFUSED);
+  EXPECT_EQ(seen.cause, NET_CAUSE_UNKNOWN);
 }
 
 }  // namespace

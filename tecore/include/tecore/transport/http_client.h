@@ -3,8 +3,12 @@
 // reply: directly or through the configured HTTP proxy, over TCP or TLS.
 // Both calls block the calling thread, no longer than the connect and
 // exchange limits of the service settings, and throw network_exception on
-// any failure (a time limit that expires is NET_ERROR_OTHER). The status
-// code of the reply is not examined: a 500 reply delivers its body like 200.
+// any failure (a time limit that expires is NET_ERROR_OTHER). The failures a
+// user can act on carry a cause besides the code: a certificate that does not
+// verify, a proxy that cannot be reached, a proxy that refuses the
+// credentials (see last_failure.h for how the GUI learns of it). The status
+// code of the reply is not examined otherwise: a 500 reply delivers its body
+// like 200.
 
 #include <boost/asio/ssl/context.hpp>
 #include <memory>
@@ -26,7 +30,7 @@ void post_query_request(const request_endpoint& endpoint, reply_holder& reply);
 
 // TLS with the caller's client context. The server's certificate chain is
 // verified and its name must match endpoint.host (also sent as SNI); a failed
-// verification fails the handshake (NET_ERROR_OTHER). Through the proxy the
+// verification fails the handshake (NET_ERROR_OTHER with the cause). Through the proxy the
 // exchange runs inside a CONNECT tunnel to endpoint.host:endpoint.port.
 void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& endpoint, reply_holder& reply);
 

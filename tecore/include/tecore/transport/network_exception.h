@@ -14,6 +14,17 @@ enum EX_NET_CODE {
   NET_BAD_ENCODING = 4,        // a compressed reply body cannot be decompressed
 };
 
+// What else is known of a failure: the causes a user can act on. Kept apart
+// from the code, whose values callers and stored files rely on.
+enum EX_NET_CAUSE {
+  NET_CAUSE_UNKNOWN = 0,            // nothing more than the code
+  NET_CAUSE_CERT_UNTRUSTED = 1,     // the service's certificate does not chain to a trusted root
+  NET_CAUSE_CERT_WRONG_HOST = 2,    // the certificate was made for another host
+  NET_CAUSE_CERT_EXPIRED = 3,       // the certificate has expired or is not valid yet
+  NET_CAUSE_PROXY_UNREACHABLE = 4,  // the configured proxy could not be reached
+  NET_CAUSE_PROXY_REFUSED = 5,      // the proxy refused the credentials (HTTP 407)
+};
+
 // Base of the exported failures: an unsigned code. Its description text is
 // std::exception's own.
 class system_exception : public std::exception {
@@ -32,7 +43,13 @@ class system_exception : public std::exception {
 class network_exception : public system_exception {
  public:
   explicit network_exception(EX_NET_CODE code);
+  network_exception(EX_NET_CODE code, EX_NET_CAUSE cause);
   network_exception(const network_exception& other);
   network_exception& operator=(const network_exception& other);
   ~network_exception() override;
+
+  EX_NET_CAUSE cause() const;
+
+ private:
+  EX_NET_CAUSE m_cause = NET_CAUSE_UNKNOWN;
 };

@@ -25,6 +25,10 @@ class TestPki {
   const TlsIdentity& wrong_host() const { return wrong_host_; }
   // Self-signed for "localhost" and 127.0.0.1: fails the chain check against the test CA.
   const TlsIdentity& untrusted() const { return untrusted_; }
+  // Signed for "localhost" and 127.0.0.1 by another CA, which no client trusts.
+  const TlsIdentity& other_ca() const { return other_ca_; }
+  // Signed by the test CA for "localhost" and 127.0.0.1, but expired yesterday.
+  const TlsIdentity& expired() const { return expired_; }
   const std::string& folder() const { return dir_.path(); }
 
  private:
@@ -33,6 +37,8 @@ class TestPki {
   TlsIdentity server_;
   TlsIdentity wrong_host_;
   TlsIdentity untrusted_;
+  TlsIdentity other_ca_;
+  TlsIdentity expired_;
 };
 
 }  // namespace kilvo::dev::testing
