@@ -201,7 +201,7 @@ kilvo::dev::ControlListener::Commands control_commands(kilvo::dev::SessionRoad& 
       return "error: the simulator has no account (give --data or --demo)";
     };
   }
-  auto control = std::make_shared<kilvo::dev::PhoneControl>(road.phone(*account), demo);
+  auto control = std::make_shared<kilvo::dev::PhoneControl>(road.phone(*account), demo, &road);
   return [control](const std::vector<std::string>& command) { return control->run(command); };
 }
 

@@ -20,7 +20,9 @@ constexpr std::string_view kCommands =
     "release-sends                     delivers the held sends now\n"
     "fail-sends N                      the next N deliveries come back as failed\n"
     "sync messages|contacts DONE LEFT  the phone reports its synchronisation progress\n"
-    "signed-in-elsewhere               the account signed in elsewhere (4104): the program signs out\n";
+    "signed-in-elsewhere               the account signed in elsewhere (4104): the program signs out\n"
+    "hold-sign-ins                     sign-in answers wait until release-sign-ins; says how many wait\n"
+    "release-sign-ins                  sends the held sign-in answers now; says how many\n";
 
 std::string ok(std::string detail = {}) { return detail.empty() ? "ok" : "ok " + detail; }
 std::string error(std::string_view why) { return "error: " + std::string(why); }
@@ -40,7 +42,8 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 
 }  // namespace
 
-PhoneControl::PhoneControl(Phone& phone, DemoPhone* demo) : phone_(phone), demo_(demo) {}
+PhoneControl::PhoneControl(Phone& phone, DemoPhone* demo, SessionRoad* road)
+    : phone_(phone), demo_(demo), road_(road) {}
 
 std::string_view PhoneControl::commands() { return kCommands; }
 
@@ -66,6 +69,7 @@ std::string PhoneControl::run(const std::vector<std::string>& command) {
   }
   if (name == "hold-sends" || name == "release-sends" || name == "fail-sends") return deliveries(command);
   if (name == "status" || name == "sync") return phone_state(command);
+  if ((name == "hold-sign-ins" || name == "release-sign-ins") && command.size() == 1) return sign_ins(command);
   return error("unknown command or wrong arguments: " + joined(command, 0) + " (see kilvo-devservice --help)");
 }
 
@@ -117,6 +121,25 @@ std::string PhoneControl::phone_state(const std::vector<std::string>& command) {
   else
     phone_.report_contact_sync(a, b);
   return ok();
+}
+
+std::string PhoneControl::sign_ins(const std::vector<std::string>& command) {
+  if (!road_) return error(command[0] + " needs the session road");
+  // Both answer how many sign-ins wait: asking again while held is how a
+  // driver learns that the client's sign-in has arrived.
+  if (command[0] == "hold-sign-ins") {
+    if (!sign_in_gate_) {
+      sign_in_gate_ = std::make_shared<ReplyGate>();
+      road_->hold_sign_ins(sign_in_gate_);
+    }
+    return ok(std::to_string(sign_in_gate_->arrivals()));
+  }
+  road_->hold_sign_ins(nullptr);
+  if (!sign_in_gate_) return ok("0");
+  sign_in_gate_->open();
+  const std::size_t released = sign_in_gate_->arrivals();
+  sign_in_gate_.reset();
+  return ok(std::to_string(released));
 }
 
 }  // namespace kilvo::dev

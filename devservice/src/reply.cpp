@@ -18,6 +18,11 @@ bool ReplyGate::wait_for_arrivals(std::size_t count, std::chrono::milliseconds t
   return changed_.wait_for(lock, timeout, [&] { return arrivals_ >= count; });
 }
 
+std::size_t ReplyGate::arrivals() const {
+  std::lock_guard lock(mutex_);
+  return arrivals_;
+}
+
 void ReplyGate::arrive() {
   std::lock_guard lock(mutex_);
   ++arrivals_;

@@ -155,7 +155,19 @@ asio::awaitable<std::optional<Reply>> SessionRoad::answer(const RecordedRequest&
   }
 }
 
+void SessionRoad::hold_sign_ins(std::shared_ptr<ReplyGate> gate) {
+  std::lock_guard lock(mutex_);
+  sign_in_gate_ = std::move(gate);
+}
+
 std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
+  std::optional<Reply> reply = answer_sign_in(body);
+  std::lock_guard lock(mutex_);
+  if (reply) reply->gate = sign_in_gate_;
+  return reply;
+}
+
+std::optional<Reply> SessionRoad::answer_sign_in(const std::string& body) {
   BodyReader reader(body);
   reader.number(1);
   reader.string16();

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devservice/testing/temp_dir.h"
@@ -219,7 +222,7 @@ TEST(DevServiceProgram, HelpListsTheControlCommands) {
   const int status = program.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   for (const char* command : {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends", "release-sends",
-                              "fail-sends", "sync", "signed-in-elsewhere"})
+                              "fail-sends", "sync", "signed-in-elsewhere", "hold-sign-ins", "release-sign-ins"})
     EXPECT_NE(help.find(std::string("\n") + command + " "), std::string::npos) << command << " in:\n" << help;
 }
 
@@ -253,6 +256,39 @@ TEST(DevServiceProgram, ItsControlPortPushesAnSmsThatThePagesThenShow) {
   EXPECT_EQ(refused.second, 1);
   EXPECT_EQ(program.stop(), 0);
   EXPECT_EQ(control(ports["ctl"], {"offline"}).second, 1);
+}
+
+// A client's sign-in waits while the control holds sign-ins, so that a test
+// of the program can look at it signing in; the control says when it waits.
+TEST(DevServiceProgram, ItsControlPortHoldsSignInAnswersUntilReleased) {
+  using namespace std::chrono_literals;
+  const testing::TempDir folder;
+  std::ofstream(folder.file("model.json")) << R"({"accounts":[{"account":"a","password":"p"}]})";
+  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--ctl-port", "0", "--data",
+                   folder.file("model.json")});
+  auto ports = program.ports(4);
+  ASSERT_EQ(control(ports["ctl"], {"hold-sign-ins"}).first, "ok 0");
+  std::atomic<bool> answered{false};
+  std::string bytes;
+  std::thread client([&] {
+    const std::string request = test::post_request("/zrp/msg/", sign_in_frame("a", "p"));
+    bytes = test::raw_exchange(ports["zrp"], request, 120s).bytes;
+    answered = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  bool waits = false;
+  while (!waits && std::chrono::steady_clock::now() < deadline) {
+    waits = control(ports["ctl"], {"hold-sign-ins"}).first == "ok 1";
+    if (!waits) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(waits) << "waited for the sign-in to wait";
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(control(ports["ctl"], {"release-sign-ins"}).first, waits ? "ok 1" : "ok 0");
+  client.join();
+  const auto reply = test::split_reply(bytes);
+  ASSERT_GE(reply.body.size(), 11u);
+  EXPECT_EQ(reply.body[10], 0) << "signed in";
+  EXPECT_EQ(program.stop(), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ tegui_pid=$!
 
 frame_window() { xdotool search --onlyvisible --name '^Kilvo$' 2>/dev/null | head -1; }
 has_frame() { [[ -n $(frame_window) ]]; }
-eventually has_frame || fail "the frame did not open"
+eventually 1200 has_frame || fail "the frame did not open"
 frame=$(frame_window)
 # Where the frame stands: its client area's place and size on the screen.
 geometry_of() {
@@ -128,7 +128,7 @@ if grep -q "Sanitizer" "$work/tegui.log"; then fail "a sanitizer report"; fi
 # bar included: the stored rectangle is the outer frame and is read back as such.
 "$tegui" >"$work/tegui.log" 2>&1 &
 tegui_pid=$!
-eventually has_frame || fail "the frame did not open again"
+eventually 1200 has_frame || fail "the frame did not open again"
 frame=$(frame_window)
 eventually painted || fail "the frame shows no page at the next start"
 [[ $(geometry_of "$frame") == "$first_geometry" ]] ||

@@ -16,19 +16,25 @@ first_shot=signin-form
 source "$here/lib/desktop_sign_in_start.sh"
 
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-sleep 0.3
+focused() { [[ $(xdotool getactivewindow 2>/dev/null) == "$frame" ]]; }
+eventually focused || fail "the frame did not take the keyboard"
 
-# A wrong password: the progress view, then the failure view.
+# A wrong password: the progress view, then the failure view. The sign-in
+# answer is held while the progress view is looked at, so that it cannot
+# come before the screenshot.
 # The keyboard starts in the account box.
+[[ $(simulator_ctl hold-sign-ins) == "ok 0" ]] || fail "the simulator does not hold sign-ins"
 xdotool type --delay 30 demo
 xdotool key Tab
 xdotool type --delay 30 wrong
 xdotool key Return
+sign_in_waits() { [[ $(simulator_ctl hold-sign-ins) == "ok 1" ]]; }
+eventually sign_in_waits || fail "the sign-in never reached the simulator"
 eventually differs_from signin-form signin-progress || fail "nothing changed after Enter"
+[[ $(simulator_ctl release-sign-ins) == "ok 1" ]] || fail "the held sign-in answer was not released"
 failed() { differs_from signin-progress signin-error; }
 eventually failed || fail "no failure view"
-sleep 1
-shoot signin-error
+eventually settled signin-error || fail "the failure view kept changing"
 # The service's answer, not a network failure: the bad-password text is
 # there (its pixels differ from the network error's; the text itself is
 # checked by the headless tests).
@@ -42,6 +48,5 @@ xdotool key --repeat 12 BackSpace
 xdotool type --delay 30 demo123
 xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
-sleep 1
-shoot main-page
+eventually settled main-page || fail "the main page kept changing"
 echo "screenshot: $artifacts/main-page.png"

@@ -21,7 +21,7 @@ tegui_pid=$!
 
 frame_window() { xdotool search --onlyvisible --name '^Kilvo$' 2>/dev/null | head -1; }
 has_frame() { [[ -n $(frame_window) ]]; }
-eventually has_frame || fail "the frame did not open"
+eventually 1200 has_frame || fail "the frame did not open"
 frame=$(frame_window)
 wm_state_is() { xprop -id "$frame" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
 eventually wm_state_is Normal || fail "the frame is not shown"

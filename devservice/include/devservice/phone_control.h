@@ -6,6 +6,7 @@
 // the phone goes offline, a send is refused, held or fails. The control
 // listener (control_listener.h) reads them from `kilvo-devservice ctl`.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,15 @@ namespace kilvo::dev {
 
 class DemoPhone;
 class Phone;
+class ReplyGate;
+class SessionRoad;
 
 class PhoneControl {
  public:
   // Commands act on `phone`; those on deliveries (hold, release, fail) and
-  // a lasting battery and signal need the demo phone, which may be null.
-  PhoneControl(Phone& phone, DemoPhone* demo);
+  // a lasting battery and signal need the demo phone, which may be null;
+  // holding sign-ins needs `road`, which may be null too.
+  PhoneControl(Phone& phone, DemoPhone* demo, SessionRoad* road = nullptr);
 
   // Runs one command, its name first. The answer is one line: "ok", with a
   // detail after a space where there is one, or "error: <why>".
@@ -32,9 +36,12 @@ class PhoneControl {
   std::string push_sms(const std::vector<std::string>& command);
   std::string deliveries(const std::vector<std::string>& command);
   std::string phone_state(const std::vector<std::string>& command);
+  std::string sign_ins(const std::vector<std::string>& command);
 
   Phone& phone_;
   DemoPhone* demo_;
+  SessionRoad* road_;
+  std::shared_ptr<ReplyGate> sign_in_gate_;  // while sign-ins are held
 };
 
 }  // namespace kilvo::dev

@@ -54,6 +54,8 @@ class ReplyGate {
   // Waits until `count` replies have reached the gate (opened or not); false
   // when `timeout` passes first.
   bool wait_for_arrivals(std::size_t count, std::chrono::milliseconds timeout) const;
+  // Replies that reached the gate so far.
+  std::size_t arrivals() const;
 
   // For the simulator: a reply has reached the gate.
   void arrive();

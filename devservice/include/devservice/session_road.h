@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "devservice/model/model.h"
+#include "devservice/reply.h"
 #include "devservice/request_handler.h"
 
 namespace kilvo::dev {
@@ -118,6 +119,9 @@ class SessionRoad : public RequestHandler, public std::enable_shared_from_this<S
   // When set, an inactive account's phone activates itself this long after
   // the account's first bind (the demo); otherwise only Phone::activate does.
   void set_activation_delay(std::optional<std::chrono::milliseconds> delay);
+  // Sign-in answers from now on wait at `gate` until it opens (null: they go
+  // at once), so that whoever drives a client can look at it while it signs in.
+  void hold_sign_ins(std::shared_ptr<ReplyGate> gate);
 
   boost::asio::awaitable<std::optional<Reply>> answer(const RecordedRequest& request) override;
 
@@ -126,6 +130,7 @@ class SessionRoad : public RequestHandler, public std::enable_shared_from_this<S
 
   PhoneSlot& slot(std::u16string_view account);
   std::optional<Reply> sign_in(const std::string& body);
+  std::optional<Reply> answer_sign_in(const std::string& body);
   std::optional<Reply> bind(const std::string& session, const boost::asio::any_io_executor& executor);
   // Activates the account's phone after the activation delay, once.
   void activate_later(const std::u16string& account, const boost::asio::any_io_executor& executor);
@@ -139,6 +144,7 @@ class SessionRoad : public RequestHandler, public std::enable_shared_from_this<S
   std::map<std::u16string, std::unique_ptr<PhoneSlot>> phones_;
   std::optional<std::chrono::milliseconds> activation_delay_;
   std::set<std::u16string> activating_;
+  std::shared_ptr<ReplyGate> sign_in_gate_;
 };
 
 }  // namespace kilvo::dev

@@ -5,9 +5,9 @@
 # `tegui`, `devservice`, `data`, `artifacts` and `first_shot` are set and
 # scripts/lib/simulator.sh is sourced; an array `simulator_options`, when
 # set, gives the simulator further options. Leaves `work`, `frame`, `tegui_pid`
-# and the helpers `fail`, `eventually`, `window_named`, `has_window`, `shoot`
-# and `differs_from` (and simulator_ctl from simulator.sh); stops tegui and
-# the simulator on exit.
+# and the helpers `fail`, `eventually`, `window_named`, `has_window`, `shoot`,
+# `differs_from` and `settled` (and simulator_ctl from simulator.sh); stops
+# tegui and the simulator on exit.
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_basics.sh"
 cleanup() {
   stop_process "$tegui_pid"
@@ -42,6 +42,15 @@ frame=$(window_named '^Kilvo$')
 shoot() { import -window "$frame" "$artifacts/$1.png" 2>/dev/null; }
 differs_from() {
   shoot "$2" && [[ $(compare -metric AE "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true) != 0 ]]
+}
+# Whether the frame stays as it is over a fifth of a second (its shot, named
+# $1, then shows a finished painting): for `eventually`.
+settled() {
+  shoot "$1-before" && sleep 0.2 && shoot "$1" &&
+    [[ $(compare -metric AE "$artifacts/$1-before.png" "$artifacts/$1.png" null: 2>&1 || true) == 0 ]]
+  local same=$?
+  rm -f "$artifacts/$1-before.png"
+  return $same
 }
 painted() {
   shoot "$first_shot" && [[ $(convert "$artifacts/$first_shot.png" -format '%[fx:standard_deviation > 0.02]' info:) == 1 ]]

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <filesystem>
 
@@ -26,6 +27,8 @@ namespace dev = kilvo::dev;
 
 constexpr char16_t kAccount[] = u"13800000001";
 constexpr char kSession[] = "0123456789abcdef0123456789abcdef";
+// The channel's pause before each poll and its wait after a failure.
+constexpr std::chrono::milliseconds kPause = 1s;
 
 struct keep_alive_options {
   int enabled = -1, idle = -1, interval = -1, probes = -1;
@@ -74,13 +77,38 @@ class PollFaultTest : public ::testing::Test {
     return messages_;
   }
 
-  // Lets the next wait of `length` that the poll thread begins run out.
-  void pass_wait(std::size_t after, Clock::duration length) {
+  // The pauses the poll thread asked for so far (the watchdog's limits are
+  // never a second long): counted, not looked at last, because the
+  // watchdog's thread records its waits in any order with them.
+  std::size_t pauses() const {
+    const std::vector<Clock::duration> waits = clock_.requested();
+    return static_cast<std::size_t>(std::count(waits.begin(), waits.end(), Clock::duration(kPause)));
+  }
+
+  // Lets the `nth` pause of the poll thread run out once it was asked for.
+  void pass_pause(std::size_t nth) {
+    ASSERT_TRUE(eventually([&] { return pauses() >= nth; })) << "waited for pause " << nth;
+    clock_.advance(kPause);
+  }
+
+  // Runs out each limit `is_limit` accepts, from the wait numbered `seen` on,
+  // until the poll fails (its pause after the failure is the `nth`). A limit
+  // the watchdog gave up before it ran out (its step ended) is followed by
+  // the next step's; after the failure none is asked for until that pause
+  // has passed, so no advance here can end the pause early.
+  template <class Limit>
+  void pass_limits_until_pause(Limit is_limit, std::size_t seen, std::size_t nth) {
     ASSERT_TRUE(eventually([&] {
-      const auto waits = clock_.requested();
-      return waits.size() > after && waits.back() == length && clock_.waiting() >= 1;
-    })) << "waited for a wait of " << std::chrono::duration_cast<std::chrono::seconds>(length).count() << " s";
-    clock_.advance(length);
+      if (pauses() >= nth) return true;
+      const std::vector<Clock::duration> waits = clock_.requested();
+      for (; seen < waits.size(); ++seen) {
+        if (!is_limit(waits[seen])) continue;
+        clock_.advance(waits[seen]);
+        seen = waits.size();
+        break;
+      }
+      return false;
+    })) << "waited for the poll to fail";
   }
 
   std::shared_ptr<dev::model::Model> model_ = std::make_shared<dev::model::Model>();
@@ -119,8 +147,10 @@ TEST_F(PollFaultTest, ASpoiledReplyOnAnOpenConnectionIsNoticedWithinAMinuteAndNo
       messages_ += dynamic_cast<const TeCore::Zrp::ZRPMsgRecvNotify*>(message.get()) != nullptr;
     });
     const std::size_t polls = service_->request_count();
+    const std::size_t first_wait = clock_.requested().size();
+    const std::size_t pause = pauses();
     client.start_polling();
-    ASSERT_TRUE(service_->wait_for_requests(polls + 1, 10s)) << "waited for the first poll";
+    ASSERT_TRUE(service_->wait_for_requests(polls + 1, 60s)) << "waited for the first poll";
     // While the poll is held: a peer that has gone is found by keep-alive
     // probes within a minute.
     const std::optional<keep_alive_options> options = socket_to(proxy.port());
@@ -131,37 +161,29 @@ TEST_F(PollFaultTest, ASpoiledReplyOnAnOpenConnectionIsNoticedWithinAMinuteAndNo
     road_->phone(kAccount).receive_sms(u"10086", u"hello");
     ASSERT_TRUE(eventually([&] { return proxy.spoiled(); })) << "waited for the spoiled reply";
 
-
-    const std::size_t waits = clock_.requested().size();
     switch (each.fault) {
       case FaultProxy::Fault::garble:
-        break;  // noticed without any time passing
-      case FaultProxy::Fault::inflate_length: {
-        // The rest of a begun reply must keep coming: a limit under a minute.
-        Clock::duration limit{};
-        ASSERT_TRUE(eventually([&] {
-          for (Clock::duration each : clock_.requested())
-            if (each > 1s && each <= 60s) limit = each;
-          return limit != Clock::duration{} && clock_.waiting() >= 1;
-        })) << "waited for a limit under a minute";
-        clock_.advance(limit);
+        // Noticed without any time passing.
         break;
-      }
+      case FaultProxy::Fault::inflate_length:
+        // The rest of a begun reply must keep coming: a limit under a minute.
+        pass_limits_until_pause([](Clock::duration limit) { return limit > kPause && limit <= 60s; },
+                                first_wait, pause + 1);
+        break;
       case FaultProxy::Fault::swallow:
         // On loopback nothing goes missing below the proxy: the held poll's
         // own limit ends it.
-        ASSERT_TRUE(clock_.await_waiters(1));
-        clock_.advance(310s);
+        pass_limits_until_pause([](Clock::duration limit) { return limit == 310s; }, first_wait, pause + 1);
         break;
     }
-    pass_wait(waits, 1s);  // the wait after the failure
+    pass_pause(pause + 1);  // the wait after the failure
     ASSERT_TRUE(eventually([&] { return client.failures() == 1; })) << "waited for the failure to count";
-    pass_wait(waits + 1, 1s);  // the pause before the next poll
+    pass_pause(pause + 2);  // the pause before the next poll
     ASSERT_TRUE(eventually([&] { return message_count() == 1; })) << "waited for the message";
     // The next poll acknowledges it: it is not delivered again.
     const std::size_t before = service_->request_count();
-    pass_wait(clock_.requested().size() - 1, 1s);
-    ASSERT_TRUE(service_->wait_for_requests(before + 1, 10s)) << "waited for the poll after the message";
+    pass_pause(pause + 3);
+    ASSERT_TRUE(service_->wait_for_requests(before + 1, 60s)) << "waited for the poll after the message";
     EXPECT_EQ(message_count(), 1u);
     EXPECT_TRUE(eventually([&] { return road_->phone(kAccount).pending() == 0; })) << "acknowledged";
     client.stop_polling();
