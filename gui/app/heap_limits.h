@@ -10,9 +10,18 @@ namespace TeGui {
 // threads arenas of their own (up to eight per core), each keeping the
 // pages it freed: a big address book read on one thread and copied on
 // another left hundreds of megabytes held after a few sign-ins. Threads that
-// mostly wait on the network lose nothing by sharing two. Call it first
-// thing, before any thread starts.
-inline void bound_heap_arenas() { mallopt(M_ARENA_MAX, 2); }
+// mostly wait on the network lose nothing by sharing two.
+// Reading the address book takes buffers of megabytes (the reply, its text,
+// the parser's pool). glibc maps such a block on its own and unmaps it when
+// freed, but the first such free raises its threshold to the block's size, so
+// that from then on every one came from an arena and stayed held there: 30 to
+// 40 MB more after each later sign-in. A fixed threshold keeps big blocks
+// mapped, and given back whole as soon as they are freed.
+// Call it first thing, before any thread starts.
+inline void bound_heap_arenas() {
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+}
 
 // A sign-out has just let go of the account's address book and lists: the
 // free pages of every arena go back to the system instead of waiting there
