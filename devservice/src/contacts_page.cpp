@@ -135,14 +135,14 @@ std::optional<Reply> answer_contacts_page(const RecordedRequest& request, model:
   const auto session = params.find("ssid");
   const auto flag = params.find("flag");
   const int flags = flag == params.end() ? 0 : std::atoi(flag->second.c_str());
-  std::optional<std::u16string> text;
+  std::optional<model::AddressBook> book;
   if (session != params.end()) {
-    model.change_for_session(session->second, [&](model::Account& account) {
-      text = contacts_page_text(account.address_book, flags);
-    });
+    // A copy, written out after the model's lock is let go: the page of a big
+    // book takes a while, and the other routes need the lock meanwhile.
+    model.change_for_session(session->second, [&](model::Account& account) { book = account.address_book; });
   }
   // An unknown session has no data, which the service says in its usual way.
-  return Reply::utf16(text ? *text : std::u16string(u"{\"data\":null}"));
+  return Reply::utf16(book ? contacts_page_text(*book, flags) : std::u16string(u"{\"data\":null}"));
 }
 
 }  // namespace kilvo::dev

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -162,10 +163,24 @@ bool can_keep_alive(const Reply& reply) {
          (reply.framing == Framing::content_length || reply.framing == Framing::lower_case_length);
 }
 
+// The model route's reply; the request is the coroutine's own copy, since the
+// worker may outlive nothing of the caller's.
+asio::awaitable<std::optional<Reply>> model_answer(const ModelRoutes& routes, RecordedRequest request) {
+  co_return routes.answer(request);
+}
+
+// The model route's reply, computed on a worker; the exchange resumes on the
+// serving thread.
+asio::awaitable<std::optional<Reply>> routed_answer(const RecordedRequest& request,
+                                                    const ExchangeContext& context) {
+  co_return co_await asio::co_spawn(context.workers, model_answer(context.routes, request),
+                                    asio::use_awaitable);
+}
+
 // The scripted reply, else the model route's, else the handler's, else the default.
 asio::awaitable<Reply> answer(const RecordedRequest& request, const ExchangeContext& context) {
   if (auto scripted = context.script.take_scripted(request)) co_return std::move(*scripted);
-  if (auto routed = context.routes.answer(request)) co_return std::move(*routed);
+  if (auto routed = co_await routed_answer(request, context)) co_return std::move(*routed);
   if (const auto handler = context.script.handler()) {
     if (auto computed = co_await handler->answer(request)) co_return std::move(*computed);
   }

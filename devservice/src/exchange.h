@@ -6,6 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <cstdint>
 
 #include "devservice/model_routes.h"
@@ -20,6 +21,10 @@ struct ExchangeContext {
   std::uint16_t port;
   ReplyScript& script;
   const ModelRoutes& routes;
+  // Where the model's answers are computed, off the serving thread: a page of
+  // megabytes takes a while to write, and must not hold up the other
+  // connections' requests meanwhile.
+  boost::asio::thread_pool::executor_type workers;
   RequestLog& log;
   std::uint64_t connection;  // serial number of the connection
 };

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <condition_variable>
 #include <exception>
@@ -66,6 +67,9 @@ asio::ssl::context make_tls_context(const TlsIdentity& identity) {
   return context;
 }
 
+// Enough for the address book, a message page and the odd change at once.
+constexpr std::size_t kRouteWorkers = 4;
+
 }  // namespace
 
 class Service::Impl {
@@ -107,6 +111,8 @@ class Service::Impl {
   std::array<Slot, 4> slots_;
   std::uint64_t connections_ = 0;  // used on the serving thread only
   std::thread thread_;
+  // The model routes run here (see ExchangeContext::workers).
+  asio::thread_pool workers_{kRouteWorkers};
 };
 
 Service::Impl::Impl(ServiceOptions options)
@@ -148,7 +154,8 @@ asio::awaitable<void> Service::Impl::accept_loop(std::shared_ptr<tcp::acceptor> 
 }
 
 void Service::Impl::start_exchange(tcp::socket socket, Listener listener, std::uint16_t port) {
-  const ExchangeContext context{listener, port, script_, routes_, log_, ++connections_};
+  const ExchangeContext context{listener, port,          script_, routes_, workers_.get_executor(),
+                                log_,     ++connections_};
   if (listener == Listener::tls) {
     asio::co_spawn(*io_, serve_tls(std::move(socket), *tls_, context), asio::detached);
     return;
@@ -196,6 +203,8 @@ void Service::Impl::stop() {
   work_.reset();
   io_->stop();
   if (thread_.joinable()) thread_.join();
+  // A route still at work refers to its exchange, which goes with the loop.
+  workers_.join();
   for (Slot& each : slots_) each.acceptor.reset();
   io_.reset();
 }

@@ -86,12 +86,17 @@ struct WaiterGuard {
 std::optional<Reply> user_page(const RecordedRequest& request, model::Model& model) {
   const auto params = query_params(request.target);
   const auto found = params.find("ssid");
-  const auto account = found == params.end() ? std::nullopt : model.account_for_session(found->second);
-  if (!account) return Reply::utf16(u"null");
-  JsonText json;
-  json.raw(u"[").number(account->user_id).raw(u",").text(account->name).raw(u",");
-  json.text(account->display_name).raw(u"]");
-  return Reply::utf16(json.str());
+  // Read in place: a copy of the account would copy its whole mailbox.
+  std::optional<std::u16string> page;
+  if (found != params.end()) {
+    model.change_for_session(found->second, [&](model::Account& account) {
+      JsonText json;
+      json.raw(u"[").number(account.user_id).raw(u",").text(account.name).raw(u",");
+      json.text(account.display_name).raw(u"]");
+      page = json.str();
+    });
+  }
+  return Reply::utf16(page ? *page : std::u16string(u"null"));
 }
 
 // What the road needs of a session's account, read in place: a copy of the
@@ -174,12 +179,19 @@ std::optional<Reply> SessionRoad::answer_sign_in(const std::string& body) {
   const std::u16string name = reader.string16();
   const std::u16string password = reader.string16();
   if (reader.failed()) return Reply::status_only(400);
-  const auto account = model_->account(name);
-  if (!account || !password_matches(*account, password))
+  // Read in place, as the bind is: a copy of the account would copy its whole
+  // mailbox, which on a big one holds up every other connection meanwhile.
+  bool accepted = false;
+  bool phone_active = false;
+  model_->change(name, [&](model::Account& account) {
+    accepted = password_matches(account, password);
+    phone_active = account.phone_active;
+  });
+  if (!accepted)
     return frame_reply(kSignInReply, BodyWriter().number(kBadCredentials, 1).string16(u"").bytes());
   const std::string session = model_->open_session(name);
   const std::u16string wide(session.begin(), session.end());
-  const std::uint32_t code = account->phone_active ? kSignedIn : kSignedInPhoneInactive;
+  const std::uint32_t code = phone_active ? kSignedIn : kSignedInPhoneInactive;
   return frame_reply(kSignInReply, BodyWriter().number(code, 1).string16(wide).bytes());
 }
 

@@ -7,6 +7,9 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "raw_http.h"
@@ -287,6 +290,47 @@ TEST(DevServiceConcurrency, ScriptsAndRecordsWhileClientsRunInParallel) {
   const auto requests = service.requests();
   ASSERT_EQ(requests.size(), static_cast<std::size_t>(clients * each));
   for (const auto& request : requests) EXPECT_EQ(request.command, 2);
+}
+
+// A model route that takes long (the page of a big address book) must not
+// hold up the answers to other connections meanwhile.
+TEST(DevServiceConcurrency, AModelRouteAtWorkHoldsUpNoOtherRequest) {
+  Service service;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false;
+  bool released = false;
+  service.set_model_path_route("/slow", [&](const RecordedRequest&, model::Model&) -> std::optional<Reply> {
+    std::unique_lock lock(mutex);
+    started = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    return Reply::octets("slow");
+  });
+  service.set_model_path_route("/quick", [](const RecordedRequest&, model::Model&) -> std::optional<Reply> {
+    return Reply::octets("quick");
+  });
+  std::string slow_body;
+  std::thread slow_client([&] {
+    slow_body = split_reply(raw_exchange(service.zrp_port(), post_request("/slow", ""), 60s).bytes).body;
+  });
+  bool slow_started = false;
+  {
+    std::unique_lock lock(mutex);
+    slow_started = changed.wait_for(lock, 60s, [&] { return started; });
+  }
+  const std::string quick_body =
+      slow_started ? split_reply(raw_exchange(service.zrp_port(), post_request("/quick", ""), 60s).bytes).body
+                   : "";
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  slow_client.join();
+  ASSERT_TRUE(slow_started) << "the slow route never started";
+  EXPECT_EQ(quick_body, "quick") << "the quick route waited for the slow one";
+  EXPECT_EQ(slow_body, "slow");
 }
 
 TEST(DevServiceOptions, ServesOnIpv6Loopback) {

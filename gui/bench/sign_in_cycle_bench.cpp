@@ -29,6 +29,7 @@
 #include "engine/testing/scripted_message_boxes.h"
 #include "main/main_view.h"
 #include "signin/sign_in_slot.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/transport/service_settings.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
@@ -121,10 +122,18 @@ class SignInCycles {
     }
   }
 
+  // On a loaded machine the address book may still be on its way when the
+  // phone's reports are over: the figures are taken once it is in (or, after
+  // a sign-out, once the refresh that no longer installs anything has ended).
+  bool book_settled() {
+    return pump_until([] { return !TeCore::Svc::ContactService::refresh_under_way(); });
+  }
+
   bool sign_out() {
     bench_.sessions().logoff();
     return pump_until([this] {
-      return page_id() == TeGui::PAGE_SIGN_IN && bench_.sessions().login_state() == session_manager::LOGGED_OUT;
+      return page_id() == TeGui::PAGE_SIGN_IN &&
+             bench_.sessions().login_state() == session_manager::LOGGED_OUT;
     });
   }
 
@@ -180,7 +189,8 @@ class SignInCycles {
 
 int main() {
   if (!std::getenv("KILVO_QUERY_PORT")) {
-    std::fprintf(stderr, "sign_in_cycle_bench: start the simulator with the big mailbox first (scripts/bench.sh)\n");
+    std::fprintf(stderr,
+                 "sign_in_cycle_bench: start the simulator with the big mailbox first (scripts/bench.sh)\n");
     return 2;
   }
   TeGui::bound_heap_arenas();  // as the program does
@@ -195,12 +205,20 @@ int main() {
     }
     std::printf("cycle %d Enter to painted list: %.0f ms\n", cycle, ms);
     cycles.let_run(kSyncOver);
+    if (!cycles.book_settled()) {
+      std::fprintf(stderr, "cycle %d: the address book never came\n", cycle);
+      return 1;
+    }
     print_memory("signed in", cycle);
     if (!cycles.sign_out()) {
       std::fprintf(stderr, "cycle %d: the sign-out never finished\n", cycle);
       return 1;
     }
     cycles.let_run(std::chrono::seconds(1));
+    if (!cycles.book_settled()) {
+      std::fprintf(stderr, "cycle %d: the address book's refresh never ended\n", cycle);
+      return 1;
+    }
     print_memory("signed out", cycle);
   }
   return 0;

@@ -36,10 +36,15 @@ class ContactService::refresh_turn {
   refresh_turn() = default;
   refresh_turn(const refresh_turn&) = delete;
   refresh_turn& operator=(const refresh_turn&) = delete;
+  // Declared before the page and the lock in fetch_data, so that it ends
+  // after both are gone.
   ~refresh_turn() {
-    boost::lock_guard<boost::mutex> lock(m_mutex);
-    m_refreshing = false;
-    m_refresh_done.notify_all();
+    {
+      boost::lock_guard<boost::mutex> lock(m_mutex);
+      m_refreshing = false;
+      m_refresh_done.notify_all();
+    }
+    if (void (*after)() = m_after_refresh) after();
   }
 };
 

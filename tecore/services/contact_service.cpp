@@ -18,6 +18,7 @@ bool ContactService::m_groups_is_valid = false;
 bool ContactService::m_refreshing = false;
 unsigned long ContactService::m_invalidations = 0;
 unsigned long ContactService::m_forgets = 0;
+std::atomic<void (*)()> ContactService::m_after_refresh{nullptr};
 
 namespace {
 
@@ -69,6 +70,8 @@ const Mdl::Contact* ContactService::find_by_number(const std::u16string& number)
   const auto found = m_contacts.find(indexed->second);
   return found == m_contacts.end() ? nullptr : &found->second;
 }
+
+void ContactService::set_after_refresh(void (*after)()) { m_after_refresh = after; }
 
 boost::thread ContactService::init_data() { return boost::thread(&ContactService::fetch_data); }
 

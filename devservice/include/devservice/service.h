@@ -21,7 +21,9 @@
 // next request is read from the same connection.
 //
 // Scripting and recording are thread-safe: a test scripts and inspects from its own
-// thread while the simulator serves on its own.
+// thread while the simulator serves on its own. The model routes (3.) run on a few
+// worker threads, so a long one (a big address book's page) holds up no other
+// connection; a route handler must therefore be safe to call from several threads.
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // When the contact cache asks for its page, what it asks for, and what it
 // keeps when the answer is late, wrong or missing.
 
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -220,7 +221,8 @@ TEST_F(ContactCacheTest, SessionHooksRefreshAtSignInAndEmptyTheCachesAtSignOut) 
 
 TEST_F(ContactCacheTest, ASignOutWhileTheBookIsUnderWayKeepsNothingOfIt) {
   auto gate = std::make_shared<ReplyGate>();
-  service.push_path_reply("/fetch_data.php", held(gate, Reply::utf16(u"{\"contacts\":[[2,\"Li\",\"Lei\"]]}")));
+  service.push_path_reply("/fetch_data.php",
+                          held(gate, Reply::utf16(u"{\"contacts\":[[2,\"Li\",\"Lei\"]]}")));
   auto threads = std::make_shared<TeCore::Svc::login_threads>();
   const TeCore::Svc::session_hooks hooks = TeCore::Svc::with_contact_hooks({}, threads);
   hooks.refresh_contacts();
@@ -230,6 +232,28 @@ TEST_F(ContactCacheTest, ASignOutWhileTheBookIsUnderWayKeepsNothingOfIt) {
   threads->join_all();
   EXPECT_EQ(cached_contacts(), 0u);
   EXPECT_FALSE(flags_valid());
+}
+
+std::atomic<int> after_refresh_calls{0};
+std::atomic<int> after_refresh_calls_during_refresh{0};
+
+void note_after_refresh() {
+  ++after_refresh_calls;
+  if (ContactService::refresh_under_way()) ++after_refresh_calls_during_refresh;
+}
+
+// The program gives the memory of the page back there: every refresh that
+// asked for a page ends with it, read or not, and with the readers let go.
+TEST_F(ContactCacheTest, EveryRefreshEndsWithTheAfterRefreshCallOnceItIsOver) {
+  ContactService::set_after_refresh(note_after_refresh);
+  ContactService::init_data().join();
+  ContactService::invalid_data();
+  service.push_path_reply("/fetch_data.php", Reply::utf16(u"<html>busy</html>"));
+  ContactService::init_data().join();
+  ContactService::set_after_refresh(nullptr);
+  EXPECT_EQ(after_refresh_calls.load(), 2);
+  EXPECT_EQ(after_refresh_calls_during_refresh.load(), 0);
+  EXPECT_EQ(page_requests().size(), 2u);
 }
 
 TEST_F(ContactCacheTest, ALookupWithoutRefreshAnswersFromTheCachesAsTheyAre) {

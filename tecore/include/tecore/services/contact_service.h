@@ -11,6 +11,7 @@
 // page keeps them as they were. Either way they stay out of date, so the next
 // read asks again; reads never report it.
 
+#include <atomic>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -63,6 +64,11 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // without a refresh (for a page that must not wait for the address book);
   // `out` unchanged when none.
   static void peek_contact_by_number(Mdl::Contact& out, const std::u16string& number);
+  // Called on the refreshing thread whenever a refresh has ended and let go
+  // of the page it read (megabytes for a big address book), so that the
+  // program can give the freed memory back; null for nothing. Set it before
+  // any refresh starts.
+  static void set_after_refresh(void (*after)());
   // A new thread that refreshes what is out of date (started at sign-in).
   static boost::thread init_data();
   // Puts one contact into the caches: into group 0's members and, for each
@@ -185,6 +191,7 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // forget_data() counts in m_forgets: a refresh that saw it change drops its page.
   static unsigned long m_forgets;
   static boost::condition_variable m_refresh_done;
+  static std::atomic<void (*)()> m_after_refresh;
 };
 
 }  // namespace TeCore::Svc
