@@ -9,17 +9,19 @@
 #include "app/confirm_delete.h"
 #include "app/core_links.h"
 #include "app/frame_rect.h"
-#include "app/heap_limits.h"
 #include "app/gui_dispatch.h"
+#include "app/heap_limits.h"
 #include "app/main_frame.h"
 #include "app/program_resources.h"
 #include "app/single_instance.h"
 #include "app/tray_wnd.h"
 #include "app/window_messages.h"
 #include "engine/controls/message_box.h"
+#include "engine/host/fallback_tray_icon.h"
 #include "engine/host/gtk/gtk_desktop.h"
 #include "engine/host/gtk/gtk_loop.h"
 #include "engine/host/gtk/gtk_window_host.h"
+#include "engine/host/gtk/status_notifier_icon.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
 #include "tecore/util/utf.h"
@@ -75,7 +77,10 @@ int run(single_instance& instance) {
   core() = process_core_links();
 
   gui_dispatch dispatch(loop, *core().signals);
-  engine::host::GtkTrayIcon tray_icon(program_resources());
+  // A status notifier item where a host shows one, else the XEmbed icon.
+  engine::host::StatusNotifierIcon notifier_icon(program_resources(), "Kilvo");
+  engine::host::GtkTrayIcon xembed_icon(program_resources());
+  engine::host::FallbackTrayIcon tray_icon(notifier_icon, xembed_icon);
   tray_wnd tray(tray_icon, loop);
   about_dialog about(windows);
   engine::loop::WindowId frame_window = 0;
