@@ -1,9 +1,6 @@
 #include "engine/host/gtk/status_notifier_icon.h"
 
 #include <gio/gio.h>
-#include <unistd.h>
-
-#include <atomic>
 
 #include "host/gtk/gtk_images.h"
 
@@ -166,11 +163,6 @@ std::string menu_label(const std::string& text) {
   return label;
 }
 
-std::string next_bus_name() {
-  static std::atomic<int> count{0};
-  return "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
-}
-
 }  // namespace
 
 StatusNotifierIcon::StatusNotifierIcon(const dom::Resources& resources, std::string id, GDBusConnection* bus)
@@ -197,21 +189,13 @@ bool StatusNotifierIcon::install(Handlers handlers) {
                                                    nullptr, nullptr);
   menu_object_ = g_dbus_connection_register_object(bus_, kMenuPath, menu_info_->interfaces[0], &kVTable, this,
                                                    nullptr, nullptr);
-  const std::string name = next_bus_name();
-  GVariant* owner = g_dbus_connection_call_sync(
-      bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-      g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  guint32 result = 0;
-  if (owner) {
-    g_variant_get(owner, "(u)", &result);
-    g_variant_unref(owner);
-  }
-  if (item_object_ == 0 || menu_object_ == 0 || result != 1 /* primary owner */) {
+  if (item_object_ == 0 || menu_object_ == 0) {
     remove();
     return false;
   }
-  bus_name_ = name;
+  // The connection's unique name, not a well-known one: hosts match the
+  // item's change signals by their sender, which is always the unique name.
+  bus_name_ = g_dbus_connection_get_unique_name(bus_);
   calls_ = g_cancellable_new();
   refresh_menu();
   host_signals_ =
@@ -233,11 +217,6 @@ void StatusNotifierIcon::remove() {
   if (idle_) g_source_remove(idle_);
   if (item_object_) g_dbus_connection_unregister_object(bus_, item_object_);
   if (menu_object_) g_dbus_connection_unregister_object(bus_, menu_object_);
-  if (!bus_name_.empty()) {
-    g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-  }
   if (item_info_) g_dbus_node_info_unref(item_info_);
   if (menu_info_) g_dbus_node_info_unref(menu_info_);
   item_info_ = menu_info_ = nullptr;
