@@ -82,14 +82,6 @@ eventually has_window '^Kilvo$' || fail "a click on the icon did not bring the f
 
 open_menu notifier-menu-signed-out
 xdotool key Up Return  # the last item: "退出"
-ended() { ! kill -0 "$tegui_pid" 2>/dev/null; }
-eventually ended || fail "the menu's 退出 did not end the program"
-set +e
-wait "$tegui_pid"
-code=$?
-set -e
-tegui_pid=
-[[ $code == 1 ]] || fail "the program ended with $code"
-if grep -q "Sanitizer" "$work/tegui.log"; then fail "a sanitizer report"; fi
+expect_exit 1 "the menu's 退出"
 echo "screenshots: $artifacts/notifier-icon-online.png $artifacts/notifier-menu-signed-in.png"
 echo "PASS"
