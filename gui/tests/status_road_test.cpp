@@ -324,7 +324,9 @@ TEST_F(NotifierRoad, AHostSeesTheIconFollowTheSessionAndItsMenuRunsCommands) {
   // The host's clicks: "登出", then activation (the double click), then "退出".
   ASSERT_TRUE(watcher->click(name(), 3));
   EXPECT_TRUE(shows(104, {"Kilvo", "状态: 离线"})) << "waited for the sign-out";
-  EXPECT_EQ(watcher->menu(name()), signed_out_menu);
+  // The icon turns offline while signing out; "登出" grays once signed out.
+  EXPECT_TRUE(settle_bus([&] { return watcher->menu(name()) == signed_out_menu; }))
+      << "waited for 登出 to gray; the menu: " << ::testing::PrintToString(watcher->menu(name()));
   ASSERT_TRUE(watcher->click(name(), 3));  // grayed now: nothing
   ASSERT_TRUE(watcher->activate(name()));
   ASSERT_TRUE(watcher->click(name(), 6));
