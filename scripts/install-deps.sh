@@ -33,6 +33,9 @@ packages=(
   openbox x11-utils
   # the program's end-to-end test: a notification area, clicks and keys, closing windows
   trayer xdotool wmctrl x11-xserver-utils
+  # a status notifier host (a standalone tray bar with its watcher) for the
+  # program's tray icon test on a private session bus
+  haskell-gtk-sni-tray-utils
 )
 
 missing=()

@@ -18,9 +18,11 @@
 #include "app/tray_wnd.h"
 #include "base/window_messages.h"
 #include "engine/controls/message_box.h"
+#include "engine/host/fallback_tray_icon.h"
 #include "engine/host/gtk/gtk_desktop.h"
 #include "engine/host/gtk/gtk_loop.h"
 #include "engine/host/gtk/gtk_window_host.h"
+#include "engine/host/gtk/status_notifier_icon.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
 #include "tecore/util/utf.h"
@@ -78,7 +80,10 @@ int run(single_instance& instance) {
   core() = process_core_links();
 
   gui_dispatch dispatch(loop, *core().signals);
-  engine::host::GtkTrayIcon tray_icon(program_resources());
+  // A status notifier item where a host shows one, else the XEmbed icon.
+  engine::host::StatusNotifierIcon notifier_icon(program_resources(), "Kilvo");
+  engine::host::GtkTrayIcon xembed_icon(program_resources());
+  engine::host::FallbackTrayIcon tray_icon(notifier_icon, xembed_icon);
   tray_wnd tray(tray_icon, loop);
   about_dialog about(windows);
   engine::loop::WindowId frame_window = 0;

@@ -1,10 +1,12 @@
 // What the user is told, end to end in process: the real sign-in over TLS to
 // the simulator, its phone going offline, reporting battery and signal and
 // receiving spam, the simulator going away and coming back, and a proxy
-// chosen in the settings window carrying the next sign-in. The main view
+// chosen in the settings window carrying the next sign-in; a status notifier
+// host on a private session bus seeing the same through the bus. The main view
 // lives in a headless frame and the tray hears the session signals as the
 // main frame passes them on.
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "base/core_links.h"
+#include "base/program_resources.h"
 #include "app/tray_wnd.h"
 #include "base/window_messages.h"
 #include "devservice/demo_phone.h"
@@ -23,11 +26,15 @@
 #include "engine/controls/message_box.h"
 #include "engine/css/selection.h"
 #include "engine/css/style_engine.h"
+#include "engine/host/fallback_tray_icon.h"
+#include "engine/host/gtk/status_notifier_icon.h"
 #include "engine/host/headless_window_host.h"
 #include "engine/page/page_view.h"
 #include "engine/testing/desktop_recorders.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "main/main_view.h"
+#include "notifier_watcher.h"
+#include "private_session_bus.h"
 #include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/session/actions.h"
@@ -101,7 +108,8 @@ TEST_F(StatusRoad, TheTrayAndTheBarFollowTheSessionAndThePhone) {
   sign_in();
   EXPECT_NE(std::find(icon.icons_shown().begin(), icon.icons_shown().end(), tray_wnd::icon_url(8193)),
             icon.icons_shown().end());  // animated while signing in
-  EXPECT_TRUE(settle([this] { return icon.icon() == tray_wnd::icon_url(106); })) << "waited for the online icon";
+  EXPECT_TRUE(settle([this] { return icon.icon() == tray_wnd::icon_url(106); }))
+      << "waited for the online icon";
   EXPECT_EQ(icon.tooltip(), "Kilvo\n状态: 在线\n手机: 在线");
   EXPECT_FALSE(icon.right_click()[2].grayed);
   EXPECT_NE(line(), "手机连接已断开...请点这里");
@@ -197,6 +205,139 @@ TEST_F(StatusRoad, AProxyChosenInTheSettingsCarriesTheNextSignIn) {
   const std::string log = proxy.log();
   EXPECT_NE(log.find("CONNECT"), std::string::npos) << log;
   EXPECT_NE(log.find(std::to_string(bench.core().service().tls_port())), std::string::npos) << log;
+}
+
+// The program's tray image as a host receives it: ARGB in network order.
+NotifierWatcher::Pixmap tray_pixmap(int icon) {
+  const std::string* png = program_resources().resolve(tray_wnd::icon_url(icon));
+  NotifierWatcher::Pixmap pixmap;
+  if (!png) return pixmap;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* image = gdk_pixbuf_add_alpha(gdk_pixbuf_loader_get_pixbuf(loader), FALSE, 0, 0, 0);
+  pixmap.width = gdk_pixbuf_get_width(image);
+  pixmap.height = gdk_pixbuf_get_height(image);
+  for (int y = 0; y < pixmap.height; ++y) {
+    const guchar* row = gdk_pixbuf_read_pixels(image) + y * gdk_pixbuf_get_rowstride(image);
+    for (int x = 0; x < pixmap.width; ++x)
+      pixmap.argb.insert(pixmap.argb.end(), {row[x * 4 + 3], row[x * 4], row[x * 4 + 1], row[x * 4 + 2]});
+  }
+  g_object_unref(image);
+  g_object_unref(loader);
+  return pixmap;
+}
+
+// The tray as the program makes it, a status notifier item preferred to an
+// XEmbed icon (here the recording one, with no notification area), and a
+// watcher and host written for the test on a bus of the test's own.
+class NotifierRoad : public StatusRoad {
+ protected:
+  NotifierRoad() {
+    no_xembed_area.set_area_present(false);
+    target = bench.loop().create_window([this](const engine::loop::Message& m) -> std::intptr_t {
+      if (m.message == WM_TRAY_SHOWN) shown_heard.push_back(m.wparam != 0);
+      if (m.message != WM_COMMAND) return 0;
+      commands.push_back(static_cast<unsigned>(m.wparam));
+      if (m.wparam == ID_SIGN_OUT) bench.sessions().logoff();  // as the main frame does
+      return 0;
+    });
+  }
+  ~NotifierRoad() override {
+    notifier_signals.disconnect();
+    notifier_tray.close();
+    bench.loop().destroy_window(target);
+    if (item_bus) g_object_unref(item_bus);
+  }
+
+  void start_notifier() {
+    start();
+    notifier_tray.create(target);
+    notifier_signals = bench.signals().session_changed.connect(
+        [this](int action, boost::any value) { notifier_tray.update_state(action, value); });
+  }
+  // The fixture's settle, with the bus's replies and calls run as well.
+  bool settle_bus(const std::function<bool()>& done) {
+    return settle([&] {
+      NotifierWatcher::pump();
+      return done();
+    });
+  }
+  std::string name() const { return notifier_icon.bus_name(); }
+  // Waits for the host to read this icon and tooltip; says what it read last.
+  ::testing::AssertionResult shows(int icon, const NotifierWatcher::Tooltip& tooltip) {
+    NotifierWatcher::Tooltip read;
+    bool icon_read = false;
+    if (settle_bus([&] {
+          read = watcher->tooltip(name());
+          icon_read = watcher->pixmap(name()) == tray_pixmap(icon);
+          return read == tooltip && icon_read;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the host read the tooltip \"" << read << "\" and "
+                                         << (icon_read ? "" : "not ") << "icon " << icon;
+  }
+
+  PrivateSessionBus bus;
+  GDBusConnection* item_bus = bus.connect();
+  std::unique_ptr<NotifierWatcher> watcher;
+  engine::host::StatusNotifierIcon notifier_icon{program_resources(), "Kilvo", item_bus};
+  engine::testing::RecordingTray no_xembed_area;
+  engine::host::FallbackTrayIcon chosen{notifier_icon, no_xembed_area};
+  tray_wnd notifier_tray{chosen, bench.loop()};
+  boost::signals2::scoped_connection notifier_signals;
+  engine::loop::WindowId target = 0;
+  std::vector<unsigned> commands;
+  std::vector<bool> shown_heard;
+};
+
+TEST_F(NotifierRoad, AHostSeesTheIconFollowTheSessionAndItsMenuRunsCommands) {
+  ASSERT_NE(item_bus, nullptr) << "the private session bus did not start";
+  start_notifier();
+  ASSERT_TRUE(notifier_tray.installed());
+  EXPECT_FALSE(notifier_tray.shown()) << "no watcher, no XEmbed area: nothing shows the icon";
+
+  watcher = std::make_unique<NotifierWatcher>(bus.connect());
+  ASSERT_TRUE(watcher->owning());
+  ASSERT_TRUE(settle_bus([&] { return watcher->items() == std::vector<std::string>{name()}; }))
+      << "waited for the item to register";
+  EXPECT_FALSE(notifier_tray.shown()) << "a watcher without a host shows nothing";
+  watcher->set_host(true);
+  ASSERT_TRUE(settle_bus([&] { return notifier_tray.shown(); })) << "waited for the host to count";
+  EXPECT_FALSE(chosen.using_fallback());
+  EXPECT_TRUE(settle_bus([&] { return shown_heard == std::vector<bool>{true}; }));
+
+  EXPECT_TRUE(shows(104, {"Kilvo", "状态: 离线"})) << "waited for the offline icon";
+  using Entry = NotifierWatcher::MenuEntry;
+  const std::vector<Entry> signed_out_menu = {{1, "打开主窗口", true}, {2, "", true}, {3, "登出", false},
+                                              {4, "关于", true},       {5, "", true}, {6, "退出", true}};
+  EXPECT_EQ(watcher->menu(name()), signed_out_menu);
+
+  sign_in();
+  EXPECT_TRUE(shows(106, {"Kilvo", "状态: 在线\n手机: 在线"})) << "waited for the online icon";
+  EXPECT_TRUE(watcher->menu(name())[2].enabled) << "登出 once signed in";
+  phone().go_offline();
+  EXPECT_TRUE(shows(107, {"Kilvo", "状态: 在线\n手机: 离线"})) << "waited for the phone-offline icon";
+  phone().go_online();
+  EXPECT_TRUE(shows(106, {"Kilvo", "状态: 在线\n手机: 在线"})) << "waited for the phone to come back";
+
+  // The host's clicks: "登出", then activation (the double click), then "退出".
+  ASSERT_TRUE(watcher->click(name(), 3));
+  EXPECT_TRUE(shows(104, {"Kilvo", "状态: 离线"})) << "waited for the sign-out";
+  // The icon turns offline while signing out; "登出" grays once signed out.
+  EXPECT_TRUE(settle_bus([&] { return watcher->menu(name()) == signed_out_menu; }))
+      << "waited for 登出 to gray; the menu: " << ::testing::PrintToString(watcher->menu(name()));
+  ASSERT_TRUE(watcher->click(name(), 3));  // grayed now: nothing
+  ASSERT_TRUE(watcher->activate(name()));
+  ASSERT_TRUE(watcher->click(name(), 6));
+  EXPECT_TRUE(settle_bus([&] { return commands.size() >= 3; }));
+  EXPECT_EQ(commands, (std::vector<unsigned>{ID_SIGN_OUT, ID_OPEN_MAIN, ID_EXIT}));
+
+  // The panel ends: no icon shows, and the frame is told.
+  watcher->leave();
+  EXPECT_TRUE(settle_bus([&] { return !notifier_tray.shown(); })) << "waited for the watcher to go";
+  EXPECT_TRUE(chosen.using_fallback());
+  EXPECT_TRUE(settle_bus([&] { return shown_heard == std::vector<bool>{true, false}; }));
 }
 
 }  // namespace

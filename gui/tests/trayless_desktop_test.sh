@@ -31,13 +31,5 @@ eventually wm_state_is Iconic || fail "the close box did not minimise the frame 
 kill -0 "$tegui_pid" || fail "closing the frame ended the program"
 
 wmctrl -i -c "$frame"
-ended() { ! kill -0 "$tegui_pid" 2>/dev/null; }
-eventually ended || fail "closing the minimised frame did not end the program"
-set +e
-wait "$tegui_pid"
-code=$?
-set -e
-tegui_pid=
-[[ $code == 1 ]] || fail "the program ended with $code"
-if grep -q "Sanitizer" "$work/tegui.log"; then fail "a sanitizer report"; fi
+expect_exit 1 "closing the minimised frame"
 echo "PASS"

@@ -38,3 +38,17 @@ eventually() {
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artifacts"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Waits for tegui to end (`what` ended it), then checks its exit code and
+# that no sanitizer spoke.
+tegui_ended() { ! kill -0 "$tegui_pid" 2>/dev/null; }
+expect_exit() {
+  local want=$1 what=$2 code
+  eventually tegui_ended || fail "$what did not end the program"
+  set +e
+  wait "$tegui_pid"
+  code=$?
+  set -e
+  tegui_pid=
+  [[ $code == "$want" ]] || fail "$what ended the program with $code"
+  if grep -q "Sanitizer" "$work/tegui.log"; then fail "a sanitizer report"; fi
+}

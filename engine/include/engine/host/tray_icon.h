@@ -19,7 +19,8 @@ struct MenuItem {
 // The program's icon in the desktop's notification area. The icon is one of
 // the program's images ("res:name.png"); an animation is the caller showing
 // one frame after another. A right click asks for the menu and shows it; a
-// left double click and a chosen menu item reach the handlers.
+// left double click (or a status notifier host's activation, its click) and
+// a chosen menu item reach the handlers.
 //
 // Many desktops show no such icon at all, and a notification area may come
 // and go while the program runs: shown() tells whether one shows the icon
