@@ -14,7 +14,7 @@
 #include "tecore/services/message_service.h"
 #include "tecore/services/update_service.h"
 #include "tecore/lifecycle/push_services.h"
-#include "tecore/transport/push_channel.h"
+#include "tecore/push/push_channel.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/util/worker_count.h"

@@ -10,7 +10,7 @@
 #include "tecore/session/session_hooks.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
-#include "tecore/transport/push_channel.h"
+#include "tecore/push/push_channel.h"
 
 namespace TeCore {
 

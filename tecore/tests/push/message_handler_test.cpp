@@ -2,7 +2,7 @@
 // bytes, with the signal it raises (payload checked by its exact type), the
 // "then online" effect and the state it changes.
 
-#include "tecore/transport/message_handler.h"
+#include "tecore/push/message_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "push_fixture.h"
 #include "tecore/session/action_payloads.h"
-#include "tecore/transport/push_dispatcher.h"
+#include "tecore/push/push_dispatcher.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/zrp/binary_parser.h"
 

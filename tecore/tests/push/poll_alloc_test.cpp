@@ -9,7 +9,7 @@
 #include "../zrp/alloc_probe.h"
 #include "push_fixture.h"
 #include "tecore/session/session_manager.h"
-#include "tecore/transport/zrp_poll_client.h"
+#include "tecore/push/zrp_poll_client.h"
 
 namespace {
 

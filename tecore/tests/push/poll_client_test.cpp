@@ -8,7 +8,7 @@
 
 #include "push_fixture.h"
 #include "tecore/session/session_manager.h"
-#include "tecore/transport/zrp_poll_client.h"
+#include "tecore/push/zrp_poll_client.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/replies.h"
 #include "transport/name_lookup.h"

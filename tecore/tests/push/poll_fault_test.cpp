@@ -16,7 +16,7 @@
 #include "fault_proxy.h"
 #include "push_fixture.h"
 #include "tecore/session/session_manager.h"
-#include "tecore/transport/zrp_poll_client.h"
+#include "tecore/push/zrp_poll_client.h"
 #include "tecore/zrp/replies.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "devservice/session_road.h"
 #include "push_fixture.h"
-#include "tecore/transport/push_channel.h"
+#include "tecore/push/push_channel.h"
 #include "tecore/util/utf.h"
 
 #if defined(__SANITIZE_ADDRESS__)

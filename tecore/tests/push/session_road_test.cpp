@@ -17,7 +17,7 @@
 #include "tecore/services/login_service.h"
 #include "tecore/services/message_service.h"
 #include "tecore/lifecycle/push_services.h"
-#include "tecore/transport/push_channel.h"
+#include "tecore/push/push_channel.h"
 
 namespace {
 

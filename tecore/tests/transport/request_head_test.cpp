@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "transport/poll_exchange.h"
+#include "push/poll_exchange.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // process's wiring.
 
 #include "tecore/session/signal_manager.h"
-#include "tecore/transport/push_dispatcher.h"
+#include "tecore/push/push_dispatcher.h"
 
 // Returns `hooks` with the core's services connected: the contact caches'
 // invalidation (ContactService::invalid_data), the pending contact writes

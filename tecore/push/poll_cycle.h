@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "poll_lookup.h"
-#include "step_watchdog.h"
-#include "tecore/transport/zrp_poll_client.h"
+#include "push/poll_lookup.h"
+#include "transport/step_watchdog.h"
+#include "tecore/push/zrp_poll_client.h"
 #include "tecore/util/clock.h"
 
 class zrp_poll_client::cycle {

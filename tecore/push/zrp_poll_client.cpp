@@ -1,8 +1,8 @@
-#include "tecore/transport/zrp_poll_client.h"
+#include "tecore/push/zrp_poll_client.h"
 
 #include <boost/thread/locks.hpp>
 
-#include "poll_cycle.h"
+#include "push/poll_cycle.h"
 
 using TeCore::Svc::session_manager;
 

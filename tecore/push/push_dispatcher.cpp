@@ -1,4 +1,4 @@
-#include "tecore/transport/push_dispatcher.h"
+#include "tecore/push/push_dispatcher.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>

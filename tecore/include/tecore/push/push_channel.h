@@ -6,8 +6,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include "tecore/session/session_hooks.h"
-#include "tecore/transport/push_dispatcher.h"
-#include "tecore/transport/zrp_poll_client.h"
+#include "tecore/push/push_dispatcher.h"
+#include "tecore/push/zrp_poll_client.h"
 
 class push_channel {
  public:

@@ -12,7 +12,7 @@
 #include <deque>
 #include <vector>
 
-#include "tecore/transport/message_handler.h"
+#include "tecore/push/message_handler.h"
 
 class push_dispatcher {
  public:

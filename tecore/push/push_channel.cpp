@@ -1,4 +1,4 @@
-#include "tecore/transport/push_channel.h"
+#include "tecore/push/push_channel.h"
 
 push_channel::push_channel(boost::asio::io_context& io, const push_context& context,
                            TeCore::Util::Clock* clock)

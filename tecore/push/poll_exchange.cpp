@@ -1,8 +1,8 @@
-#include "poll_exchange.h"
+#include "push/poll_exchange.h"
 
 #include <algorithm>
 
-#include "request_head.h"
+#include "transport/request_head.h"
 #include "util/text_scan.h"
 
 namespace TeCore::Transport {

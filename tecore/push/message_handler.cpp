@@ -1,4 +1,4 @@
-#include "tecore/transport/message_handler.h"
+#include "tecore/push/message_handler.h"
 
 #include "tecore/util/date_time_util.h"
 #include "tecore/zrp/commands.h"

@@ -1,10 +1,10 @@
-#include "poll_lookup.h"
+#include "push/poll_lookup.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <thread>
 
-#include "name_lookup.h"
+#include "transport/name_lookup.h"
 #include "tecore/transport/network_exception.h"
 
 namespace TeCore::Transport {

@@ -1,4 +1,4 @@
-#include "poll_cycle.h"
+#include "push/poll_cycle.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
@@ -6,8 +6,8 @@
 #include <boost/asio/write.hpp>
 #include <sstream>
 
-#include "keep_alive.h"
-#include "poll_exchange.h"
+#include "transport/keep_alive.h"
+#include "push/poll_exchange.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/zrp/binary_parser.h"
