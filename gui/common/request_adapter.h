@@ -61,7 +61,9 @@ class request_adapter {
 
   // GUI thread: `later` runs from the GUI task queue under the same rules as
   // a reply of a request that is never superseded.
-  void post(work later) const { post_gui_task(new delivery(ticket_for(policy::every), state_, std::move(later))); }
+  void post(work later) const {
+    post_gui_task(new delivery(ticket_for(policy::every), state_, std::move(later)));
+  }
 
   // A reader for replies carrying a `T` (a default one when the value holds
   // none), handed to `apply` on the GUI thread.

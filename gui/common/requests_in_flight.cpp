@@ -35,7 +35,8 @@ std::uint64_t requests_in_flight::changes() const {
   return changes_;
 }
 
-bool requests_in_flight::wait_for_change(std::uint64_t seen, std::chrono::steady_clock::time_point until) const {
+bool requests_in_flight::wait_for_change(std::uint64_t seen,
+                                         std::chrono::steady_clock::time_point until) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_until(lock, until, [&] { return changes_ != seen; });
 }

@@ -2,6 +2,8 @@
 // one, none after `forget` or after the owner went, none for an element
 // that went) and how requests are counted while out. The test thread plays
 // the service's worker; the GUI task queue is run by hand.
+#include "common/request_adapter.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "app/gui_task_queue.h"
-#include "common/request_adapter.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -95,7 +96,8 @@ TEST_F(RequestAdapterTest, CountsUntilEveryEnd) {
     recorder owner;
     TeCore::Svc::AsyncService service;
     const int before = out();
-    owner.requests.start(service, record("ok:"), r.with_failure_reader ? record("failed:") : adapter::reply_reader());
+    owner.requests.start(service, record("ok:"),
+                         r.with_failure_reader ? record("failed:") : adapter::reply_reader());
     EXPECT_EQ(out(), before + 1);
     r.end(service);
     EXPECT_EQ(out(), before);
@@ -109,7 +111,8 @@ TEST_F(RequestAdapterTest, CountsUntilEveryEnd) {
 TEST_F(RequestAdapterTest, DropsRepliesOfWhatWent) {
   TeCore::Svc::AsyncService service;
   auto owner = std::make_unique<recorder>();
-  owner->requests.start(service, adapter::ignoring_value([](recorder&) { ADD_FAILURE() << "reached a gone owner"; }));
+  owner->requests.start(service,
+                        adapter::ignoring_value([](recorder&) { ADD_FAILURE() << "reached a gone owner"; }));
   service.on_success(boost::any());
   owner.reset();
   run_gui_tasks();
