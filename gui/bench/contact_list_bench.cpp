@@ -103,7 +103,7 @@ class Scene {
   }
 
   // Runs the list's start and waits until no load is under way.
-  void settle() { bench.pump_until_idle(&TeGui::contact_ctrl::loads_under_way, 2); }
+  void settle() { bench.pump_until_idle(2); }
 
   void open_manager() {
     bench.load_page(1002);
@@ -191,7 +191,7 @@ class PanelScene {
   }
 
   // Runs until no read of the panel is under way and the loop is idle.
-  void settle() { bench.pump_until_idle(&TeGui::contact_group_ctrl::requests_under_way, 2); }
+  void settle() { bench.pump_until_idle(2); }
 
   void choose_mode(int mode) {
     bench.click("#contact-ctrl button[btnid=\"20\"][value=\"" + std::to_string(mode) + "\"]");

@@ -56,7 +56,7 @@ class Scene {
     return scene;
   }
 
-  void settle() { bench.pump_until_idle(&TeGui::thread_ctrl::requests_under_way); }
+  void settle() { bench.pump_until_idle(); }
 
   engine::page::PageView& page() { return bench.page(window->window()); }
 

@@ -65,7 +65,7 @@ class Scene {
   }
 
   // Runs until no page request is under way and the loop is idle.
-  void settle() { bench.pump_until_idle(&TeGui::message_ctrl::requests_under_way); }
+  void settle() { bench.pump_until_idle(); }
 
   void paint() {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

@@ -1,7 +1,6 @@
 #include "contacts/contact_ctrl.h"
 
 #include <algorithm>
-#include <atomic>
 #include <boost/make_shared.hpp>
 #include <functional>
 
@@ -32,13 +31,6 @@ constexpr unsigned kContactListEvents = 319;
 constexpr unsigned kStartTimer = 0;
 constexpr char kContactRow[] = "[role=option]";
 
-std::atomic<int>& contact_loads() {
-  static std::atomic<int> loads{0};
-  return loads;
-}
-
-using contacts_task = owned_task<contact_ctrl>;
-
 boost::shared_ptr<ContactService> new_service() {
   if (core().make_contact_service) return core().make_contact_service();
   return core().signals ? boost::make_shared<ContactService>(*core().signals)
@@ -47,13 +39,10 @@ boost::shared_ptr<ContactService> new_service() {
 
 }  // namespace
 
-int contact_ctrl::loads_under_way() { return contact_loads().load(); }
-
 contact_ctrl::contact_ctrl(BehaviorRegistry& registry) : contact_ctrl("contact-ctrl", registry) {}
 
 contact_ctrl::contact_ctrl(std::string name, BehaviorRegistry& registry)
-    : virtual_list(std::move(name), kContactListEvents, registry),
-      self_(std::make_shared<contact_ctrl*>(this)) {}
+    : virtual_list(std::move(name), kContactListEvents, registry) {}
 
 contact_ctrl::~contact_ctrl() {
   if (service_) service_->cancel();
@@ -76,7 +65,7 @@ void contact_ctrl::attach_hook(const Element& list) {
   searching_ = false;
   contacts_.clear();
   results_.clear();
-  token_ = monitor_table::instance().watch(list);
+  requests_.bind(monitor_table::instance().watch(list));
   if (auto* view = engine::page::page_of(list)) view->set_timer(list, kStartTimer, 1);
 }
 
@@ -106,24 +95,15 @@ void contact_ctrl::start() {
 void contact_ctrl::reload() {
   if (!service_) {
     service_ = new_service();
-    // Set once: the worker reads them while it runs. They run there, so
-    // they hand a copy over to the GUI thread.
-    const monitor_token token = token_;
-    const std::weak_ptr<contact_ctrl*> owner = self_;
-    service_->on_success = [token, owner](boost::any value) {
-      std::vector<Contact> contacts;
-      if (auto* given = boost::any_cast<std::vector<Contact>>(&value)) contacts = std::move(*given);
-      post_gui_task(
-          new contacts_task(token, owner, [contacts = std::move(contacts)](contact_ctrl& list) mutable {
-            list.take_contacts(std::move(contacts));
-          }));
-      --contact_loads();
-    };
-    service_->on_cancelled = [] { --contact_loads(); };
+    // Set once: the worker reads them while it runs.
+    using requests = request_adapter<contact_ctrl>;
+    requests_.wire(*service_, requests::payload<std::vector<Contact>>([](contact_ctrl& list, std::vector<Contact> contacts) {
+      list.take_contacts(std::move(contacts));
+    }));
   }
   // A newer load makes the one under way pointless.
   service_->cancel();
-  ++contact_loads();
+  requests_.count_start();
   service_->getContactsAsync(-1);
 }
 

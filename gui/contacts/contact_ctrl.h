@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/element_monitor.h"
+#include "common/request_adapter.h"
 #include "lists/virtual_list.h"
 #include "tecore/model/contact.h"
 
@@ -34,9 +34,6 @@ class contact_ctrl : public virtual_list {
 
   void detached(const engine::dom::Element& self) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
-
-  // Loads whose result has not reached the GUI thread yet (tests settle on it).
-  static int loads_under_way();
 
   bool searching() const { return searching_; }
   int pending_id() const { return pending_id_; }
@@ -85,10 +82,9 @@ class contact_ctrl : public virtual_list {
 
   int pending_id_ = 0;
   bool has_data_ = false;
-  monitor_token token_;
   boost::shared_ptr<TeCore::Svc::ContactService> service_;
   boost::signals2::scoped_connection connection_;
-  std::shared_ptr<contact_ctrl*> self_;
+  request_adapter<contact_ctrl> requests_{*this};
 };
 
 }  // namespace TeGui

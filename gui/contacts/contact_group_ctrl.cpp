@@ -1,6 +1,5 @@
 #include "contacts/contact_group_ctrl.h"
 
-#include <atomic>
 #include <boost/make_shared.hpp>
 #include <functional>
 
@@ -28,13 +27,6 @@ namespace {
 constexpr unsigned kContactGroupEvents = 319;
 constexpr unsigned kGroupStartTimer = 0;
 
-std::atomic<int>& group_reads() {
-  static std::atomic<int> reads{0};
-  return reads;
-}
-
-using panel_task = owned_task<contact_group_ctrl>;
-
 std::map<int, TeCore::Mdl::contact_status> status_copy() {
   std::map<int, TeCore::Mdl::contact_status> status;
   TeCore::Svc::MessageService().get_contact_status(status);
@@ -48,11 +40,8 @@ boost::shared_ptr<ContactService> new_group_service() {
 
 }  // namespace
 
-int contact_group_ctrl::requests_under_way() { return group_reads().load(); }
-
 contact_group_ctrl::contact_group_ctrl(BehaviorRegistry& registry)
-    : virtual_list("contact-group-ctrl", kContactGroupEvents, registry),
-      self_(std::make_shared<contact_group_ctrl*>(this)) {}
+    : virtual_list("contact-group-ctrl", kContactGroupEvents, registry) {}
 
 contact_group_ctrl::~contact_group_ctrl() = default;
 
@@ -73,7 +62,7 @@ void contact_group_ctrl::attach_hook(const Element& panel) {
       card_width_ = 0;
     }
   }
-  token_ = monitor_table::instance().watch(panel);
+  requests_.bind(monitor_table::instance().watch(panel));
   if (auto* view = engine::page::page_of(panel)) view->set_timer(panel, kGroupStartTimer, 1);
 }
 
@@ -81,7 +70,7 @@ void contact_group_ctrl::detached(const Element& /*self*/) {
   contact_connection_.disconnect();
   group_connection_.disconnect();
   TeCore::_history.set_expanded_group_ids(expanded_);
-  ++stamp_;  // reads under way belong to the page that went
+  requests_.forget();  // reads under way belong to the page that went
 }
 
 bool contact_group_ctrl::on_timer(const Element& self, unsigned id) {
@@ -104,23 +93,17 @@ void contact_group_ctrl::start() {
 void contact_group_ctrl::reload() {
   set_current(-1);
   if (searching_) leave_search();
-  const unsigned stamp = ++stamp_;
-  const monitor_token token = token_;
-  const std::weak_ptr<contact_group_ctrl*> owner = self_;
   auto service = new_group_service();
-  ++group_reads();
   // Every mode reads the core's shared book: the groups and both orders of
   // the contacts, made once per change of the address book, so switching
-  // modes copies no contact. The callback runs on the service's worker.
-  service->on_success = [token, owner, stamp](boost::any value) {
+  // modes copies no contact. The reader runs on the service's worker.
+  requests_.start(*service, [](boost::any value) -> request_adapter<contact_group_ctrl>::work {
     book_ptr book;
     if (auto* given = boost::any_cast<book_ptr>(&value)) book = std::move(*given);
-    auto apply = [stamp, book = std::move(book), status = status_copy()](contact_group_ctrl& panel) mutable {
-      if (stamp == panel.stamp_) panel.apply_book(std::move(book), std::move(status));
+    return [book = std::move(book), status = status_copy()](contact_group_ctrl& panel) mutable {
+      panel.apply_book(std::move(book), std::move(status));
     };
-    post_gui_task(new panel_task(token, owner, std::move(apply)));
-    --group_reads();
-  };
+  });
   service->getContactBookAsync().detach();
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/element_monitor.h"
+#include "common/request_adapter.h"
 #include "common/thread_target.h"
 #include "lists/virtual_list.h"
 #include "tecore/model/contact.h"
@@ -39,8 +39,6 @@ class contact_group_ctrl : public virtual_list {
   void detached(const engine::dom::Element& self) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
-  // Reads under way whose result has not reached the GUI thread (tests).
-  static int requests_under_way();
 
   int filter_mode() const { return mode_; }
   bool searching() const { return searching_; }
@@ -94,7 +92,6 @@ class contact_group_ctrl : public virtual_list {
   engine::dom::Element card_;
   engine::dom::Element search_box_;
   int card_width_ = 0;
-  monitor_token token_;
   int mode_ = MODE_GROUP;
   // The core's shared book, which the members and contacts below point into.
   book_ptr book_;
@@ -106,10 +103,9 @@ class contact_group_ctrl : public virtual_list {
   bool searching_ = false;
   std::u16string search_text_;
   std::vector<TeCore::Mdl::Contact> results_;
-  unsigned stamp_ = 0;  // the newest read's
   boost::signals2::scoped_connection contact_connection_;
   boost::signals2::scoped_connection group_connection_;
-  std::shared_ptr<contact_group_ctrl*> self_;
+  request_adapter<contact_group_ctrl> requests_{*this};
 };
 
 }  // namespace TeGui

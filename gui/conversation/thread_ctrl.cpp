@@ -1,7 +1,6 @@
 #include "conversation/thread_ctrl.h"
 
 #include <algorithm>
-#include <atomic>
 #include <boost/make_shared.hpp>
 
 #include "base/app_events.h"
@@ -31,13 +30,6 @@ constexpr int kForwardItem = 9;
 constexpr int kEarlierLinkId = 60;
 constexpr int kLaterLinkId = 61;
 constexpr int kResendLinkId = 65;
-
-std::atomic<int>& thread_requests() {
-  static std::atomic<int> requests{0};
-  return requests;
-}
-
-using view_task = owned_task<thread_ctrl>;
 
 std::u16string wide(const std::string& text) { return TeCore::utf8_to_utf16(text); }
 
@@ -70,15 +62,12 @@ void show_sending(const Element& bubble) {
 
 }  // namespace
 
-int thread_ctrl::requests_under_way() { return thread_requests().load(); }
-
 thread_ctrl::thread_ctrl() = default;
 
 thread_ctrl::~thread_ctrl() = default;
 
 void thread_ctrl::attached(const Element& self) {
   self_ = self;
-  alive_ = std::make_shared<thread_ctrl*>(this);
   const Element root = self.root();
   panel_ = engine::css::select_first(root, "#message-view-panel");
   if (Element bubble = engine::css::select_first(panel_, ".message")) {
@@ -91,7 +80,7 @@ void thread_ctrl::attached(const Element& self) {
   if (Element note = engine::css::select_first(root, ".rejected")) templates_.note = wide(note.outer_html());
   notifier_ = engine::css::select_first(root, "#notifier");
   watch_.watch(engine::css::select_first(root, "#thread-panel"), panel_);
-  token_ = monitor_table::instance().watch(self);
+  requests_.bind(monitor_table::instance().watch(self));
   if (core().signals)
     session_ = core().signals->session_changed.connect(
         [this](int action, boost::any value) { on_session_signal(action, value); });
@@ -101,15 +90,8 @@ void thread_ctrl::attached(const Element& self) {
 void thread_ctrl::detached(const Element& self) {
   session_.disconnect();
   watch_.stop();
-  alive_.reset();  // tasks still queued find no view
-  service_ptr running;
-  {
-    std::lock_guard lock(requests_->mutex);
-    running.swap(requests_->in_flight);
-  }
-  // Its reply finds no view (the alive flag went above); an interrupt of a
-  // worker that may be ending is not worth its risk.
-  running.reset();
+  // Replies still under way find no view (the adapter goes with it); an
+  // interrupt of a worker that may be ending is not worth its risk.
   self_ = panel_ = notifier_ = Element();
   ElementHandler::detached(self);  // deletes this
 }
@@ -126,30 +108,13 @@ void thread_ctrl::on_session_signal(int action, const boost::any& /*value*/) {
   if (action == TeCore::Svc::LOGIN_STATE_CHANGED) post_signed_in();
 }
 
-void thread_ctrl::post_work(gui_work work) const {
-  post_gui_task(new view_task(token_, alive_, std::move(work)));
-}
+void thread_ctrl::post_work(gui_work work) const { requests_.post(std::move(work)); }
 
-thread_ctrl::service_ptr thread_ctrl::make_service(std::function<gui_work(boost::any)> success,
-                                                   failure_work failure) {
+thread_ctrl::service_ptr thread_ctrl::make_service(requests::reply_reader success, failure_work failure) {
   auto service =
       core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
-  const monitor_token token = token_;
-  const std::weak_ptr<thread_ctrl*> owner = alive_;
-  ++thread_requests();
-  // On the worker: copy, queue, return. Nothing of the view is read here.
-  service->on_success = [token, owner, success](boost::any value) {
-    if (success) post_gui_task(new view_task(token, owner, success(std::move(value))));
-    --thread_requests();
-  };
-  service->on_failure = [token, owner, failure](boost::any value) {
-    std::u16string text;
-    if (auto* given = boost::any_cast<std::u16string>(&value)) text = *given;
-    if (failure)
-      post_gui_task(new view_task(token, owner, [failure, text](thread_ctrl& view) { failure(view, text); }));
-    --thread_requests();
-  };
-  service->on_cancelled = [] { --thread_requests(); };
+  requests_.start(*service, std::move(success), failure ? requests::payload<std::u16string>(std::move(failure)) : requests::reply_reader(),
+                  requests::policy::every);
   return service;
 }
 
@@ -159,7 +124,7 @@ void thread_ctrl::load_page(bool is_search, bool older) {
   if (core().sessions && core().sessions->network_state() != TeCore::Svc::session_manager::NETWORK_ONLINE)
     return;
   if (target_.thread_id <= 0 && target_.key.empty()) return;
-  request_page(is_search, older, true);
+  request_page(is_search, older);
 }
 
 // A message the column shows already is only brought into view; one it
@@ -173,14 +138,13 @@ void thread_ctrl::reload_at_message() {
     return;
   }
   if (!engine::css::select_first(panel_, ".message")) panel_.set_inner_html(TeCore::utf16_to_utf8(loading_));
-  request_page(true, true, true);
+  request_page(true, true);
 }
 
-void thread_ctrl::request_page(bool is_search, bool older, bool keep) {
+void thread_ctrl::request_page(bool is_search, bool older) {
   const int anchor = is_search ? target_.message_id : 0;
-  const std::weak_ptr<request_block> block = requests_;
   service_ptr service = make_service(
-      [anchor, older, is_search, block](boost::any value) -> gui_work {
+      [anchor, older, is_search](boost::any value) -> gui_work {
         std::vector<Message> page;
         if (auto* given = boost::any_cast<std::vector<Message>>(&value)) page = std::move(*given);
         return [page = std::move(page), anchor, older, is_search](thread_ctrl& view) mutable {
@@ -188,10 +152,6 @@ void thread_ctrl::request_page(bool is_search, bool older, bool keep) {
         };
       },
       [](thread_ctrl& view, const std::u16string& text) { view.show_fault(text); });
-  if (keep) {
-    std::lock_guard lock(requests_->mutex);
-    requests_->in_flight = service;
-  }
   std::vector<Message> scratch;
   service->getMessagesByThreadAsync(target_.thread_id, target_.key, scratch, target_.message_id, is_search,
                                     older);

@@ -5,20 +5,18 @@
 // (294), follows the states of the user's own sends (295), deletes, resends
 // and forwards bubbles.
 //
-// Service callbacks run on workers: they hold the view only weakly and reach
-// it through tasks bound to its element, so a window closed while a request
-// runs is never touched. The page request in flight sits in a block shared
-// with its callbacks, guarded by a lock, and is cancelled at detach.
+// Service callbacks run on workers: their replies reach the view through
+// its request adapter, bound to its element, so a window closed while a
+// request runs is never touched.
 
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "base/element_monitor.h"
+#include "common/request_adapter.h"
 #include "common/thread_target.h"
 #include "conversation/column_watch.h"
 #include "conversation/thread_page.h"
@@ -37,9 +35,6 @@ class thread_ctrl : public engine::events::ElementHandler {
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
 
-  // Requests whose reply has not reached the GUI thread yet (tests wait).
-  static int requests_under_way();
-
   // The timer that scrolls the list to its last message once laid out; the
   // view starts it on the page's body when the window comes back.
   static constexpr unsigned kScrollTimer = 4;
@@ -49,18 +44,15 @@ class thread_ctrl : public engine::events::ElementHandler {
 
  private:
   using service_ptr = boost::shared_ptr<TeCore::Svc::MessageService>;
-  using gui_work = std::function<void(thread_ctrl&)>;
+  using requests = request_adapter<thread_ctrl>;
+  using gui_work = requests::work;
   using failure_work = std::function<void(thread_ctrl&, const std::u16string&)>;
-  struct request_block {
-    std::mutex mutex;
-    service_ptr in_flight;
-  };
 
-  service_ptr make_service(std::function<gui_work(boost::any)> success, failure_work failure);
+  service_ptr make_service(requests::reply_reader success, failure_work failure);
   void post_work(gui_work work) const;
   void load_page(bool is_search, bool older);
   void reload_at_message();
-  void request_page(bool is_search, bool older, bool keep);
+  void request_page(bool is_search, bool older);
   void show_page(std::vector<TeCore::Mdl::Message> page, int anchor, bool prepend, bool fresh);
   void join_page(const std::vector<TeCore::Mdl::Message>& page, int anchor, const thread_page_html& built);
   void show_fault(const std::u16string& text);
@@ -77,14 +69,12 @@ class thread_ctrl : public engine::events::ElementHandler {
   engine::dom::Element self_;
   engine::dom::Element panel_;
   engine::dom::Element notifier_;
-  monitor_token token_;
   thread_templates templates_;
   std::u16string loading_;
   thread_target target_;
   bool first_page_ = true;  // the page that `flag` trims has not come yet
-  std::shared_ptr<request_block> requests_ = std::make_shared<request_block>();
   column_watch watch_;  // the newest bubble stays in sight while followed
-  std::shared_ptr<thread_ctrl*> alive_;
+  requests requests_{*this};
   boost::signals2::scoped_connection session_;
 };
 

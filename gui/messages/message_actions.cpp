@@ -39,15 +39,6 @@ void set_enabled(Element element, bool enabled) {
   }
 }
 
-// The work of an action that succeeded: whatever the payload, `then`.
-std::function<std::function<void(message_ctrl&, const Element&)>(boost::any)> on_success(
-    std::function<void(message_ctrl&)> then) {
-  return [then](boost::any) {
-    return std::function<void(message_ctrl&, const Element&)>(
-        [then](message_ctrl& list, const Element&) { then(list); });
-  };
-}
-
 }  // namespace
 
 int message_ctrl::row_index(const Element& inside) const {
@@ -181,9 +172,8 @@ void message_ctrl::delete_one(int index) {
 
 void message_ctrl::delete_ids(std::vector<int> ids) {
   if (ids.empty()) return;
-  auto service = make_service(
-      on_success([](message_ctrl& list) { list.on_deleted(); }),
-      [](message_ctrl& list, const Element&) { list.notify(EV_NOTIFY, NOTIFY_DELETING_FAILED); });
+  auto service = make_action_service([](message_ctrl& list) { list.on_deleted(); },
+                                     [](message_ctrl& list) { list.notify(EV_NOTIFY, NOTIFY_DELETING_FAILED); });
   if (searching_) {
     service->removeMessagesAsync(ids).detach();
   } else if (folder_ == VIEW_THREADS) {
@@ -205,7 +195,7 @@ void message_ctrl::restore_from_trash() {
   if (searching_ || folder_ != VIEW_DELETED) return;
   const checked_rows rows = collect_checked();
   if (rows.rows == 0) return notify_nothing_checked();
-  auto service = make_service(on_success([](message_ctrl& list) { list.load_page(0); }), {});
+  auto service = make_action_service([](message_ctrl& list) { list.load_page(0); }, {});
   service->restoreMessagesAsync(rows.ids).detach();
 }
 
@@ -213,18 +203,19 @@ void message_ctrl::empty_trash() {
   const std::u16string text =
       TeCore::format(lookup_message(u"confirm-destroy-query"), {lookup_message(u"these-messages")});
   if (!ask(text, lookup_message(u"delete"))) return;
-  auto service = make_service(on_success([](message_ctrl& list) { list.load_page(0); }), {});
+  auto service = make_action_service([](message_ctrl& list) { list.load_page(0); }, {});
   service->clear_trash_async().detach();
 }
 
 void message_ctrl::mark_spam(bool spam) {
   const checked_rows rows = collect_checked();
   if (rows.rows == 0) return notify_nothing_checked();
-  auto service = make_service(on_success([](message_ctrl& list) {
-                                list.selection_.clear();
-                                list.reload();
-                              }),
-                              {});
+  auto service = make_action_service(
+      [](message_ctrl& list) {
+        list.selection_.clear();
+        list.reload();
+      },
+      {});
   const std::vector<unsigned> ids(rows.ids.begin(), rows.ids.end());
   if (items_.threads_mode()) {
     service->markAsSpamByThreadAsync(ids, spam).detach();

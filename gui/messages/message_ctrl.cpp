@@ -1,6 +1,5 @@
 #include "messages/message_ctrl.h"
 
-#include <atomic>
 #include <boost/make_shared.hpp>
 
 #include "base/app_events.h"
@@ -35,31 +34,10 @@ constexpr unsigned kMessageCtrlEvents = 319;
 constexpr int kNoticeSpam = 0x20;
 // The settings page shows a missing page size as 10.
 
-using list_task = owned_task<message_ctrl>;
-
-template <typename T>
-std::function<std::function<void(message_ctrl&, const Element&)>(boost::any)> payload_to(
-    std::function<void(message_ctrl&, T)> apply) {
-  return [apply](boost::any value) {
-    T payload{};
-    if (auto* given = boost::any_cast<T>(&value)) payload = std::move(*given);
-    return std::function<void(message_ctrl&, const Element&)>(
-        [apply, payload](message_ctrl& list, const Element&) { apply(list, payload); });
-  };
-}
-
-std::atomic<int>& message_requests() {
-  static std::atomic<int> requests{0};
-  return requests;
-}
-
 }  // namespace
 
-int message_ctrl::requests_under_way() { return message_requests().load(); }
-
 message_ctrl::message_ctrl(BehaviorRegistry& registry)
-    : virtual_list("message-ctrl", kMessageCtrlEvents, registry),
-      self_(std::make_shared<message_ctrl*>(this)) {}
+    : virtual_list("message-ctrl", kMessageCtrlEvents, registry) {}
 
 message_ctrl::~message_ctrl() = default;
 
@@ -69,7 +47,8 @@ void message_ctrl::attach_hook(const Element& list) {
   search_box_ = engine::css::select_first(list, "#message-search-ctrl");
   notifier_ = engine::css::select_first(list.root(), "#notifier");
   quick_entry_ = engine::css::select_first(list.root(), "#dlg-contact-quick-entry");
-  list_token_ = monitor_table::instance().watch(list);
+  requests_.bind(monitor_table::instance().watch(list));
+  waiting_for_contacts_ = false;
   folder_ = TeCore::Svc::VIEW_THREADS;
   searching_ = false;
   search_text_.clear();
@@ -84,7 +63,7 @@ void message_ctrl::detached(const Element& /*self*/) {
   message_connection_.disconnect();
   contact_connection_.disconnect();
   selection_.clear();
-  ++stamp_;  // results still under way belong to the page that went
+  requests_.forget();  // results still under way belong to the page that went
 }
 
 void message_ctrl::init() {
@@ -96,53 +75,42 @@ void message_ctrl::init() {
   contact_connection_ = core().signals->contact_changed.connect(slot);
 }
 
-void message_ctrl::post_work(gui_work work) const {
-  post_gui_task(new list_task(list_token_, self_, std::move(work)));
+namespace {
+
+boost::shared_ptr<MessageService> new_message_service() {
+  return core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
 }
 
-message_ctrl::service_ptr message_ctrl::make_service(std::function<gui_work(boost::any)> success,
-                                                     gui_work failure) {
-  auto service =
-      core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
-  const monitor_token token = list_token_;
-  const std::weak_ptr<message_ctrl*> owner = self_;
-  // The callbacks run on the service's worker: they only hand their copy over.
-  ++message_requests();
-  service->on_success = [token, owner, success](boost::any value) {
-    if (success) post_gui_task(new list_task(token, owner, success(std::move(value))));
-    --message_requests();
-  };
-  service->on_failure = [token, owner, failure](boost::any) {
-    if (failure) post_gui_task(new list_task(token, owner, failure));
-    --message_requests();
-  };
+}  // namespace
+
+message_ctrl::service_ptr message_ctrl::make_load_service(requests::reply_reader success) {
+  auto service = new_message_service();
+  requests_.start(*service, std::move(success), requests::ignoring_value([](message_ctrl& list) {
+    list.notify(EV_NOTIFY, NOTIFY_LOADING_FAILED);
+  }));
   return service;
 }
 
-message_ctrl::service_ptr message_ctrl::make_load_service(std::function<gui_work(boost::any)> success) {
-  const unsigned stamp = stamp_;
-  return make_service(std::move(success), [stamp](message_ctrl& list, const Element&) {
-    if (stamp == list.stamp_) list.notify(EV_NOTIFY, NOTIFY_LOADING_FAILED);
-  });
+message_ctrl::service_ptr message_ctrl::make_action_service(requests::work success, requests::work failure) {
+  auto service = new_message_service();
+  requests_.start(*service, requests::ignoring_value(std::move(success)),
+                  failure ? requests::ignoring_value(std::move(failure)) : requests::reply_reader(),
+                  requests::policy::every);
+  return service;
 }
 
 void message_ctrl::load_page(int page) {
   notify(EV_NOTIFY, NOTIFY_LOADING);
   unsigned delta = core().settings ? core().settings->get_delta() : 0;
   if (delta == 0) delta = static_cast<unsigned>(kDefaultPageSize);
-  const unsigned stamp = ++stamp_;
   const auto first = static_cast<unsigned>(page);
   if (folder_ == TeCore::Svc::VIEW_THREADS) {
-    auto service = make_load_service(
-        payload_to<TeCore::Svc::page_thread>([stamp](message_ctrl& list, TeCore::Svc::page_thread reply) {
-          list.apply_threads(stamp, std::move(reply));
-        }));
+    auto service = make_load_service(requests::payload<TeCore::Svc::page_thread>(
+        [](message_ctrl& list, TeCore::Svc::page_thread reply) { list.apply_threads(std::move(reply)); }));
     service->getThreadsAsync(first, delta).detach();
   } else {
-    auto service = make_load_service(
-        payload_to<TeCore::Svc::page_message>([stamp](message_ctrl& list, TeCore::Svc::page_message reply) {
-          list.apply_messages(stamp, std::move(reply));
-        }));
+    auto service = make_load_service(requests::payload<TeCore::Svc::page_message>(
+        [](message_ctrl& list, TeCore::Svc::page_message reply) { list.apply_messages(std::move(reply)); }));
     service->loadMessagesAsync(static_cast<TeCore::Svc::VIEW_TYPES>(folder_), first, delta).detach();
   }
   if (auto* view = engine::page::page_of(element_))
@@ -156,11 +124,8 @@ void message_ctrl::search() {
     return;
   }
   notify(EV_NOTIFY, NOTIFY_LOADING);
-  const unsigned stamp = ++stamp_;
-  auto service = make_load_service(payload_to<std::vector<TeCore::Mdl::Message>>(
-      [stamp](message_ctrl& list, std::vector<TeCore::Mdl::Message> results) {
-        list.apply_results(stamp, std::move(results));
-      }));
+  auto service = make_load_service(requests::payload<std::vector<TeCore::Mdl::Message>>(
+      [](message_ctrl& list, std::vector<TeCore::Mdl::Message> results) { list.apply_results(std::move(results)); }));
   std::vector<TeCore::Mdl::Message> unused;
   service->searchMessagesAsync(search_text_, unused, 0).detach();
 }
@@ -213,9 +178,8 @@ void message_ctrl::go_to_page(int link_id) {
   load_page(next);
 }
 
-void message_ctrl::apply_threads(unsigned stamp, TeCore::Svc::page_thread page) {
-  if (stamp != stamp_) return;
-  if (page.names_pending && stamp != names_reload_stamp_) reload_when_contacts_ready();
+void message_ctrl::apply_threads(TeCore::Svc::page_thread page) {
+  if (page.names_pending && requests_.newest() != names_reload_) reload_when_contacts_ready();
   const int received = static_cast<int>(page.data.size());
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
@@ -229,24 +193,18 @@ void message_ctrl::reload_when_contacts_ready() {
   waiting_for_contacts_ = true;
   auto contacts = core().make_contact_service ? core().make_contact_service()
                                               : boost::make_shared<TeCore::Svc::ContactService>();
-  const monitor_token token = list_token_;
-  const std::weak_ptr<message_ctrl*> owner = self_;
-  ++message_requests();
   // Reads wait for the refresh under way (or make one) and never fail.
-  contacts->on_success = [token, owner](boost::any) {
-    post_gui_task(new list_task(token, owner, [](message_ctrl& list, const Element&) {
-      list.waiting_for_contacts_ = false;
-      list.save_selection();
-      list.reload();
-      list.names_reload_stamp_ = list.stamp_;
-    }));
-    --message_requests();
-  };
+  requests_.start(*contacts, requests::ignoring_value([](message_ctrl& list) {
+    list.waiting_for_contacts_ = false;
+    list.save_selection();
+    list.reload();
+    list.names_reload_ = list.requests_.newest();
+  }),
+                  {}, requests::policy::every);
   contacts->getContactBookAsync().detach();
 }
 
-void message_ctrl::apply_messages(unsigned stamp, TeCore::Svc::page_message page) {
-  if (stamp != stamp_) return;
+void message_ctrl::apply_messages(TeCore::Svc::page_message page) {
   const int received = static_cast<int>(page.data.size());
   items_.set_messages(std::move(page.data));
   items_.show_threads(false);
@@ -255,8 +213,7 @@ void message_ctrl::apply_messages(unsigned stamp, TeCore::Svc::page_message page
   finish_load(element_);
 }
 
-void message_ctrl::apply_results(unsigned stamp, std::vector<TeCore::Mdl::Message> results) {
-  if (stamp != stamp_) return;
+void message_ctrl::apply_results(std::vector<TeCore::Mdl::Message> results) {
   const int received = static_cast<int>(results.size());
   items_.set_messages(std::move(results));
   items_.show_threads(false);

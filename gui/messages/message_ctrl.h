@@ -5,9 +5,8 @@
 // synchronisation signals by reloading, and carries the row selection and
 // the actions on the checked rows (message_actions.cpp).
 //
-// Every request gets a stamp; a result whose stamp is no longer the newest
-// is dropped, so a slow reply of an earlier folder never shows its rows in
-// the folder chosen since.
+// Each load supersedes the one before: a slow reply of an earlier folder
+// never shows its rows in the folder chosen since.
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
@@ -17,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/element_monitor.h"
+#include "common/request_adapter.h"
 #include "lists/virtual_list.h"
 #include "messages/message_items.h"
 #include "messages/message_selection.h"
@@ -34,10 +33,6 @@ class message_ctrl : public virtual_list {
   void detached(const engine::dom::Element& self) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
-  // Requests whose reply has not been handed to the GUI thread yet, of
-  // every list (tests wait for them).
-  static int requests_under_way();
-
   int folder() const { return folder_; }
   bool searching() const { return searching_; }
   const message_items& items() const { return items_; }
@@ -52,7 +47,7 @@ class message_ctrl : public virtual_list {
 
  private:
   using service_ptr = boost::shared_ptr<TeCore::Svc::MessageService>;
-  using gui_work = std::function<void(message_ctrl&, const engine::dom::Element&)>;
+  using requests = request_adapter<message_ctrl>;
 
   // Loading (message_ctrl.cpp).
   void init();
@@ -66,20 +61,21 @@ class message_ctrl : public virtual_list {
   bool on_click(const engine::dom::Element& list, engine::events::BehaviorEvent& event);
   bool on_link(engine::events::BehaviorEvent& event);
   void show_buttons_for_folder();
-  void apply_threads(unsigned stamp, TeCore::Svc::page_thread page);
+  void apply_threads(TeCore::Svc::page_thread page);
   // A page of conversations named without the address book, which was being
   // fetched: the list loads again once the book is in.
   void reload_when_contacts_ready();
-  void apply_messages(unsigned stamp, TeCore::Svc::page_message page);
-  void apply_results(unsigned stamp, std::vector<TeCore::Mdl::Message> results);
+  void apply_messages(TeCore::Svc::page_message page);
+  void apply_results(std::vector<TeCore::Mdl::Message> results);
   void finish_load(const engine::dom::Element& list);
   void notify(unsigned code, std::uintptr_t reason = 0);
 
-  // Worker side: a new service whose callbacks hand `success` and
-  // `failure` (may be empty) to the GUI thread.
-  service_ptr make_service(std::function<gui_work(boost::any)> success, gui_work failure);
-  void post_work(gui_work work) const;
-  service_ptr make_load_service(std::function<gui_work(boost::any)> success);
+  // A service for a load that supersedes the one before; its failure is
+  // reported while it is the newest.
+  service_ptr make_load_service(requests::reply_reader success);
+  // A service for an action, whose outcome (`failure` may be empty) is
+  // never superseded.
+  service_ptr make_action_service(requests::work success, requests::work failure);
 
   // Selection and actions (message_actions.cpp).
   void press_check(const engine::dom::Element& target, unsigned keys);
@@ -113,22 +109,19 @@ class message_ctrl : public virtual_list {
   engine::dom::Element search_box_;
   engine::dom::Element notifier_;
   engine::dom::Element quick_entry_;
-  monitor_token list_token_;
   int folder_ = TeCore::Svc::VIEW_THREADS;
   bool searching_ = false;
   std::u16string search_text_;
   message_items items_;
   message_selection selection_;
-  unsigned stamp_ = 0;  // the newest request's
   bool waiting_for_contacts_ = false;
   // The load that followed the book's arrival: a page of it that still lacks
   // names (the book could not be had) waits for no other.
-  unsigned names_reload_stamp_ = 0;
+  unsigned names_reload_ = 0;
   boost::signals2::scoped_connection thread_connection_;
   boost::signals2::scoped_connection message_connection_;
   boost::signals2::scoped_connection contact_connection_;
-  // Tasks queued for this object hold it weakly: they run only while it lives.
-  std::shared_ptr<message_ctrl*> self_;
+  requests requests_{*this};
 };
 
 }  // namespace TeGui

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "base/element_monitor.h"
 #include "base/gui_task_queue.h"
 #include "base/program_resources.h"
+#include "common/requests_in_flight.h"
 #include "engine/css/selection.h"
 #include "engine/events/event_types.h"
 
@@ -62,16 +63,42 @@ std::string GuiBench::attribute(std::string_view selector, std::string_view name
   return find(selector).attribute(name);
 }
 
-void GuiBench::pump_until_idle(const std::function<int()>& under_way, int advance_ms) {
-  const auto idle = [&] { return under_way() == 0 && gui_task_queue::instance().empty(); };
+namespace {
+
+bool gui_idle() { return requests_in_flight::instance().count() == 0 && gui_task_queue::instance().empty(); }
+
+}  // namespace
+
+bool GuiBench::pump_until(const std::function<bool()>& done, int advance_ms, std::chrono::seconds limit) {
+  using clock = std::chrono::steady_clock;
+  const auto give_up = clock::now() + limit;
   for (;;) {
+    const auto seen = requests_in_flight::instance().changes();
     if (advance_ms > 0) advance(advance_ms);
     pump();
-    if (idle()) {
-      pump();
-      if (idle()) return;
-    }
-    std::this_thread::yield();
+    if (done()) return true;
+    const auto now = clock::now();
+    if (now >= give_up) return false;
+    if (gui_task_queue::instance().empty())
+      requests_in_flight::instance().wait_for_change(seen, std::min(give_up, now + std::chrono::milliseconds(20)));
+  }
+}
+
+bool GuiBench::idle_twice() {
+  if (!gui_idle()) return false;
+  pump();
+  return gui_idle();
+}
+
+bool GuiBench::settle(std::string_view what, int advance_ms) {
+  const bool settled = pump_until([this] { return idle_twice(); }, advance_ms);
+  EXPECT_TRUE(settled) << "waited for " << what << " to end, with " << requests_in_flight::instance().count()
+                       << " still out";
+  return settled;
+}
+
+void GuiBench::pump_until_idle(int advance_ms) {
+  while (!pump_until([this] { return idle_twice(); }, advance_ms)) {
   }
 }
 

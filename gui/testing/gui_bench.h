@@ -10,6 +10,7 @@
 // read what the page shows; each pumps the loop until nothing is left to
 // run.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,10 +58,18 @@ class GuiBench {
   // the core's reconnect clock with it.
   void pump() { page_.pump(); }
   void advance(int ms);
-  // For benchmarks: pumps (after advancing the clock by `advance_ms`) until
-  // `under_way()` is 0 and no GUI task waits, twice in a row, since a task
-  // may start another request; yields to the workers between rounds.
-  void pump_until_idle(const std::function<int()>& under_way, int advance_ms = 0);
+  // Pumps (after advancing the clock by `advance_ms`) until `done` holds;
+  // between rounds it waits for a request of the GUI to start or end, a
+  // little at a time, since signals and other work wake it too. False when
+  // `limit` passed first.
+  bool pump_until(const std::function<bool()>& done, int advance_ms = 0,
+                  std::chrono::seconds limit = std::chrono::seconds(60));
+  // Pumps until no request of the GUI is out and no GUI task waits, twice
+  // in a row, since a task may start another request. False (and the
+  // calling test fails, naming `what`) when that never came.
+  bool settle(std::string_view what = "the GUI's requests", int advance_ms = 0);
+  // For benchmarks: `settle` without a deadline.
+  void pump_until_idle(int advance_ms = 0);
 
   // Page access by selector; a missing element fails the calling test.
   engine::dom::Element find(std::string_view selector) const;
@@ -83,6 +92,8 @@ class GuiBench {
 
  private:
   std::intptr_t frame_proc(const engine::loop::Message& message);
+  // Nothing out and nothing queued, before and after one more pump.
+  bool idle_twice();
 
   core_bench core_;
   engine::events::BehaviorRegistry registry_;

@@ -11,6 +11,7 @@
 #include "base/app_events.h"
 #include "base/confirm_delete.h"
 #include "base/gui_task_queue.h"
+#include "common/requests_in_flight.h"
 #include "contacts/contact_ctrl.h"
 #include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_form.h"
@@ -109,7 +110,7 @@ class ContactEditorTest : public ::testing::Test {
   // not enough.
   // The list beside the form starts its loads on a timer.
   void settle() {
-    for (int i = 0; i < 8 || contact_ctrl::loads_under_way() > 0; ++i) {
+    for (int i = 0; i < 8 || requests_in_flight::instance().count() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       TeCore::Util::wait_for_workers(std::chrono::seconds(60));
       bench.advance(2);

@@ -33,17 +33,7 @@ class ContactPanelTest : public MessageListTest {
     settle_contacts();
   }
 
-  void settle_contacts() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      settle();
-      bench.advance(2);
-      settle();
-      if (contact_group_ctrl::requests_under_way() == 0 && TeGui::gui_task_queue::instance().empty()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "the contacts never arrived";
-  }
+  void settle_contacts() { bench.settle("the contacts' reads", 2); }
 
   std::vector<Element> contact_rows(const char* role = "[role=option],[role=options]") const {
     return bench.page().find_all(std::string("#contact-group-list ") + role);

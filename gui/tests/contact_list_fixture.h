@@ -45,22 +45,7 @@ class ContactListTest : public MessageListTest {
     settle_list();
   }
   // Runs the start timer and waits until no load is under way.
-  void settle_list() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto idle = [] {
-      return TeGui::contact_ctrl::loads_under_way() == 0 && TeGui::gui_task_queue::instance().empty();
-    };
-    while (std::chrono::steady_clock::now() < give_up) {
-      bench.advance(2);
-      bench.pump();
-      if (idle()) {
-        bench.pump();
-        if (idle()) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "the contact list never settled";
-  }
+  void settle_list() { bench.settle("the contact list's loads", 2); }
 
   void send(const char* list, unsigned code, std::uintptr_t reason = 0) {
     bench.page().view().send_event(bench.find(list), code, reason);

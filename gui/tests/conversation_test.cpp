@@ -110,18 +110,7 @@ class ConversationTest : public ::testing::Test {
     page().mouse(engine::events::kMouseUp, target, engine::events::kMainButton);
   }
 
-  void settle() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      bench.pump();
-      if (thread_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) {
-        bench.pump();
-        if (thread_ctrl::requests_under_way() == 0 && gui_task_queue::instance().empty()) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "the conversation never settled";
-  }
+  void settle() { bench.settle("the conversation's requests"); }
   std::vector<Element> all(const std::string& selector) {
     return engine::css::select_all(page().root(), selector);
   }

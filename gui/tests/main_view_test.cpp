@@ -13,7 +13,6 @@
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
-#include "message_list_settle.h"
 #include "painted_image.h"
 #include "signin_fixture.h"
 #include "tecore/platform/package_launcher.h"
@@ -59,7 +58,7 @@ class MainViewTest : public signin_fixture {
     bench.signals().signalContactChanged(action, std::move(value));
     bench.pump();
   }
-  void settle_message_list() { testing::settle_message_list(bench); }
+  void settle_message_list() { bench.settle("the message list's loads"); }
   // The signed-in account's conversations on the simulator: `count` numbers
   // 1390000000<n>, the newest first; the newest is the contact "Li Lei" and
   // the next two carry a web address in their text.
@@ -360,12 +359,7 @@ TEST_F(MainViewTest, ConversationsSharingAKeyButNotAThreadKeepTheirWindows) {
   EXPECT_EQ(view->conversations().find(first)->window.get(), first_window);
 
   // Both windows' first pages are in before the message comes.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (thread_ctrl::requests_under_way() != 0 || !gui_task_queue::instance().empty()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the conversations' pages never came";
-    bench.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(bench.settle("the conversations' pages"));
   TeCore::Mdl::Message message = incoming(u"13900000001");
   message.thread_id = 6;
   message.id = 777;

@@ -25,7 +25,6 @@
 #include "engine/dom/states.h"
 #include "engine/layout/page_layout.h"
 #include "engine/testing/test_page.h"
-#include "message_list_settle.h"
 #include "messages/message_ctrl.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
@@ -161,7 +160,7 @@ class MessageListTest : public ::testing::Test {
   }
 
   // Runs until no request is under way and the loop is idle.
-  void settle() { TeGui::testing::settle_message_list(bench); }
+  void settle() { bench.settle("the message list's loads"); }
 
   Element list() const { return bench.find("#message-ctrl"); }
   std::vector<Element> rows() const { return bench.page().find_all("#message-list [role=option]"); }

@@ -2,8 +2,8 @@
 // rows, signals, search and the stamps that keep late replies out.
 #include <boost/thread/thread.hpp>
 #include <chrono>
-#include <thread>
 
+#include "common/requests_in_flight.h"
 #include "devservice/reply.h"
 #include "engine/paint/render.h"
 #include "message_list_fixture.h"
@@ -102,12 +102,7 @@ TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
   ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10))) << "the book's request never came";
   bench.page().view().layout().set_viewport({420, 1600});
   ASSERT_TRUE(bench.load_page(1001));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (rows().size() != 1u) {
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the list waited for the address book";
-    bench.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 1u; })) << "the list waited for the address book";
   EXPECT_EQ(shown_names(), std::vector<std::string>{"13800000002"});
   gate->open();
   sign_in_refresh.join();
@@ -260,13 +255,10 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
   // The trash answers while the inbox reply waits (settling would wait for
   // that one too, until the core gives it up).
   bench.click("button[btnid=\"16\"][value=\"5\"]");
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (list().has_state(engine::dom::kStateBusy) || rows().size() != 1u || nav_text(bench) != "1-1 1") {
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the trash did not answer";
-    bench.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(TeGui::message_ctrl::requests_under_way(), 1);  // the inbox's, still held
+  ASSERT_TRUE(bench.pump_until([this] {
+    return !list().has_state(engine::dom::kStateBusy) && rows().size() == 1u && nav_text(bench) == "1-1 1";
+  })) << "the trash did not answer";
+  EXPECT_EQ(TeGui::requests_in_flight::instance().count(), 1);  // the inbox's, still held
   gate->open();
   settle();
   ASSERT_EQ(rows().size(), 1u);

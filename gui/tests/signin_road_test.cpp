@@ -24,7 +24,6 @@
 #include "engine/paint/render.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "keep_png.h"
-#include "message_list_settle.h"
 #include "main/main_view.h"
 #include "road_fixture.h"
 #include "signin/sign_in_slot.h"
@@ -208,7 +207,7 @@ TEST_F(SignInRoad, ASessionTheServiceClosedSignsInAgainOrSaysItEnded) {
     SCOPED_TRACE(refused ? "sign-in refused" : "signed in again");
     // A request that reaches the service reports the network online again:
     // the list's load must be over before the session goes.
-    settle_message_list(bench);
+    bench.settle("the message list's loads");
     const std::string closed = bench.sessions().get_session_id();
     ASSERT_TRUE(settle([this] { return road.phone(u"demo").pending() == 0; })) << "waited for a held poll";
     if (refused)
