@@ -16,8 +16,6 @@ using engine::dom::Element;
 using TeCore::Mdl::Contact;
 
 namespace {
-
-constexpr int kNamelessText = 32;
 // The label of each field kind the card shows, by ZRPContactFieldType.
 constexpr const char16_t* kFieldLabels[] = {u"field-title", u"field-mobile",  u"field-phone", u"field-fax",
                                             u"field-email", u"field-address", u"field-note"};
@@ -59,7 +57,7 @@ void contact_group_ctrl::refresh_card() {
   Element card = card_;
   card.set_attribute("contact-id", std::to_string(contact->id));
   if (Element name = engine::css::select_first(card, ".name"))
-    name.set_text(TeCore::utf16_to_utf8(contact->getDisplayName(load_string(kNamelessText).c_str())));
+    name.set_text(TeCore::utf16_to_utf8(contact->getDisplayName(load_string(IDS_UNNAMED).c_str())));
   Element fields = engine::css::select_first(card, ".fields");
   if (fields && fields.child_count() > 0) fill_fields(fields, *contact);
   auto* view = engine::page::page_of(card_);

@@ -18,12 +18,10 @@ using TeCore::Mdl::Contact;
 
 namespace {
 
-constexpr int kNamelessText = 32;
-
 std::string utf8(const std::u16string& text) { return TeCore::utf16_to_utf8(text); }
 
 std::u16string shown_name(const Contact& contact) {
-  return contact.getDisplayName(load_string(kNamelessText).c_str());
+  return contact.getDisplayName(load_string(IDS_UNNAMED).c_str());
 }
 
 void set_part(const Element& row, const char* selector, const std::u16string& text, bool shown) {
