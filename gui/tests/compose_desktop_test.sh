@@ -72,8 +72,8 @@ xdotool type --delay 30 demo
 xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
-eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
-frame=$(window_named '^Kilvo<demo>$')
+eventually 400 take_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
+frame=$taken_window
 
 # "新信息" would move under a line of the bar coming or going (the quiet
 # phone sends none): aimed anew when a click missed.

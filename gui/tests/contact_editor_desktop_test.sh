@@ -82,8 +82,8 @@ xdotool type --delay 30 demo
 xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
-eventually 400 has_window "^$main_title\$" || fail "the main page did not come (title)"
-frame=$(window_named "^$main_title\$")
+eventually 400 take_window "^$main_title\$" || fail "the main page did not come (title)"
+frame=$taken_window
 eventually shown "$main_title" "$contacts_tab" || fail "the main page has no contacts tab"
 click_in "$frame" "$main_title" "$contacts_tab"
 eventually shown "$main_title" "$groups" || fail "the contacts panel shows no groups"
@@ -92,8 +92,8 @@ shoot contacts-panel
 
 # "添加" opens the manager on a new contact, the focus in the family name.
 click_in "$frame" "$main_title" "$add_button"
-eventually has_window "^$manager_title\$" || fail "the contacts manager did not open"
-manager=$(window_named "^$manager_title\$")
+eventually take_window "^$manager_title\$" || fail "the contacts manager did not open"
+manager=$taken_window
 eventually shown "$manager_title" '#f-lastname' || fail "the manager shows no form"
 eventually shown "$manager_title" "$save_button" || fail "a new contact shows no save button"
 xdotool windowactivate --sync "$manager" 2>/dev/null || true
@@ -114,9 +114,9 @@ shoot_manager contacts-manager-saved
 
 # Delete asks first: "Yes" is the box's right button, on its bottom row.
 click_in "$manager" "$manager_title" "$delete_button"
-eventually has_window '^删除$' || fail "deleting did not ask"
+eventually take_window '^删除$' || fail "deleting did not ask"
 import -window root "$artifacts/contacts-manager-confirm.png"
-box=$(window_named '^删除$')
+box=$taken_window
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove --window "$box" $((WIDTH * 3 / 4)) $((HEIGHT - 16)) click 1
 eventually reminder_is 'TestWalker 已删除. 恢复' || fail "no 已删除 reminder: $(text_of "$manager_title" "$reminder")"

@@ -58,8 +58,8 @@ xdotool type --delay 30 demo
 xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
-eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
-frame=$(window_named '^Kilvo<demo>$')
+eventually 400 take_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
+frame=$taken_window
 main='Kilvo<demo>$'
 eventually 400 shown "$main" "$rows" 0 || fail "no conversation rows"
 eventually 200 eval '! shown "$main" "#notifier"' || fail "the loading line stays: $(text_of "$main" '#notifier')"
@@ -70,8 +70,8 @@ shoot conversation-main
 at=$(middle_of "$main" "$rows" 0) || fail "no box for the first row"
 # shellcheck disable=SC2086
 xdotool mousemove --window "$frame" $at click 1
-eventually 200 has_window '的短信$' || fail "no conversation window opened from the list"
-window=$(window_named '的短信$')
+eventually 200 take_window '的短信$' || fail "no conversation window opened from the list"
+window=$taken_window
 conversation='与 .* 的短信$'
 eventually 200 eval '(($(count_of "$conversation" "$bubbles") > 0))' || fail "no bubbles in the conversation"
 sleep 0.5

@@ -75,8 +75,8 @@ xdotool type --delay 30 demo
 xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
-eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
-frame=$(window_named '^Kilvo<demo>$')
+eventually 400 take_window '^Kilvo<demo>$' || fail "the main page did not come (title)"
+frame=$taken_window
 eventually 400 shown "$rows" 0 || fail "no conversation rows"
 eventually 200 eval '! shown "#notifier"' || fail "the loading line stays: $(text_of '#notifier')"
 sleep 0.5

@@ -108,8 +108,8 @@ eventually 200 eval '! phone_offline_line' || fail "the phone-offline line staye
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 eventually 200 probed 'Kilvo<demo>' "$settings_link" >/dev/null || fail "the probe saw no settings link"
 click_element "$frame" 'Kilvo<demo>' "$settings_link"
-eventually 100 has_window '^设置$' || fail "the dashboard's link opened no settings window"
-settings=$(window_named '^设置$')
+eventually 100 take_window '^设置$' || fail "the dashboard's link opened no settings window"
+settings=$taken_window
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.5
 eventually 200 probed '设置' '#f-proxy-port' >/dev/null || fail "the probe saw no settings page"

@@ -18,6 +18,9 @@ fail() {
   cat "$work/tegui.log" >&2 || true
   exit 1
 }
+# A step that fails outside a check ends the test through `set -e`; say
+# which, rather than end with no word.
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" ended with $?" >&2' ERR
 # Polls a condition every 50 ms until it holds. The number, when given, is
 # the polls a quiet machine needs at most (default 200: ten seconds); the
 # deadline is four times that and never under a minute, so that a machine

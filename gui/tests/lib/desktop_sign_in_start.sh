@@ -35,10 +35,17 @@ export KILVO_TLS_CA_FILE=$pki/ca.pem
 "$tegui" >"$work/tegui.log" 2>&1 &
 tegui_pid=$!
 
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
 has_window() { [[ -n $(window_named "$1") ]]; }
-eventually 1200 has_window '^Kilvo$' || fail "the frame did not open"
-frame=$(window_named '^Kilvo$')
+# Like has_window, and keeps the id in $taken_window: a window the window
+# manager is just reparenting is unmapped for a moment, so the id is taken
+# in the same look that saw the window.
+take_window() {
+  taken_window=$(window_named "$1")
+  [[ -n $taken_window ]]
+}
+eventually 1200 take_window '^Kilvo$' || fail "the frame did not open"
+frame=$taken_window
 shoot() { import -window "$frame" "$artifacts/$1.png" 2>/dev/null; }
 differs_from() {
   shoot "$2" && [[ $(compare -metric AE "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true) != 0 ]]
