@@ -118,13 +118,14 @@ void tray_wnd::animation_step() {
 }
 
 std::vector<MenuItem> tray_wnd::prepare_menu() const {
+  const auto text = [](int id) { return TeCore::utf16_to_utf8(load_string(id)); };
   std::vector<MenuItem> menu = {
-      {ID_OPEN_MAIN, "打开主窗口", false, false, true},
+      {ID_OPEN_MAIN, text(IDS_TRAY_MENU_OPEN_MAIN), false, false, true},
       {0, "", true},
-      {ID_SIGN_OUT, "登出"},
-      {ID_ABOUT, "关于"},
+      {ID_SIGN_OUT, text(IDS_TRAY_MENU_SIGN_OUT)},
+      {ID_ABOUT, text(IDS_TRAY_MENU_ABOUT)},
       {0, "", true},
-      {ID_EXIT, "退出"},
+      {ID_EXIT, text(IDS_TRAY_MENU_EXIT)},
   };
   if (core().sessions->login_state() == session_manager::LOGGED_OUT) menu[2].grayed = true;
   return menu;

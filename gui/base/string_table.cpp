@@ -33,6 +33,10 @@ const std::map<int, std::u16string>& strings() {
       {IDS_TRAY_SIGNING_IN, u"Kilvo\n状态: 登录中..."},
       {IDS_TRAY_PHONE_ONLINE, u"Kilvo\n状态: 在线\n手机: 在线"},
       {IDS_TRAY_PHONE_OFFLINE, u"Kilvo\n状态: 在线\n手机: 离线"},
+      {IDS_TRAY_MENU_OPEN_MAIN, u"打开主窗口"},
+      {IDS_TRAY_MENU_SIGN_OUT, u"登出"},
+      {IDS_TRAY_MENU_ABOUT, u"关于"},
+      {IDS_TRAY_MENU_EXIT, u"退出"},
       // The service's web pages live on its web host, port 8000.
       {IDS_REGISTER_URL, u"http://localhost:8000/register.php"},
       {IDS_RESET_PASSWORD_URL, u"http://localhost:8000/reset_password.php"},
