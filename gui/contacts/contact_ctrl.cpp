@@ -39,10 +39,7 @@ boost::shared_ptr<ContactService> new_service() {
 
 }  // namespace
 
-contact_ctrl::contact_ctrl(BehaviorRegistry& registry) : contact_ctrl("contact-ctrl", registry) {}
-
-contact_ctrl::contact_ctrl(std::string name, BehaviorRegistry& registry)
-    : virtual_list(std::move(name), kContactListEvents, registry) {}
+contact_ctrl::contact_ctrl() : virtual_list(kContactListEvents) {}
 
 contact_ctrl::~contact_ctrl() {
   if (service_) service_->cancel();
@@ -69,8 +66,7 @@ void contact_ctrl::attach_hook(const Element& list) {
   if (auto* view = engine::page::page_of(list)) view->set_timer(list, kStartTimer, 1);
 }
 
-void contact_ctrl::detached(const Element& self) {
-  if (self != element_) return;
+void contact_ctrl::detach_hook(const Element& /*list*/) {
   connection_.disconnect();
   // The load under way ends without a result.
   if (service_) service_->cancel();

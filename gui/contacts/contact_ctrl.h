@@ -29,10 +29,9 @@ namespace TeGui {
 
 class contact_ctrl : public virtual_list {
  public:
-  explicit contact_ctrl(engine::events::BehaviorRegistry& registry);
+  contact_ctrl();
   ~contact_ctrl() override;
 
-  void detached(const engine::dom::Element& self) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
   bool searching() const { return searching_; }
@@ -45,11 +44,10 @@ class contact_ctrl : public virtual_list {
   const TeCore::Mdl::Contact* current_contact() const;
 
  protected:
-  contact_ctrl(std::string name, engine::events::BehaviorRegistry& registry);
-
   void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
   unsigned item_count() const override { return static_cast<unsigned>(items().size()); }
   void attach_hook(const engine::dom::Element& list) override;
+  void detach_hook(const engine::dom::Element& list) override;
   bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
   bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
   void current_changed() override;

@@ -40,8 +40,7 @@ boost::shared_ptr<ContactService> new_group_service() {
 
 }  // namespace
 
-contact_group_ctrl::contact_group_ctrl(BehaviorRegistry& registry)
-    : virtual_list("contact-group-ctrl", kContactGroupEvents, registry) {}
+contact_group_ctrl::contact_group_ctrl() : virtual_list(kContactGroupEvents) {}
 
 contact_group_ctrl::~contact_group_ctrl() = default;
 
@@ -66,7 +65,7 @@ void contact_group_ctrl::attach_hook(const Element& panel) {
   if (auto* view = engine::page::page_of(panel)) view->set_timer(panel, kGroupStartTimer, 1);
 }
 
-void contact_group_ctrl::detached(const Element& /*self*/) {
+void contact_group_ctrl::detach_hook(const Element& /*list*/) {
   contact_connection_.disconnect();
   group_connection_.disconnect();
   TeCore::_history.set_expanded_group_ids(expanded_);

@@ -33,10 +33,9 @@ class contact_group_ctrl : public virtual_list {
     bool expanded = false;
   };
 
-  explicit contact_group_ctrl(engine::events::BehaviorRegistry& registry);
+  contact_group_ctrl();
   ~contact_group_ctrl() override;
 
-  void detached(const engine::dom::Element& self) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
 
@@ -50,6 +49,7 @@ class contact_group_ctrl : public virtual_list {
   void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
   unsigned item_count() const override;
   void attach_hook(const engine::dom::Element& list) override;
+  void detach_hook(const engine::dom::Element& list) override;
   bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
   bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
   void key_hook(const engine::dom::Element& list, engine::events::KeyEvent& event) override;

@@ -20,9 +20,6 @@ namespace {
 constexpr char16_t kEveryContact[] = u"*";
 }  // namespace
 
-contact_search_ctrl::contact_search_ctrl(BehaviorRegistry& registry)
-    : contact_ctrl("contact-search-ctrl", registry) {}
-
 void contact_search_ctrl::attach_hook(const Element& list) {
   contact_ctrl::attach_hook(list);
   filter_ = MOBILE_ONLY;

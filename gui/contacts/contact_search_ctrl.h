@@ -14,8 +14,6 @@ class contact_search_ctrl : public contact_ctrl {
  public:
   enum number_filter : int { ALL_NUMBERS = 0, MOBILE_ONLY = 1 };
 
-  explicit contact_search_ctrl(engine::events::BehaviorRegistry& registry);
-
   int filter() const { return filter_; }
 
  protected:

@@ -54,8 +54,12 @@ int scroll_command(unsigned key) {
 
 }  // namespace
 
-virtual_list::virtual_list(std::string name, unsigned subscription, BehaviorRegistry& registry)
-    : Behavior(std::move(name), subscription, registry) {}
+virtual_list::virtual_list(unsigned subscription) : EventHandler(subscription) {}
+
+void virtual_list::detached(const Element& self) {
+  detach_hook(self);
+  delete this;
+}
 
 void virtual_list::attached(const Element& self) {
   Element(self).set_state(engine::dom::kStateBusy);

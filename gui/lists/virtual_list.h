@@ -10,20 +10,25 @@
 // first "[role]" child is the template row) and "[type=vscrollbar]"; the
 // container's parent gives the visible height. Derived behaviors post event
 // 304 when new items are in place.
+//
+// Each list element gets a handler of its own (`list_behavior`), which lives
+// from the element's binding to its release: the rows, the page and the
+// selection of one list are never another's.
 
 #include <memory>
-#include <string>
 
 #include "engine/dom/element.h"
 #include "engine/events/behavior.h"
 
 namespace TeGui {
 
-class virtual_list : public engine::events::Behavior {
+class virtual_list : public engine::events::EventHandler {
  public:
-  virtual_list(std::string name, unsigned subscription, engine::events::BehaviorRegistry& registry);
+  explicit virtual_list(unsigned subscription);
 
   void attached(const engine::dom::Element& self) override;
+  // Runs `detach_hook`, then deletes the handler.
+  void detached(const engine::dom::Element& self) final;
   bool on_mouse(const engine::dom::Element& self, engine::events::MouseEvent& event) override;
   bool on_key(const engine::dom::Element& self, engine::events::KeyEvent& event) override;
   bool on_scroll(const engine::dom::Element& self, engine::events::ScrollEvent& event) override;
@@ -44,6 +49,8 @@ class virtual_list : public engine::events::Behavior {
   int current() const { return current_; }
   const engine::dom::Element& container() const { return container_; }
   const engine::dom::Element& scroll_bar() const { return scroll_bar_; }
+  // Expires when the handler is deleted.
+  std::weak_ptr<const void> life() const { return alive_; }
 
  protected:
   // Fills `row` for item `index` and gives it a `role` other than "none".
@@ -51,6 +58,8 @@ class virtual_list : public engine::events::Behavior {
                            int count) = 0;
   virtual unsigned item_count() const = 0;
   virtual void attach_hook(const engine::dom::Element& /*list*/) {}
+  // The element lets the list go (or is gone: `list` may be empty).
+  virtual void detach_hook(const engine::dom::Element& /*list*/) {}
   virtual bool mouse_hook(const engine::dom::Element& /*list*/, engine::events::MouseEvent& /*event*/) {
     return false;
   }

@@ -36,8 +36,7 @@ constexpr int kNoticeSpam = 0x20;
 
 }  // namespace
 
-message_ctrl::message_ctrl(BehaviorRegistry& registry)
-    : virtual_list("message-ctrl", kMessageCtrlEvents, registry) {}
+message_ctrl::message_ctrl() : virtual_list(kMessageCtrlEvents) {}
 
 message_ctrl::~message_ctrl() = default;
 
@@ -58,7 +57,7 @@ void message_ctrl::attach_hook(const Element& list) {
   if (auto* view = engine::page::page_of(list)) view->post_event(list, EV_PAGE_READY, 0, list);
 }
 
-void message_ctrl::detached(const Element& /*self*/) {
+void message_ctrl::detach_hook(const Element& /*list*/) {
   thread_connection_.disconnect();
   message_connection_.disconnect();
   contact_connection_.disconnect();

@@ -27,10 +27,9 @@ namespace TeGui {
 
 class message_ctrl : public virtual_list {
  public:
-  explicit message_ctrl(engine::events::BehaviorRegistry& registry);
+  message_ctrl();
   ~message_ctrl() override;
 
-  void detached(const engine::dom::Element& self) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
   int folder() const { return folder_; }
@@ -42,6 +41,7 @@ class message_ctrl : public virtual_list {
   void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
   unsigned item_count() const override { return static_cast<unsigned>(items_.count()); }
   void attach_hook(const engine::dom::Element& list) override;
+  void detach_hook(const engine::dom::Element& list) override;
   bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
   bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
 

@@ -6,6 +6,7 @@
 #include "contact_list_fixture.h"
 #include "contacts/contact_search_ctrl.h"
 #include "engine/events/key_codes.h"
+#include "lists/list_behavior.h"
 #include "tecore/session/actions.h"
 
 namespace message_list_test {
@@ -20,7 +21,10 @@ constexpr char kPickList[] = "#contact-editor";
 
 class ManagerListTest : public ContactListTest {
  protected:
-  contact_ctrl& list() { return dynamic_cast<contact_ctrl&>(*bench.registry().find("contact-ctrl")); }
+  contact_ctrl& list() {
+    auto& lists = dynamic_cast<TeGui::list_behavior<contact_ctrl>&>(*bench.registry().find("contact-ctrl"));
+    return *lists.handler_for(bench.find(kManagerList));
+  }
   std::vector<int> shown_ids() {
     std::vector<int> ids;
     for (const Contact& contact : list().items()) ids.push_back(contact.id);
@@ -146,7 +150,9 @@ TEST_F(ManagerListTest, AnEmptyAddressBookListsNothingAndAnnouncesNothing) {
 class PickListTest : public ContactListTest {
  protected:
   contact_search_ctrl& list() {
-    return dynamic_cast<contact_search_ctrl&>(*bench.registry().find("contact-search-ctrl"));
+    auto& lists =
+        dynamic_cast<TeGui::list_behavior<contact_search_ctrl>&>(*bench.registry().find("contact-search-ctrl"));
+    return *lists.handler_for(bench.find(kPickList));
   }
   std::vector<std::u16string> numbers() {
     std::vector<std::u16string> shown;
