@@ -59,8 +59,8 @@ void core_thread_source::answer(unsigned number, bool ok, const boost::any& valu
 void core_thread_source::load_page(const thread_request& request, page_done done, load_failed failed) {
   service_ptr service = start({std::move(done), std::move(failed), {}, {}});
   std::vector<Message> scratch;
-  service->getMessagesByThreadAsync(request.thread_id, request.key, scratch, request.message_id, request.around,
-                                    request.older);
+  service->getMessagesByThreadAsync(request.thread_id, request.key, scratch, request.message_id,
+                                    request.around, request.older);
 }
 
 void core_thread_source::remove_message(int id, std::function<void()> done, std::function<void()> failed) {

@@ -50,14 +50,16 @@ std::size_t index_after(const Element& element) { return static_cast<std::size_t
 
 }  // namespace
 
-merged_bubbles merge_page(Element panel, const thread_templates& templates, const thread_page_change& change) {
+merged_bubbles merge_page(Element panel, const thread_templates& templates,
+                          const thread_page_change& change) {
   merged_bubbles out;
   for (std::size_t i = 0; i < change.added.size() && i < change.positions.size(); ++i) {
     const std::vector<Element> bubbles = bubbles_in(panel);
     const std::size_t at = change.positions[i] < bubbles.size()
                                ? static_cast<std::size_t>(bubbles[change.positions[i]].index())
                                : panel.child_count();
-    out.last = insert_html(panel, TeCore::utf16_to_utf8(render_message(templates, change.added[i], true)), at);
+    const std::u16string html = render_message(templates, change.added[i], true);
+    out.last = insert_html(panel, TeCore::utf16_to_utf8(html), at);
     if (!out.first) out.first = out.last;
   }
   if (!out.first) return out;

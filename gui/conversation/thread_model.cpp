@@ -131,8 +131,9 @@ void thread_model::join(const std::vector<Message>& page, thread_page_change& ch
       (change.added.empty() ? met_before : met_after) = true;
       continue;
     }
-    const auto newer = std::find_if(shown_.begin(), shown_.end(),
-                                    [&](const Message& shown) { return thread_time(shown) > thread_time(*it); });
+    const auto newer = std::find_if(shown_.begin(), shown_.end(), [&](const Message& shown) {
+      return thread_time(shown) > thread_time(*it);
+    });
     const auto at = static_cast<std::size_t>(newer - shown_.begin());
     shown_.insert(newer, *it);
     if (change.added.empty())

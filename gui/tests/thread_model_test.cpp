@@ -314,7 +314,8 @@ TEST_F(ThreadModelTest, APageAroundAMessageJoinsWithTheLinksItsGapsNeed) {
   const row rows[] = {
       {"older than everything shown", 60, 79, 0, 20, 39, 30, true,
        thread_page_change::before_mark::earlier_link},
-      {"touching the shown ones", 30, 49, 0, 10, 30, 20, false, thread_page_change::before_mark::earlier_link},
+      {"touching the shown ones", 30, 49, 0, 10, 30, 20, false,
+       thread_page_change::before_mark::earlier_link},
       {"between shown ones", 1, 19, 90, 40, 59, 50, true, thread_page_change::before_mark::gap_link},
   };
   for (const row& r : rows) {
@@ -409,7 +410,8 @@ TEST_F(ThreadModelTest, AStateReportReachesItsOwnMessage) {
   Message other_thread = report(7, 0, Message::STATUS_FAILED);
   other_thread.thread_id = kPeerThread + 1;
   const row rows[] = {
-      {"the first send accepted", report(7, 555, Message::STATUS_ACCEPTED), 20, Message::STATUS_ACCEPTED, 555},
+      {"the first send accepted", report(7, 555, Message::STATUS_ACCEPTED), 20, Message::STATUS_ACCEPTED,
+       555},
       {"the second refused", report(8, 0, Message::STATUS_FAILED), 21, Message::STATUS_FAILED, 0},
       {"delivered by the id the acceptance gave", report(0, 4343, Message::STATUS_DELIVERED), 22,
        Message::STATUS_DELIVERED, 4343},
