@@ -1,7 +1,6 @@
 #include "conversation/thread_ctrl.h"
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 
 #include "base/app_events.h"
 #include "base/confirm_delete.h"
@@ -21,7 +20,6 @@ namespace TeGui {
 using engine::dom::Element;
 using namespace engine::events;
 using TeCore::Mdl::Message;
-using TeCore::Svc::MessageService;
 
 namespace {
 
@@ -39,16 +37,6 @@ int int_attribute(const Element& element, std::string_view name) {
   } catch (...) {
     return 0;
   }
-}
-
-std::string selector_for(int id, int direction) {
-  return "[msg-id=" + std::to_string(id) + "][msg-dir=" + std::to_string(direction) + "]";
-}
-
-std::uintptr_t thread_id_of(const std::vector<Message>& page) {
-  for (const Message& message : page)
-    if (message.thread_id > 0) return static_cast<std::uintptr_t>(message.thread_id);
-  return 0;
 }
 
 // A bubble being sent shows its picture as the loading mark, titled so.
@@ -80,7 +68,10 @@ void thread_ctrl::attached(const Element& self) {
   if (Element note = engine::css::select_first(root, ".rejected")) templates_.note = wide(note.outer_html());
   notifier_ = engine::css::select_first(root, "#notifier");
   watch_.watch(engine::css::select_first(root, "#thread-panel"), panel_);
-  requests_.bind(monitor_table::instance().watch(self));
+  const monitor_token element = monitor_table::instance().watch(self);
+  requests_.bind(element);
+  source_ = std::make_unique<core_thread_source>(element);
+  model_ = std::make_unique<thread_model>(*source_, model_listener());
   if (core().signals)
     session_ = core().signals->session_changed.connect(
         [this](int action, boost::any value) { on_session_signal(action, value); });
@@ -90,10 +81,26 @@ void thread_ctrl::attached(const Element& self) {
 void thread_ctrl::detached(const Element& self) {
   session_.disconnect();
   watch_.stop();
-  // Replies still under way find no view (the adapter goes with it); an
+  // Replies still under way find no source (it goes with this handler); an
   // interrupt of a worker that may be ending is not worth its risk.
   self_ = panel_ = notifier_ = Element();
   ElementHandler::detached(self);  // deletes this
+}
+
+thread_model::listener thread_ctrl::model_listener() {
+  thread_model::listener heard;
+  heard.page_shown = [this](const thread_page_change& change) { show_page(change); };
+  heard.load_failed = [this](const std::u16string& text) { show_fault(text); };
+  heard.seeking = [this](bool column_empty) { seek_message(column_empty); };
+  heard.bring_into_view = [this](int id) {
+    watch_.leave();
+    scroll_to_message(id);
+  };
+  heard.appended = [this](const Message& message) { add_message(message); };
+  heard.updated = [this](std::size_t index, const Message& message) { update_message(index, message); };
+  heard.removed = [this](std::size_t index) { remove_bubble(index); };
+  heard.delete_finished = [this](bool ok) { delete_finished(ok); };
+  return heard;
 }
 
 void thread_ctrl::post_signed_in() {
@@ -110,51 +117,36 @@ void thread_ctrl::on_session_signal(int action, const boost::any& /*value*/) {
 
 void thread_ctrl::post_work(gui_work work) const { requests_.post(std::move(work)); }
 
-thread_ctrl::service_ptr thread_ctrl::make_service(requests::reply_reader success, failure_work failure) {
-  auto service =
-      core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
-  requests_.start(*service, std::move(success), failure ? requests::payload<std::u16string>(std::move(failure)) : requests::reply_reader(),
-                  requests::policy::every);
-  return service;
-}
-
-// The request in flight is replaced here; the one it replaces runs on, but
-// its reply lands in a task that checks the view is still there.
-void thread_ctrl::load_page(bool is_search, bool older) {
-  if (core().sessions && core().sessions->network_state() != TeCore::Svc::session_manager::NETWORK_ONLINE)
-    return;
-  if (target_.thread_id <= 0 && target_.key.empty()) return;
-  request_page(is_search, older);
-}
-
-// A message the column shows already is only brought into view; one it
-// does not show comes with its page, which joins the column in time order.
-void thread_ctrl::reload_at_message() {
-  if (target_.message_id <= 0) return;
-  const std::string selector = "[msg-id=\"" + std::to_string(target_.message_id) + "\"]";
-  watch_.leave();
-  if (Element shown = engine::css::select_first(panel_, selector)) {
-    if (auto* view = engine::page::page_of(self_)) view->scroll_into_view(shown);
-    return;
+Element thread_ctrl::bubble_at(std::size_t index) const {
+  std::size_t seen = 0;
+  for (const Element& child : panel_.children()) {
+    if (!engine::css::matches(child, ".message")) continue;
+    if (seen++ == index) return child;
   }
-  if (!engine::css::select_first(panel_, ".message")) panel_.set_inner_html(TeCore::utf16_to_utf8(loading_));
-  request_page(true, true);
+  return {};
 }
 
-void thread_ctrl::request_page(bool is_search, bool older) {
-  const int anchor = is_search ? target_.message_id : 0;
-  service_ptr service = make_service(
-      [anchor, older, is_search](boost::any value) -> gui_work {
-        std::vector<Message> page;
-        if (auto* given = boost::any_cast<std::vector<Message>>(&value)) page = std::move(*given);
-        return [page = std::move(page), anchor, older, is_search](thread_ctrl& view) mutable {
-          view.show_page(std::move(page), anchor, older, is_search);
-        };
-      },
-      [](thread_ctrl& view, const std::u16string& text) { view.show_fault(text); });
-  std::vector<Message> scratch;
-  service->getMessagesByThreadAsync(target_.thread_id, target_.key, scratch, target_.message_id, is_search,
-                                    older);
+std::size_t thread_ctrl::index_of_bubble(const Element& bubble) const {
+  std::size_t index = 0;
+  for (const Element& child : panel_.children()) {
+    if (child == bubble) return index;
+    if (engine::css::matches(child, ".message")) ++index;
+  }
+  return model_ ? model_->messages().size() : index;
+}
+
+// The reader leaves the newest bubble for the message asked for; a column
+// without bubbles shows the loading mark until its page comes.
+void thread_ctrl::seek_message(bool column_empty) {
+  watch_.leave();
+  if (column_empty) panel_.set_inner_html(TeCore::utf16_to_utf8(loading_));
+}
+
+void thread_ctrl::scroll_to_message(int id) {
+  auto* view = engine::page::page_of(self_);
+  if (!view) return;
+  if (Element shown = engine::css::select_first(panel_, "[msg-id=\"" + std::to_string(id) + "\"]"))
+    view->scroll_into_view(shown);
 }
 
 void thread_ctrl::show_fault(const std::u16string& text) {
@@ -162,52 +154,43 @@ void thread_ctrl::show_fault(const std::u16string& text) {
       TeCore::utf16_to_utf8(fill_template(std::u16string_view(u"<p .error-msg>%s</p>"), text)));
 }
 
-void thread_ctrl::show_page(std::vector<Message> page, int anchor, bool prepend, bool fresh) {
-  // Newest first whatever order the reply used, so that the column reads
-  // oldest to newest.
-  std::stable_sort(page.begin(), page.end(), [](const Message& a, const Message& b) {
-    return static_cast<std::uint32_t>(a.time) > static_cast<std::uint32_t>(b.time);
-  });
-  // The window opened for an arriving message has its bubble already: that
-  // message, the newest of the first page, is not shown twice.
-  const bool shown_already =
-      first_page_ && target_.flag && !page.empty() &&
-      engine::css::select_first(panel_, selector_for(page.front().id, page.front().direction));
-  first_page_ = false;
-  const thread_page_html built = render_page(templates_, page, anchor, shown_already);
-  auto* view = engine::page::page_of(self_);
+void thread_ctrl::show_page(const thread_page_change& change) {
   // The window marks read by the conversation's id, which a window opened
   // by number learns only from the messages.
-  if (built.unread && view) view->post_event(panel_, EV_MARK_READ, thread_id_of(page), self_);
-  // A later page, and a page around a message in a column that shows
-  // others, join what is there.
-  if (!prepend || (fresh && engine::css::select_first(panel_, ".message"))) {
-    join_page(page, anchor, built);
-    return;
-  }
+  auto* view = engine::page::page_of(self_);
+  if (change.unread && view)
+    view->post_event(panel_, EV_MARK_READ, static_cast<std::uintptr_t>(std::max(change.thread_id, 0)), self_);
+  if (change.where == thread_page_change::placement::join)
+    join_page(change);
+  else
+    lay_page(change);
+}
 
+// The newest page or an earlier one goes above the column; a page around a
+// message takes the column that showed no bubble.
+void thread_ctrl::lay_page(const thread_page_change& change) {
   std::string carried;
   Element keep;
   if (Element first = panel_.child_count() > 0 ? panel_.children().front() : Element()) {
     if (engine::css::matches(first, ".history-ctrl") || engine::css::matches(first, ".loading")) {
-      if (built.earlier) carried = kEarlierLink;
+      if (change.earlier) carried = kEarlierLink;
       first.remove();
     }
   }
   if (panel_.child_count() > 0) keep = panel_.children().front();
-  if (built.html.empty()) return;
-  const std::string html = TeCore::utf16_to_utf8(built.html);
-  if (fresh) {
-    panel_.set_inner_html((built.earlier ? std::string(kEarlierLink) : "") + html +
-                          (built.later ? std::string(kLaterLink) : ""));
+  if (change.added.empty()) return;
+  const std::string html = TeCore::utf16_to_utf8(render_page(templates_, change.added));
+  if (change.where == thread_page_change::placement::replace) {
+    panel_.set_inner_html((change.earlier ? std::string(kEarlierLink) : "") + html +
+                          (change.later ? std::string(kLaterLink) : ""));
   } else {
     panel_.prepend_html(carried + html);
   }
+  auto* view = engine::page::page_of(self_);
   if (!view) return;
-  if (anchor != 0) {
+  if (change.anchor != 0) {
     watch_.leave();
-    if (Element shown = engine::css::select_first(panel_, "[msg-id=\"" + std::to_string(anchor) + "\"]"))
-      view->scroll_into_view(shown);
+    scroll_to_message(change.anchor);
   } else if (keep) {
     // The reader stays where the page was: the last bubble just inserted
     // sits at the top.
@@ -223,20 +206,18 @@ void thread_ctrl::show_page(std::vector<Message> page, int anchor, bool prepend,
 // The later link that was followed gives way to the page; the page's
 // bubbles join the column by time (a message that arrived meanwhile stays
 // below them), and the first of them comes to the top of the view.
-void thread_ctrl::join_page(const std::vector<Message>& page, int anchor, const thread_page_html& built) {
+void thread_ctrl::join_page(const thread_page_change& change) {
   Element followed = engine::css::select_first(panel_, ".history-ctrl[next]:busy");
-  if (anchor == 0 && !followed) followed = engine::css::select_first(panel_, ".history-ctrl[next]");
+  if (change.anchor == 0 && !followed) followed = engine::css::select_first(panel_, ".history-ctrl[next]");
   if (followed) followed.remove();
   watch_.leave();
-  const merged_bubbles joined = merge_page(panel_, templates_, page, anchor != 0 && built.earlier, built.later);
+  const merged_bubbles joined = merge_page(panel_, templates_, change);
   auto* view = engine::page::page_of(self_);
   if (!view) return;
-  if (anchor != 0) {
-    if (Element shown = engine::css::select_first(panel_, "[msg-id=\"" + std::to_string(anchor) + "\"]"))
-      view->scroll_into_view(shown);
-  } else if (joined.first) {
+  if (change.anchor != 0)
+    scroll_to_message(change.anchor);
+  else if (joined.first)
     view->scroll_into_view(joined.first, true);
-  }
 }
 
 void thread_ctrl::add_message(const Message& message) {
@@ -251,21 +232,8 @@ void thread_ctrl::add_message(const Message& message) {
   watch_.follow_newest();
 }
 
-// A send's own reports carry its token; the phone's later reports (1
-// delivered, 2 returned) carry the id that the acceptance gave.
-Element thread_ctrl::bubble_for(const Message& message) const {
-  const std::vector<Element> bubbles = panel_.children();
-  const std::string token = std::to_string(message.send_token);
-  for (auto it = bubbles.rbegin(); it != bubbles.rend(); ++it) {
-    if (!engine::css::matches(*it, ".message") || it->attribute("msg-dir") != "1") continue;
-    if (message.send_token != 0 && it->attribute("send-token") == token) return *it;
-    if (message.send_token == 0 && message.id != 0 && int_attribute(*it, "msg-id") == message.id) return *it;
-  }
-  return {};
-}
-
-void thread_ctrl::update_message(const Message& message) {
-  Element bubble = bubble_for(message);
+void thread_ctrl::update_message(std::size_t index, const Message& message) {
+  Element bubble = bubble_at(index);
   if (!bubble) return;
   const int status = send_failed(message.status) ? int{Message::STATUS_FAILED} : message.status;
   bubble.set_attribute("msg-type", std::to_string(message.type));
@@ -280,6 +248,10 @@ void thread_ctrl::update_message(const Message& message) {
   view->update();
   // The newest bubble grew by its note: all of it stays in sight.
   if (watch_.following() && panel_.children().back() == bubble) watch_.follow_newest();
+}
+
+void thread_ctrl::remove_bubble(std::size_t index) {
+  if (Element bubble = bubble_at(index)) bubble.remove();
 }
 
 bool thread_ctrl::on_timer(const Element& self, unsigned id) {
@@ -303,18 +275,20 @@ bool thread_ctrl::on_event(const Element& self, BehaviorEvent& event) {
       return forward();
     case kHyperlinkClick:
       return on_link(event.target);
-    case EV_SET_THREAD_TARGET:
-      if (auto* target = event.reason_as<thread_target>()) target_ = *target;
-      load_page(target_.message_id > 0, true);
+    case EV_SET_THREAD_TARGET: {
+      const auto* given = event.reason_as<thread_target>();
+      model_->open(given ? *given : thread_target(model_->target()));
       return true;
-    case EV_SHOW_THREAD_MESSAGE:
-      if (auto* target = event.reason_as<thread_target>()) target_ = *target;
-      reload_at_message();
+    }
+    case EV_SHOW_THREAD_MESSAGE: {
+      const auto* given = event.reason_as<thread_target>();
+      model_->show_message(given ? *given : thread_target(model_->target()));
       return true;
+    }
     case EV_THREAD_MESSAGE_ADDED:
       if (auto* message = event.reason_as<Message>()) {
         // In queue order with the page tasks before it.
-        post_work([copy = *message](thread_ctrl& view) { view.add_message(copy); });
+        post_work([copy = *message](thread_ctrl& view) { view.model_->on_message_added(copy); });
         if (auto* view = engine::page::page_of(self)) view->set_timer(self, kScrollTimer, kScrollPeriodMs);
       }
       return false;
@@ -322,7 +296,7 @@ bool thread_ctrl::on_event(const Element& self, BehaviorEvent& event) {
       // Behind the add of its bubble, which is queued too: a quick refusal
       // reported in the same turn as the send would find no bubble yet.
       if (auto* message = event.reason_as<Message>())
-        post_work([copy = *message](thread_ctrl& view) { view.update_message(copy); });
+        post_work([copy = *message](thread_ctrl& view) { view.model_->on_message_status(copy); });
       return false;
     default:
       return false;
@@ -347,20 +321,20 @@ bool thread_ctrl::on_link(const Element& link) {
   if (!bubble || !engine::css::matches(bubble, ".message")) return true;
   paragraph.set_state(engine::dom::kStateBusy);
   watch_.leave();
-  target_.message_id = int_attribute(bubble, "msg-id");
-  load_page(false, link_id == kEarlierLinkId);
+  model_->load_next_to(int_attribute(bubble, "msg-id"), link_id == kEarlierLinkId);
   return true;
 }
 
 // A resend sends the text as the user wrote it, not the shown markup.
 void thread_ctrl::resend(const Element& link) {
-  Element bubble = engine::css::closest(link, ".message");
-  if (!bubble) return;
+  const std::size_t index = index_of_bubble(engine::css::closest(link, ".message"));
+  if (index >= model_->messages().size()) return;
+  const Message& failed = model_->messages()[index];
   Message message;
-  message.body = wide(bubble.attribute("raw-body"));
-  message.type = int_attribute(bubble, "msg-type");
-  message.reserved = int_attribute(bubble, "msg-id");
-  bubble.remove();
+  message.body = failed.body;
+  message.type = failed.type;
+  message.reserved = failed.id;
+  model_->drop(index);
   if (auto* view = engine::page::page_of(self_))
     view->send_event(self_, EV_SEND_MESSAGE, reinterpret_cast<std::uintptr_t>(&message), self_);
 }
@@ -380,31 +354,23 @@ bool thread_ctrl::forward() {
 // failed delete leaves the conversation as it is and says so in the
 // notifier.
 void thread_ctrl::delete_bubble(const Element& inside) {
-  Element bubble = engine::css::closest(inside, ".message");
-  if (!bubble) return;
-  const int id = int_attribute(bubble, "msg-id");
-  if (id == 0) {
-    bubble.remove();
-    return;
+  const std::size_t index = index_of_bubble(engine::css::closest(inside, ".message"));
+  if (index >= model_->messages().size()) return;
+  if (model_->stored(index)) {
+    if (!confirm_delete(0, lookup_message(u"this-message"))) return;
+    auto* view = engine::page::page_of(self_);
+    if (view && notifier_) view->post_event(notifier_, EV_NOTIFY, NOTIFY_LOADING, self_);
   }
-  if (!confirm_delete(0, lookup_message(u"this-message"))) return;
+  model_->remove(index);
+}
+
+void thread_ctrl::delete_finished(bool ok) {
   auto* view = engine::page::page_of(self_);
-  if (view && notifier_) view->post_event(notifier_, EV_NOTIFY, NOTIFY_LOADING, self_);
-  const std::string selector = selector_for(id, int_attribute(bubble, "msg-dir"));
-  service_ptr service = make_service(
-      [selector](boost::any) -> gui_work {
-        return [selector](thread_ctrl& ctrl) {
-          if (Element gone = engine::css::select_first(ctrl.panel_, selector)) gone.remove();
-          auto* page = engine::page::page_of(ctrl.self_);
-          if (page && ctrl.notifier_) page->post_event(ctrl.notifier_, EV_NOTIFY_HIDE, 0, ctrl.self_);
-        };
-      },
-      [](thread_ctrl& ctrl, const std::u16string&) {
-        auto* page = engine::page::page_of(ctrl.self_);
-        if (page && ctrl.notifier_)
-          page->post_event(ctrl.notifier_, EV_NOTIFY, NOTIFY_DELETING_FAILED, ctrl.self_);
-      });
-  service->removeMessagesAsync({id}).detach();
+  if (!view || !notifier_) return;
+  if (ok)
+    view->post_event(notifier_, EV_NOTIFY_HIDE, 0, self_);
+  else
+    view->post_event(notifier_, EV_NOTIFY, NOTIFY_DELETING_FAILED, self_);
 }
 
 }  // namespace TeGui

@@ -1,27 +1,30 @@
 #pragma once
-// "thread-ctrl": the conversation's bubble column on page 1004's body. It
-// loads the history a page at a time (by conversation or around a message),
-// offers the earlier and later links, adds the bubbles the window passes on
-// (294), follows the states of the user's own sends (295), deletes, resends
-// and forwards bubbles.
+// "thread-ctrl": the conversation's bubble column on page 1004's body. Its
+// model (thread_model) keeps the messages shown, asks for the history a
+// page at a time (by conversation or around a message) and decides what the
+// window's reports do: a bubble added (294), a send's state (295). This
+// handler lays the bubbles, the earlier and later links and the day
+// separators as the model says, keeps the newest bubble in sight, and
+// deletes, resends and forwards bubbles.
 //
-// Service callbacks run on workers: their replies reach the view through
-// its request adapter, bound to its element, so a window closed while a
-// request runs is never touched.
+// Requests run on service workers; their replies reach the model through
+// its source's request adapter, bound to this element, so a window closed
+// while a request runs is never touched. Nothing is cancelled at detach: a
+// request under way runs to its end and its reply is dropped.
 
 #include <boost/any.hpp>
-#include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "common/request_adapter.h"
-#include "common/thread_target.h"
 #include "conversation/column_watch.h"
+#include "conversation/core_thread_source.h"
+#include "conversation/thread_model.h"
 #include "conversation/thread_page.h"
 #include "engine/events/behavior.h"
-#include "tecore/services/message_service.h"
 
 namespace TeGui {
 
@@ -40,41 +43,40 @@ class thread_ctrl : public engine::events::ElementHandler {
   static constexpr unsigned kScrollTimer = 4;
   static constexpr unsigned kScrollPeriodMs = 100;
 
-  const thread_target& target() const { return target_; }
-
  private:
-  using service_ptr = boost::shared_ptr<TeCore::Svc::MessageService>;
-  using requests = request_adapter<thread_ctrl>;
-  using gui_work = requests::work;
-  using failure_work = std::function<void(thread_ctrl&, const std::u16string&)>;
+  using gui_work = request_adapter<thread_ctrl>::work;
 
-  service_ptr make_service(requests::reply_reader success, failure_work failure);
+  thread_model::listener model_listener();
   void post_work(gui_work work) const;
-  void load_page(bool is_search, bool older);
-  void reload_at_message();
-  void request_page(bool is_search, bool older);
-  void show_page(std::vector<TeCore::Mdl::Message> page, int anchor, bool prepend, bool fresh);
-  void join_page(const std::vector<TeCore::Mdl::Message>& page, int anchor, const thread_page_html& built);
+  void show_page(const thread_page_change& change);
+  void lay_page(const thread_page_change& change);
+  void join_page(const thread_page_change& change);
+  void scroll_to_message(int id);
   void show_fault(const std::u16string& text);
+  void seek_message(bool column_empty);
   void add_message(const TeCore::Mdl::Message& message);
-  void update_message(const TeCore::Mdl::Message& message);
+  void update_message(std::size_t index, const TeCore::Mdl::Message& message);
+  void remove_bubble(std::size_t index);
+  void delete_finished(bool ok);
   bool on_link(const engine::dom::Element& link);
   void delete_bubble(const engine::dom::Element& inside);
   void resend(const engine::dom::Element& link);
   bool forward();
   void on_session_signal(int action, const boost::any& value);
   void post_signed_in();
-  engine::dom::Element bubble_for(const TeCore::Mdl::Message& message) const;
+  engine::dom::Element bubble_at(std::size_t index) const;
+  // The bubble's place among the column's bubbles; none: past the last.
+  std::size_t index_of_bubble(const engine::dom::Element& bubble) const;
 
   engine::dom::Element self_;
   engine::dom::Element panel_;
   engine::dom::Element notifier_;
   thread_templates templates_;
   std::u16string loading_;
-  thread_target target_;
-  bool first_page_ = true;  // the page that `flag` trims has not come yet
   column_watch watch_;  // the newest bubble stays in sight while followed
-  requests requests_{*this};
+  request_adapter<thread_ctrl> requests_{*this};
+  std::unique_ptr<thread_model> model_;
+  std::unique_ptr<core_thread_source> source_;  // goes before the model: no reply finds it gone
   boost::signals2::scoped_connection session_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/css/selection.h"
 #include "tecore/util/date_time_util.h"
@@ -10,7 +11,6 @@
 namespace TeGui {
 
 using engine::dom::Element;
-using TeCore::Mdl::Message;
 
 namespace {
 
@@ -24,13 +24,6 @@ std::int64_t time_of(const Element& bubble) {
   }
 }
 
-bool is_shown(Element panel, const Message& message) {
-  if (message.id == 0) return false;
-  return engine::css::select_first(panel, "[msg-id=\"" + std::to_string(message.id) + "\"][msg-dir=\"" +
-                                              std::to_string(message.direction) + "\"]")
-      .is_valid();
-}
-
 // Parsed at the end of the panel, then moved before the child at `index`.
 Element insert_html(Element panel, const std::string& html, std::size_t index) {
   panel.append_html(html);
@@ -39,11 +32,11 @@ Element insert_html(Element panel, const std::string& html, std::size_t index) {
   return added;
 }
 
-std::size_t place_for(Element panel, std::int64_t time) {
-  const std::vector<Element> children = panel.children();
-  for (std::size_t i = 0; i < children.size(); ++i)
-    if (is_bubble(children[i]) && time_of(children[i]) > time) return i;
-  return children.size();
+std::vector<Element> bubbles_in(Element panel) {
+  std::vector<Element> bubbles;
+  for (const Element& child : panel.children())
+    if (is_bubble(child)) bubbles.push_back(child);
+  return bubbles;
 }
 
 Element bubble_beside(Element from, bool after) {
@@ -57,27 +50,24 @@ std::size_t index_after(const Element& element) { return static_cast<std::size_t
 
 }  // namespace
 
-merged_bubbles merge_page(Element panel, const thread_templates& templates, const std::vector<Message>& page,
-                          bool earlier, bool later) {
+merged_bubbles merge_page(Element panel, const thread_templates& templates,
+                          const thread_page_change& change) {
   merged_bubbles out;
-  bool met_before = false;  // a message of the page older than what it adds was shown already
-  bool met_after = false;
-  for (auto it = page.rbegin(); it != page.rend(); ++it) {
-    if (is_shown(panel, *it)) {
-      (out.first ? met_after : met_before) = true;
-      continue;
-    }
-    const std::int64_t time = static_cast<std::uint32_t>(it->time);
-    const std::string html = TeCore::utf16_to_utf8(render_message(templates, *it, true));
-    out.last = insert_html(panel, html, place_for(panel, time));
+  for (std::size_t i = 0; i < change.added.size() && i < change.positions.size(); ++i) {
+    const std::vector<Element> bubbles = bubbles_in(panel);
+    const std::size_t at = change.positions[i] < bubbles.size()
+                               ? static_cast<std::size_t>(bubbles[change.positions[i]].index())
+                               : panel.child_count();
+    const std::u16string html = render_message(templates, change.added[i], true);
+    out.last = insert_html(panel, TeCore::utf16_to_utf8(html), at);
     if (!out.first) out.first = out.last;
   }
   if (!out.first) return out;
-  if (later && !met_after) insert_html(panel, kLaterLink, index_after(out.last));
-  if (earlier && !met_before) {
-    if (Element before = bubble_beside(out.first, false))
-      insert_html(panel, kLaterLink, index_after(before));
-    else if (panel.child_count() == 0 || !engine::css::matches(panel.child(0), ".history-ctrl[prev]"))
+  if (change.later_link) insert_html(panel, kLaterLink, index_after(out.last));
+  if (change.before == thread_page_change::before_mark::gap_link) {
+    if (Element before = bubble_beside(out.first, false)) insert_html(panel, kLaterLink, index_after(before));
+  } else if (change.before == thread_page_change::before_mark::earlier_link) {
+    if (panel.child_count() == 0 || !engine::css::matches(panel.child(0), ".history-ctrl[prev]"))
       panel.prepend_html(kEarlierLink);
   }
   lay_separators(panel, templates);

@@ -1,15 +1,12 @@
 #pragma once
 // Pages that land in a column which already holds bubbles: a later page,
-// or the page around a message asked for in a window that is open. Each
-// bubble goes where its time puts it, one already shown is not shown twice,
-// a gap left beside the page gets a later link (it loads what follows the
-// bubble before it), and the day separators are laid again.
+// or the page around a message asked for in a window that is open. The
+// model decided where each bubble goes and which links the page leaves;
+// here they are laid, and the day separators laid again.
 
-#include <vector>
-
+#include "conversation/thread_model.h"
 #include "conversation/thread_page.h"
 #include "engine/dom/element.h"
-#include "tecore/model/message.h"
 
 namespace TeGui {
 
@@ -18,10 +15,9 @@ struct merged_bubbles {
   engine::dom::Element last;   // the newest
 };
 
-// `page` is newest first. `earlier` and `later`: the service has more
-// messages before (after) the page.
+// `change` is a page the model joined (placement::join).
 merged_bubbles merge_page(engine::dom::Element panel, const thread_templates& templates,
-                          const std::vector<TeCore::Mdl::Message>& page, bool earlier, bool later);
+                          const thread_page_change& change);
 
 // A separator before the first bubble of each day, and nowhere else.
 void lay_separators(engine::dom::Element panel, const thread_templates& templates);

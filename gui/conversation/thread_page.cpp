@@ -1,7 +1,6 @@
 #include "conversation/thread_page.h"
 
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include "common/link_text.h"
@@ -18,10 +17,6 @@ const char kEarlierLink[] = "<p .history-ctrl prev><a href=# .rounded linkid=60>
 const char kLaterLink[] = "<p .history-ctrl next><a href=# .rounded linkid=61>更晚的消息&gt;&gt;</a></p>";
 
 namespace {
-
-// A page offers its neighbours when it came full.
-constexpr int kHalfPage = 10;
-constexpr std::size_t kFullPage = 20;
 
 std::u16string time_text(int time) {
   const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(time));
@@ -53,34 +48,18 @@ std::u16string separator_html(const thread_templates& templates, int time) {
   return fill_template(std::u16string_view(templates.separator), time_text(time));
 }
 
-thread_page_html render_page(const thread_templates& templates, const std::vector<Message>& page, int anchor,
-                             bool leave_out_newest) {
-  thread_page_html out;
-  int anchor_time = 0;
-  if (anchor != 0)
-    for (const Message& message : page)
-      if (message.id == anchor) anchor_time = message.time;
-  int older = 0;
-  int newer = 0;
+std::u16string render_page(const thread_templates& templates, const std::vector<Message>& oldest_first) {
+  std::u16string html;
   std::int64_t day = 0;
-  const auto shown_end = leave_out_newest && !page.empty() ? std::prev(page.rend()) : page.rend();
-  for (auto it = page.rbegin(); it != shown_end; ++it) {
-    if (!it->read) out.unread = true;
-    if (anchor != 0) ++(it->time < anchor_time ? older : newer);
-    const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(it->time));
+  for (const Message& message : oldest_first) {
+    const auto seconds = static_cast<std::int64_t>(static_cast<std::uint32_t>(message.time));
     if (day == 0 || !DateTimeUtil::isSameDay(day, seconds)) {
-      out.html += separator_html(templates, it->time);
+      html += separator_html(templates, message.time);
       day = seconds;
     }
-    out.html += render_message(templates, *it, true);
+    html += render_message(templates, message, true);
   }
-  if (anchor != 0) {
-    out.earlier = older >= kHalfPage;
-    out.later = newer >= kHalfPage;
-  } else {
-    out.earlier = out.later = page.size() >= kFullPage;
-  }
-  return out;
+  return html;
 }
 
 }  // namespace TeGui

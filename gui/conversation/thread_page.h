@@ -32,18 +32,9 @@ std::u16string render_message(const thread_templates& templates, const TeCore::M
 // The day separator for a message's time.
 std::u16string separator_html(const thread_templates& templates, int time);
 
-struct thread_page_html {
-  std::u16string html;  // oldest first, a separator before each day's first bubble
-  bool unread = false;
-  bool earlier = false;  // offer the earlier link
-  bool later = false;    // offer the later link
-};
-
-// A page as the service sends it (newest first). `anchor` is the message the
-// page was asked around (0: none). `leave_out_newest` skips the newest
-// message (shown already) while the links still count the whole page.
-thread_page_html render_page(const thread_templates& templates, const std::vector<TeCore::Mdl::Message>& page,
-                             int anchor, bool leave_out_newest = false);
+// Bubbles oldest first, a separator before each day's first bubble.
+std::u16string render_page(const thread_templates& templates,
+                           const std::vector<TeCore::Mdl::Message>& oldest_first);
 
 // The history links.
 extern const char kEarlierLink[];
