@@ -58,12 +58,11 @@ void contact_list_model::reload() {
     return;
   }
   const unsigned generation = ++load_generation_;
-  source_.load_all([this, generation](contact_list_source::contacts contacts) {
-    loaded(generation, std::move(contacts));
-  },
-                   [] {
-                     // The list keeps what it shows; the next change the core reports loads again.
-                   });
+  // A failed load leaves the rows as they are; the next change the core
+  // reports loads again.
+  source_.load_all(
+      [this, generation](contact_list_source::contacts contacts) { loaded(generation, std::move(contacts)); },
+      [] {});
 }
 
 void contact_list_model::loaded(unsigned generation, contact_list_source::contacts contacts) {
@@ -109,7 +108,8 @@ void contact_list_model::start_search(const std::u16string& text) {
   });
 }
 
-void contact_list_model::found(unsigned generation, number_filter filter, contact_list_source::contacts matches) {
+void contact_list_model::found(unsigned generation, number_filter filter,
+                               contact_list_source::contacts matches) {
   if (generation != search_generation_) return;
   const int id = current_contact() ? current_contact()->id : 0;
   const int index = current_;

@@ -18,7 +18,8 @@ contact_search_ctrl::contact_search_ctrl() : contact_ctrl(contact_list_model::ki
 
 void contact_search_ctrl::searched(std::size_t rows) {
   contact_ctrl::searched(rows);
-  if (auto* view = engine::page::page_of(element_)) view->post_event(element_, EV_SEARCH_COUNT, rows, element_);
+  if (auto* view = engine::page::page_of(element_))
+    view->post_event(element_, EV_SEARCH_COUNT, rows, element_);
 }
 
 void contact_search_ctrl::render_item(const Element& /*list*/, Element row, int index, int /*count*/) {

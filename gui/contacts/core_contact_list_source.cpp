@@ -33,11 +33,12 @@ void core_contact_list_source::load_all(std::function<void(contacts)> done, std:
   if (loading_) loading_->cancel();
   loading_ = new_contact_list_service();
   using requests = request_adapter<core_contact_list_source>;
-  requests_.start(*loading_,
-                  requests::payload<contacts>([done = std::move(done)](core_contact_list_source&, contacts found) {
-                    done(std::move(found));
-                  }),
-                  requests::ignoring_value([failed = std::move(failed)](core_contact_list_source&) { failed(); }));
+  auto deliver = [done = std::move(done)](core_contact_list_source&, contacts found) {
+    done(std::move(found));
+  };
+  auto fail = [failed = std::move(failed)](core_contact_list_source&) { failed(); };
+  requests_.start(*loading_, requests::payload<contacts>(std::move(deliver)),
+                  requests::ignoring_value(std::move(fail)));
   loading_->getContactsAsync(-1);
 }
 

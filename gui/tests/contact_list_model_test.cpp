@@ -281,7 +281,11 @@ TEST(ContactListModelTest, KeepsTheCurrentContactAcrossAReload) {
     int expected;
   };
   const std::vector<reload_case> cases = {
-      {"rows came before it", u"", 3, {person(7, u"al"), person(1, u"ann"), person(2, u"bob"), person(3, u"abe")}, 3},
+      {"rows came before it",
+       u"",
+       3,
+       {person(7, u"al"), person(1, u"ann"), person(2, u"bob"), person(3, u"abe")},
+       3},
       {"it went: the next one", u"", 2, {person(1, u"ann"), person(3, u"abe"), person(4, u"cy")}, 3},
       {"the last went: the new last", u"", 4, {person(1, u"ann"), person(2, u"bob")}, 2},
       {"the book emptied", u"", 1, {}, 0},
@@ -431,7 +435,8 @@ TEST(ContactPickRowsTest, OneRowPerNumberMobileOnlyOrEveryNumber) {
   };
   const std::vector<filter_case> cases = {
       {contact_list_model::MOBILE_ONLY, {{1, u"139"}, {3, u"138"}}},
-      {contact_list_model::ALL_NUMBERS, {{1, u"010-1"}, {1, u"139"}, {1, u"010-2"}, {3, u"138"}, {4, u"020"}}},
+      {contact_list_model::ALL_NUMBERS,
+       {{1, u"010-1"}, {1, u"139"}, {1, u"010-2"}, {3, u"138"}, {4, u"020"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
