@@ -13,9 +13,9 @@ using TeCore::Mdl::ContactField;
 
 namespace {
 
-constexpr char16_t kEveryContact[] = u"*";
+constexpr char16_t kPickListEveryContact[] = u"*";
 
-bool number_passes(const ContactField& field, contact_list_model::number_filter filter) {
+bool pick_number_passes(const ContactField& field, contact_list_model::number_filter filter) {
   if (filter == contact_list_model::MOBILE_ONLY) return field.hasSecondaryType(TeCore::Zrp::VCARD_CELL);
   return field.hasPrimaryType(TeCore::Zrp::VCARD_TEL);
 }
@@ -27,11 +27,11 @@ std::vector<Contact> one_row_per_number(const std::vector<Contact>& matches,
   std::vector<Contact> rows;
   for (const Contact& contact : matches) {
     if (contact.fields.size() < 2) {
-      if (number_passes(contact.getTopField(), filter)) rows.push_back(contact);
+      if (pick_number_passes(contact.getTopField(), filter)) rows.push_back(contact);
       continue;
     }
     for (const ContactField& field : contact.fields) {
-      if (!number_passes(field, filter)) continue;
+      if (!pick_number_passes(field, filter)) continue;
       Contact one(contact, false);
       one.fields.push_back(field);
       rows.push_back(std::move(one));
@@ -51,7 +51,7 @@ const Contact* contact_list_model::current_contact() const {
 void contact_list_model::reload() {
   if (kind_ == kind::pick_list) {
     // The pick list reads no book of its own: it lists every contact's numbers.
-    search_text_ = kEveryContact;
+    search_text_ = kPickListEveryContact;
     rows_due_ = true;
     first_row_due_ = true;
     start_search(search_text_);
