@@ -1,29 +1,20 @@
 #include "contacts/contact_ctrl.h"
 
-#include <algorithm>
-#include <boost/make_shared.hpp>
-#include <functional>
-
 #include "base/app_events.h"
 #include "base/core_links.h"
-#include "base/gui_task.h"
-#include "base/gui_task_queue.h"
 #include "base/string_table.h"
-#include "contacts/contact_matches.h"
+#include "contacts/core_contact_list_source.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"
-#include "tecore/services/contact_service.h"
-#include "tecore/session/actions.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/util/utf.h"
-#include "tecore/zrp/reply_records.h"
 
 namespace TeGui {
 
 using engine::dom::Element;
 using namespace engine::events;
 using TeCore::Mdl::Contact;
-using TeCore::Svc::ContactService;
 
 namespace {
 
@@ -31,25 +22,13 @@ constexpr unsigned kContactListEvents = 319;
 constexpr unsigned kStartTimer = 0;
 constexpr char kContactRow[] = "[role=option]";
 
-boost::shared_ptr<ContactService> new_service() {
-  if (core().make_contact_service) return core().make_contact_service();
-  return core().signals ? boost::make_shared<ContactService>(*core().signals)
-                        : boost::make_shared<ContactService>();
-}
-
 }  // namespace
 
-contact_ctrl::contact_ctrl() : virtual_list(kContactListEvents) {}
+contact_ctrl::contact_ctrl() : contact_ctrl(contact_list_model::kind::address_book) {}
 
-contact_ctrl::~contact_ctrl() {
-  if (service_) service_->cancel();
-}
+contact_ctrl::contact_ctrl(contact_list_model::kind shown) : virtual_list(kContactListEvents), kind_(shown) {}
 
-const Contact* contact_ctrl::current_contact() const {
-  const int index = current();
-  if (index < 0 || index >= static_cast<int>(items().size())) return nullptr;
-  return &items()[static_cast<std::size_t>(index)];
-}
+contact_ctrl::~contact_ctrl() = default;
 
 std::u16string contact_ctrl::shown_name(const Contact& contact) const {
   return contact.getDisplayName(load_string(IDS_UNNAMED).c_str());
@@ -57,20 +36,17 @@ std::u16string contact_ctrl::shown_name(const Contact& contact) const {
 
 void contact_ctrl::attach_hook(const Element& list) {
   element_ = list;
-  pending_id_ = 0;
-  has_data_ = false;
-  searching_ = false;
-  contacts_.clear();
-  results_.clear();
-  requests_.bind(monitor_table::instance().watch(list));
+  source_ = std::make_unique<core_contact_list_source>(monitor_table::instance().watch(list));
+  contact_list_model::listener& shown_here = *this;
+  model_ = std::make_unique<contact_list_model>(kind_, *source_, shown_here);
   if (auto* view = engine::page::page_of(list)) view->set_timer(list, kStartTimer, 1);
 }
 
 void contact_ctrl::detach_hook(const Element& /*list*/) {
   connection_.disconnect();
   // The load under way ends without a result.
-  if (service_) service_->cancel();
-  service_.reset();
+  model_.reset();
+  source_.reset();
   element_ = Element();
 }
 
@@ -82,99 +58,50 @@ bool contact_ctrl::on_timer(const Element& self, unsigned id) {
 }
 
 void contact_ctrl::start() {
-  reload();
+  model_->reload();
   if (core().signals)
     connection_ = core().signals->contact_changed.connect(
-        [this](int action, boost::any value) { on_signal(action, value); });
+        [this](int action, boost::any value) { model_->on_signal(action, value); });
 }
 
-void contact_ctrl::reload() {
-  if (!service_) {
-    service_ = new_service();
-    // Set once: the worker reads them while it runs.
-    using requests = request_adapter<contact_ctrl>;
-    requests_.wire(*service_, requests::payload<std::vector<Contact>>([](contact_ctrl& list, std::vector<Contact> contacts) {
-      list.take_contacts(std::move(contacts));
-    }));
-  }
-  // A newer load makes the one under way pointless.
-  service_->cancel();
-  requests_.count_start();
-  service_->getContactsAsync(-1);
-}
-
-void contact_ctrl::take_contacts(std::vector<Contact> contacts) {
-  contacts_ = std::move(contacts);
-  // A search under way shows the book as it is now: a contact restored or
-  // added while the text stands is among its matches.
-  if (searching_) results_ = contact_matches(search_text_);
-  post_data_ready();
-}
-
-void contact_ctrl::post_data_ready() {
+void contact_ctrl::rows_ready() {
+  set_current(model_->current());
   if (auto* view = engine::page::page_of(element_))
     view->post_event(element_, EV_LIST_DATA_READY, 0, element_);
 }
 
-void contact_ctrl::search(const std::u16string& text) {
-  search_text_ = text;
-  if (text.empty()) {
-    searching_ = false;
-  } else {
-    searching_ = true;
-    results_ = contact_matches(text);
-  }
-  if (!items().empty()) {
-    set_current(0);
-    announce();
-  }
+void contact_ctrl::searched(std::size_t rows) {
+  set_current(model_->current());
+  if (rows > 0) announce();
+}
+
+void contact_ctrl::current_moved() {
+  set_current(model_->current());
+  announce();
+  refresh();
 }
 
 void contact_ctrl::announce() {
-  const int count = static_cast<int>(items().size());
-  if (count == 0 || current() < 0) return;
-  if (current() >= count) set_current(count - 1);
+  const Contact* contact = model_->current_contact();
+  if (!contact) return;
   if (auto* view = engine::page::page_of(element_))
-    view->post_event(element_, EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(items()[current()].id),
-                     element_);
-  ensure_visible(current());
+    view->post_event(element_, EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(contact->id), element_);
+  ensure_visible(model_->current());
 }
 
+// The user moved to another row (a press, the arrow keys).
 void contact_ctrl::current_changed() {
+  model_->set_current(current());
   announce();
   refresh();
 }
 
 void contact_ctrl::refresh() {
   if (!element_) return;
-  if (has_data_)
+  if (model_->has_data())
     show(element_, false);
   else
     redraw(element_, false);
-}
-
-void contact_ctrl::select_by_id(int id) {
-  if (id <= 0) {
-    set_current(-1);
-  } else {
-    const auto& shown = items();
-    auto found = std::find_if(shown.begin(), shown.end(), [id](const Contact& c) { return c.id == id; });
-    if (searching_) set_current(-1);
-    if (found != shown.end()) set_current(static_cast<int>(found - shown.begin()));
-  }
-  current_changed();
-}
-
-void contact_ctrl::remove_by_id(int id) {
-  auto same = [id](const Contact& c) { return c.id == id; };
-  if (searching_) {
-    std::erase_if(results_, same);
-  } else {
-    auto found = std::find_if(contacts_.begin(), contacts_.end(), same);
-    if (found != contacts_.end()) contacts_.erase(found);
-  }
-  refresh();
-  announce();
 }
 
 void contact_ctrl::render_item(const Element& /*list*/, Element row, int index, int /*count*/) {
@@ -210,19 +137,14 @@ bool contact_ctrl::event_hook(const Element& list, BehaviorEvent& event) {
   if (event.sinking() || list != element_) return false;
   switch (event.cmd) {
     case EV_RESULT_PICKED: {
-      search(event.reason ? *event.reason_as<std::u16string>() : std::u16string());
+      model_->search(event.reason ? *event.reason_as<std::u16string>() : std::u16string());
       show_from_first();
       refresh();
       return true;
     }
-    case EV_SELECT_CONTACT: {
-      const int id = static_cast<int>(static_cast<std::intptr_t>(event.reason));
-      if (has_data_)
-        select_by_id(id);
-      else
-        pending_id_ = id;
+    case EV_SELECT_CONTACT:
+      model_->select(static_cast<int>(static_cast<std::intptr_t>(event.reason)));
       return true;
-    }
     case EV_FILL_CONTACT:
       if (const Contact* current = current_contact(); current && event.reason)
         *event.reason_as<Contact>() = *current;
@@ -231,42 +153,19 @@ bool contact_ctrl::event_hook(const Element& list, BehaviorEvent& event) {
       const Contact* current = current_contact();
       if (!current) return true;
       if (event.reason) *event.reason_as<Contact>() = *current;
-      if (current->id > 0) remove_by_id(current->id);
+      if (current->id > 0) {
+        model_->remove(current->id);
+        set_current(model_->current());
+        refresh();
+        announce();
+      }
       return true;
     }
     case EV_LIST_SHOWN:
-      has_data_ = true;
-      if (pending_id_ > 0) {
-        const int id = pending_id_;
-        pending_id_ = 0;
-        select_by_id(id);
-      }
+      model_->rows_shown();
       return true;
     default:
       return false;
-  }
-}
-
-void contact_ctrl::on_signal(int action, const boost::any& value) {
-  using namespace TeCore::Svc;
-  switch (action) {
-    case CONTACT_ADDED:
-    case CONTACT_UPDATED:
-      if (const auto* contact = boost::any_cast<Contact>(&value)) pending_id_ = contact->id;
-      reload();
-      return;
-    case CONTACT_SYNC_STATUS: {
-      const auto* report = boost::any_cast<TeCore::Zrp::ZRPContactSyncStatus>(&value);
-      if (!report || report->remaining != 0) return;
-      if (const Contact* current = current_contact(); current && current->id > 0) pending_id_ = current->id;
-      reload();
-      return;
-    }
-    case CONTACTS_REMOVED:
-      reload();
-      return;
-    default:
-      return;
   }
 }
 

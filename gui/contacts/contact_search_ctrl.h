@@ -12,21 +12,18 @@ namespace TeGui {
 
 class contact_search_ctrl : public contact_ctrl {
  public:
-  enum number_filter : int { ALL_NUMBERS = 0, MOBILE_ONLY = 1 };
+  using number_filter = contact_list_model::number_filter;
+  static constexpr number_filter ALL_NUMBERS = contact_list_model::ALL_NUMBERS;
+  static constexpr number_filter MOBILE_ONLY = contact_list_model::MOBILE_ONLY;
 
-  int filter() const { return filter_; }
+  contact_search_ctrl();
+
+  number_filter filter() const { return model().filter(); }
 
  protected:
   void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
-  void attach_hook(const engine::dom::Element& list) override;
   bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
-  void reload() override;
-  void search(const std::u16string& text) override;
-
- private:
-  bool passes(const TeCore::Mdl::ContactField& field) const;
-
-  int filter_ = MOBILE_ONLY;
+  void searched(std::size_t rows) override;
 };
 
 }  // namespace TeGui

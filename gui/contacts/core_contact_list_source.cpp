@@ -1,0 +1,49 @@
+#include "contacts/core_contact_list_source.h"
+
+#include <boost/make_shared.hpp>
+#include <utility>
+
+#include "base/core_links.h"
+#include "contacts/contact_matches.h"
+#include "tecore/services/contact_service.h"
+
+namespace TeGui {
+
+using TeCore::Svc::ContactService;
+
+namespace {
+
+boost::shared_ptr<ContactService> new_contact_list_service() {
+  if (core().make_contact_service) return core().make_contact_service();
+  return core().signals ? boost::make_shared<ContactService>(*core().signals)
+                        : boost::make_shared<ContactService>();
+}
+
+}  // namespace
+
+core_contact_list_source::core_contact_list_source(monitor_token element) { requests_.bind(element); }
+
+core_contact_list_source::~core_contact_list_source() {
+  if (loading_) loading_->cancel();
+}
+
+void core_contact_list_source::load_all(std::function<void(contacts)> done, std::function<void()> failed) {
+  // A newer load makes the one under way pointless. Each load has a service
+  // of its own: the worker of the cancelled one may still read its handlers.
+  if (loading_) loading_->cancel();
+  loading_ = new_contact_list_service();
+  using requests = request_adapter<core_contact_list_source>;
+  auto deliver = [done = std::move(done)](core_contact_list_source&, contacts found) {
+    done(std::move(found));
+  };
+  auto fail = [failed = std::move(failed)](core_contact_list_source&) { failed(); };
+  requests_.start(*loading_, requests::payload<contacts>(std::move(deliver)),
+                  requests::ignoring_value(std::move(fail)));
+  loading_->getContactsAsync(-1);
+}
+
+void core_contact_list_source::find(const std::u16string& text, std::function<void(contacts)> done) {
+  done(contact_matches(text));
+}
+
+}  // namespace TeGui
