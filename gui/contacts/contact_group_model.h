@@ -54,11 +54,13 @@ class contact_group_model {
 
   // Reads the book again; a search under way ends.
   void reload();
-  // A filter button: another mode reads the book again (true); the same
-  // mode ends a search under way (true when it did) and clears the current row.
+  // A filter button: another mode reads the book again; the same mode ends
+  // a search under way and clears the current row. True when the rows
+  // changed at once (the search ended).
   bool choose_mode(int chosen);
   // The text the search box settled on; an empty text ends the search.
   void search(const std::u16string& text);
+  // Ends the search (the box is to be cleared); the current index stays.
   void leave_search();
   // A change of the address book: the rows are read again (the search run
   // again) or the change is ignored.
