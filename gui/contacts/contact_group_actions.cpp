@@ -1,11 +1,8 @@
 // What the user does in the grouped contacts panel: filter buttons, rows
 // pressed, keys, the context menu, the card and its links, deleting.
 
-#include <boost/make_shared.hpp>
-
 #include "base/app_events.h"
 #include "base/confirm_delete.h"
-#include "base/core_links.h"
 #include "base/element_settings.h"
 #include "base/string_table.h"
 #include "common/thread_target.h"
@@ -15,7 +12,6 @@
 #include "engine/events/key_codes.h"
 #include "engine/page/page_view.h"
 #include "tecore/model/number_key.h"
-#include "tecore/services/contact_service.h"
 #include "tecore/util/utf.h"
 
 namespace TeGui {
@@ -56,7 +52,7 @@ thread_target target_for(const std::u16string& number, const std::u16string& nam
 }  // namespace
 
 bool contact_group_ctrl::event_hook(const Element& /*list*/, BehaviorEvent& event) {
-  if (event.sinking()) return false;
+  if (event.sinking() || !model_) return false;
   switch (event.cmd) {
     case kButtonClick:
       return on_button(event);
@@ -65,15 +61,14 @@ bool contact_group_ctrl::event_hook(const Element& /*list*/, BehaviorEvent& even
     case kHyperlinkClick:
       return on_link(event);
     case kVisualStatusChanged:
-      if (searching_ && list_ && engine::css::is_visible(list_)) {
-        leave_search();
+      if (model_->searching() && list_ && engine::css::is_visible(list_)) {
+        model_->leave_search();
         show(element_, false);
       }
       return false;
     case EV_RESULT_PICKED: {
       const auto* text = event.reason_as<const std::u16string>();
-      search_text_ = text ? *text : std::u16string();
-      search();
+      model_->search(text ? *text : std::u16string());
       return true;
     }
     default:
@@ -90,13 +85,9 @@ bool contact_group_ctrl::on_button(BehaviorEvent& event) {
   if (button != kFilterButton) return false;
   int chosen = get_int_setting(event.target, "-value", 0);
   if (chosen == 0) chosen = decimal(event.target.attribute("value"));
-  if (chosen < MODE_GROUP || chosen > MODE_RECENCY) chosen = MODE_GROUP;
-  if (chosen != mode_) {
-    mode_ = chosen;
-    reload();
-  } else if (searching_) {
-    leave_search();
-    set_current(-1);
+  // The same mode again only ends a search: the groups come back at once.
+  if (model_->choose_mode(chosen)) {
+    show_current();
     show(element_, false);
   }
   return true;
@@ -108,7 +99,7 @@ int contact_group_ctrl::item_of(const Element& row) const {
 }
 
 bool contact_group_ctrl::mouse_hook(const Element& /*list*/, MouseEvent& event) {
-  if (event.sinking() || (event.cmd != kMouseDown && event.cmd != kMouseDoubleClick)) return false;
+  if (!model_ || event.sinking() || (event.cmd != kMouseDown && event.cmd != kMouseDoubleClick)) return false;
   if (!(event.button_state & kMainButton)) return false;
   Element target = event.target;
   if (!target || target.tag() == "button" || target.tag() == "menu") return false;
@@ -125,11 +116,12 @@ bool contact_group_ctrl::mouse_hook(const Element& /*list*/, MouseEvent& event) 
 
 void contact_group_ctrl::press_row(const Element& row, bool twice) {
   const int index = item_of(row);
-  set_current(index);
+  model_->set_current(index);
+  show_current();
   refresh_card();
   const Contact* contact = contact_at(index);
   if (twice && contact) write_message(*contact);
-  if (!contact && !searching_ && mode_ == MODE_GROUP) {
+  if (!contact && model_->group_row_at(index)) {
     toggle_group(index);
     return;
   }
@@ -137,12 +129,8 @@ void contact_group_ctrl::press_row(const Element& row, bool twice) {
 }
 
 void contact_group_ctrl::toggle_group(int index) {
-  const auto id = static_cast<unsigned>(group_rows_[index].group_id);
-  if (group_rows_[index].expanded)
-    expanded_.erase(id);
-  else
-    expanded_.insert(id);
-  build_group_rows();
+  model_->toggle_group(index);
+  show_current();
   redraw(element_, true);
 }
 
@@ -151,8 +139,11 @@ void contact_group_ctrl::key_hook(const Element& /*list*/, KeyEvent& event) {
   if (const Contact* contact = contact_at(current())) write_message(*contact);
 }
 
+// The arrow keys moved the list's current item.
 void contact_group_ctrl::current_changed() {
-  if (!searching_) refresh_card();
+  if (!model_) return;
+  model_->set_current(current());
+  if (!model_->searching()) refresh_card();
 }
 
 bool contact_group_ctrl::on_menu_item(BehaviorEvent& event) {
@@ -177,11 +168,11 @@ bool contact_group_ctrl::on_menu_item(BehaviorEvent& event) {
 
 void contact_group_ctrl::write_message(const Contact& contact) {
   std::u16string number;
-  auto entry = status_.find(contact.id);
-  if (!searching_ && entry != status_.end() && entry->second.field_id != 0) {
+  const TeCore::Mdl::contact_status* messages = model_->status_of(contact.id);
+  if (!model_->searching() && messages && messages->field_id != 0) {
     // The number used last.
     for (const auto& field : contact.fields)
-      if (field.id == entry->second.field_id && field.hasPrimaryType(TeCore::Zrp::VCARD_TEL))
+      if (field.id == messages->field_id && field.hasPrimaryType(TeCore::Zrp::VCARD_TEL))
         number = field.data.value;
   }
   // Else the top field when it is a phone number, else the first phone field:
@@ -202,24 +193,8 @@ void contact_group_ctrl::open_conversation(const Element& from, thread_target ta
 
 void contact_group_ctrl::delete_contact(const Contact& contact) {
   if (!confirm_delete(0, contact.display_name)) return;
-  auto service = core().signals ? boost::make_shared<TeCore::Svc::ContactService>(*core().signals)
-                                : boost::make_shared<TeCore::Svc::ContactService>();
-  service->delContactAsync(contact.id).detach();
-  const int id = contact.id;
-  auto same = [id](const Contact* c) { return c->id == id; };
-  if (searching_) {
-    std::erase_if(results_, [id](const Contact& c) { return c.id == id; });
-  } else if (mode_ == MODE_GROUP) {
-    for (auto& [group_id, members] : members_) {
-      auto found = std::find_if(members.begin(), members.end(), same);
-      if (found != members.end()) members.erase(found);
-    }
-    build_group_rows();
-  } else {
-    auto found = std::find_if(contacts_.begin(), contacts_.end(), same);
-    if (found != contacts_.end()) contacts_.erase(found);
-  }
-  set_current(current());
+  model_->delete_contact(contact.id);
+  show_current();
   hide_card();
   show(element_, true);
 }

@@ -1,0 +1,72 @@
+#include "contacts/core_contact_group_source.h"
+
+#include <boost/make_shared.hpp>
+#include <utility>
+
+#include "base/core_links.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/services/message_service.h"
+#include "tecore/settings/globals.h"
+
+namespace TeGui {
+
+namespace {
+
+contact_group_source::status_map group_panel_status() {
+  contact_group_source::status_map status;
+  TeCore::Svc::MessageService().get_contact_status(status);
+  return status;
+}
+
+boost::shared_ptr<TeCore::Svc::ContactService> group_panel_service() {
+  return core().signals ? boost::make_shared<TeCore::Svc::ContactService>(*core().signals)
+                        : boost::make_shared<TeCore::Svc::ContactService>();
+}
+
+}  // namespace
+
+core_contact_group_source::core_contact_group_source(monitor_token panel) { requests_.bind(panel); }
+
+core_contact_group_source::~core_contact_group_source() = default;
+
+void core_contact_group_source::load_book(book_done done) {
+  using adapter = request_adapter<core_contact_group_source>;
+  auto service = group_panel_service();
+  // The reader runs on the service's worker, the status read with it.
+  requests_.start(*service, [done = std::move(done)](boost::any value) -> adapter::work {
+    book_ptr book;
+    if (auto* given = boost::any_cast<book_ptr>(&value)) book = std::move(*given);
+    return [done, book = std::move(book), status = group_panel_status()](core_contact_group_source&) mutable {
+      done(std::move(book), std::move(status));
+    };
+  });
+  service->getContactBookAsync().detach();
+}
+
+void core_contact_group_source::search(const std::u16string& text, search_done done) {
+  // The search box already waited for a pause in the typing: the match runs here, at once.
+  std::vector<TeCore::Mdl::Contact> found;
+  group_panel_service()->getMatchedContacts(found, text, 0, 0);
+  done(std::move(found));
+}
+
+void core_contact_group_source::delete_contact(int id) {
+  group_panel_service()->delContactAsync(id).detach();
+}
+
+std::set<unsigned> core_contact_group_source::saved_expanded_groups() {
+  return TeCore::_history.get_expanded_group_ids();
+}
+
+void core_contact_group_source::save_expanded_groups(const std::set<unsigned>& ids) {
+  TeCore::_history.set_expanded_group_ids(ids);
+}
+
+void core_contact_group_source::watch_changes(change_slot changed) {
+  if (!core().signals) return;
+  auto slot = [changed = std::move(changed)](int action, boost::any value) { changed(action, value); };
+  contact_connection_ = core().signals->contact_changed.connect(slot);
+  group_connection_ = core().signals->group_changed.connect(slot);
+}
+
+}  // namespace TeGui
