@@ -11,6 +11,7 @@
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
+#include "lists/list_behavior.h"
 #include "painted_image.h"
 
 namespace {
@@ -20,7 +21,7 @@ using namespace engine::events;
 
 class number_list : public TeGui::virtual_list {
  public:
-  explicit number_list(BehaviorRegistry& registry) : virtual_list("number-list", kAllGroups, registry) {}
+  number_list() : virtual_list(kAllGroups) {}
   int items = 0;
   int current_changes = 0;
   int renders = 0;
@@ -55,7 +56,7 @@ class VirtualListTest : public ::testing::Test {
     page.pump();
   }
   void load(int count) {
-    list.items = count;
+    list().items = count;
     page.view().post_event(page.find("#list"), TeGui::EV_LIST_DATA_READY);
     page.pump();
   }
@@ -71,8 +72,11 @@ class VirtualListTest : public ::testing::Test {
     return page.view().key(kKeyDown, code);
   }
 
+  // The handler the page's list element got.
+  number_list& list() const { return *lists.handler_for(page.find("#list")); }
+
   BehaviorRegistry registry;
-  number_list list{registry};
+  TeGui::list_behavior<number_list> lists{"number-list", registry};
   engine::testing::TestPage page{registry};
 };
 
@@ -88,7 +92,7 @@ TEST_F(VirtualListTest, RowElementsStayRowsPlusOneWhateverTheCount) {
         // One item more than whole rows: it is not wholly in sight, the bar reaches it.
         Case{7, 7, false, "visible"}, Case{8, 7, false, "visible"}, Case{5000, 7, false, "visible"}}) {
     load(c.items);
-    EXPECT_EQ(list.rows(), 6) << c.items;
+    EXPECT_EQ(list().rows(), 6) << c.items;
     EXPECT_EQ(container().child_count(), 7u) << c.items;
     EXPECT_EQ(shown().size(), c.options) << c.items;
     EXPECT_EQ(page.find("#list").has_attribute("empty"), c.empty) << c.items;
@@ -111,11 +115,11 @@ TEST_F(VirtualListTest, StepsFillOnlyTheRowsThatComeIntoSight) {
   for (const Step& step :
        {Step{kScrollStepPlus, 0, 1, 1}, Step{kScrollPagePlus, 0, 7, 6}, Step{kScrollStepMinus, 0, 6, 1},
         Step{kScrollPageMinus, 0, 0, 6}, Step{kScrollPosition, 500, 500, 7}}) {
-    list.renders = 0;
+    list().renders = 0;
     page.view().scroll(bar, step.command, step.position);
     page.pump();
-    EXPECT_EQ(list.first_shown(), step.first);
-    EXPECT_EQ(list.renders, step.renders) << step.first;
+    EXPECT_EQ(list().first_shown(), step.first);
+    EXPECT_EQ(list().renders, step.renders) << step.first;
     std::vector<std::string> expected;
     for (int i = 0; i < 7; ++i) expected.push_back(std::to_string(step.first + i));
     EXPECT_EQ(shown(), expected);
@@ -125,7 +129,7 @@ TEST_F(VirtualListTest, StepsFillOnlyTheRowsThatComeIntoSight) {
   page.view().scroll(bar, kScrollStepPlus);
   page.pump();
   const std::string stepped = engine::paint::render_to_png(page.view(), 300, 200);
-  list.redraw(page.find("#list"), false);
+  list().redraw(page.find("#list"), false);
   page.pump();
   EXPECT_EQ(engine::paint::render_to_png(page.view(), 300, 200), stepped);
 }
@@ -133,18 +137,18 @@ TEST_F(VirtualListTest, StepsFillOnlyTheRowsThatComeIntoSight) {
 TEST_F(VirtualListTest, WheelEndAndResizeMoveTheWindow) {
   load(1000);
   page.wheel(page.find("[role=container] > div"), -1);
-  EXPECT_EQ(list.first_shown(), 1);
+  EXPECT_EQ(list().first_shown(), 1);
   EXPECT_EQ(shown().front(), "1");
   page.view().scroll(page.find("widget"), kScrollEnd);
   page.pump();
-  EXPECT_EQ(list.first_shown(), 995);  // one empty row after the last item
+  EXPECT_EQ(list().first_shown(), 995);  // one empty row after the last item
   EXPECT_EQ(shown().back(), "999");
   EXPECT_EQ(shown().size(), 5u);
   page.find("#list").set_style_attribute("height", "160px");
   page.pump();
-  EXPECT_EQ(list.rows(), 8);
+  EXPECT_EQ(list().rows(), 8);
   EXPECT_EQ(container().child_count(), 9u);
-  EXPECT_EQ(list.first_shown(), 992);  // the last item in the last whole row
+  EXPECT_EQ(list().first_shown(), 992);  // the last item in the last whole row
   EXPECT_EQ(shown().back(), "999");
   page.find("#list").set_style_attribute("height", "60px");
   page.pump();
@@ -155,19 +159,19 @@ TEST_F(VirtualListTest, WheelEndAndResizeMoveTheWindow) {
 TEST_F(VirtualListTest, ArrowKeysMoveTheCurrentItemAndOtherKeysPass) {
   load(10);
   EXPECT_FALSE(key(kVkDown));  // no current item: the page has the key
-  list.set_current(0);
+  list().set_current(0);
   EXPECT_FALSE(key(kVkTab));
   EXPECT_FALSE(key(kVkEnter));
   EXPECT_TRUE(key(kVkUp));  // at the first item: nothing moves
-  EXPECT_EQ(list.current_changes, 0);
+  EXPECT_EQ(list().current_changes, 0);
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(key(kVkDown));
-  EXPECT_EQ(list.current(), 7);
-  EXPECT_EQ(list.first_shown(), 2);  // the current item is the last whole row
-  EXPECT_EQ(list.current_changes, 7);
+  EXPECT_EQ(list().current(), 7);
+  EXPECT_EQ(list().first_shown(), 2);  // the current item is the last whole row
+  EXPECT_EQ(list().current_changes, 7);
 
   load(3);  // fewer items: the current one moves from the last of them
   EXPECT_TRUE(key(kVkUp));
-  EXPECT_EQ(list.current(), 1);
+  EXPECT_EQ(list().current(), 1);
 }
 
 // The scroll bar the engine draws answers the mouse where it is painted: a
@@ -195,7 +199,7 @@ TEST_F(VirtualListTest, TheScrollBarAnswersTheMouseAndTheRowsTheKeys) {
   const std::vector<int> at_top = thumb();
   ASSERT_FALSE(at_top.empty()) << "no thumb painted";
   click(track.bottom() - 4);
-  EXPECT_EQ(list.first_shown(), 6) << "the track below the thumb moved no page";
+  EXPECT_EQ(list().first_shown(), 6) << "the track below the thumb moved no page";
   const std::vector<int> paged = thumb();
   ASSERT_FALSE(paged.empty());
   EXPECT_GT(paged.front(), at_top.front());
@@ -208,13 +212,13 @@ TEST_F(VirtualListTest, TheScrollBarAnswersTheMouseAndTheRowsTheKeys) {
   engine::testing::mouse_at(page.view(), kMouseMove, column + 40, grip + 52, kMainButton);
   engine::testing::mouse_at(page.view(), kMouseUp, column + 40, grip + 52, kMainButton);
   page.pump();
-  EXPECT_EQ(list.first_shown(), 33) << "the thumb's drag did not move the rows";
+  EXPECT_EQ(list().first_shown(), 33) << "the thumb's drag did not move the rows";
   EXPECT_EQ(shown().front(), "33");
   const std::vector<int> dragged = thumb();
   ASSERT_FALSE(dragged.empty());
   EXPECT_NEAR(dragged.front(), paged.front() + 52, 2) << "the thumb was not painted where it was dropped";
   engine::testing::mouse_at(page.view(), kMouseMove, column, track.y + 2);
-  EXPECT_EQ(list.first_shown(), 33) << "the drag went on after the release";
+  EXPECT_EQ(list().first_shown(), 33) << "the drag went on after the release";
 
   // Keys where the rows have the focus.
   const Element row = page.find("[role=option]");
@@ -229,7 +233,7 @@ TEST_F(VirtualListTest, TheScrollBarAnswersTheMouseAndTheRowsTheKeys) {
                              Press{kVkUp, 33}, Press{kVkEnd, 55}, Press{kVkHome, 0}}) {
     EXPECT_TRUE(page.view().key(kKeyDown, press.key)) << press.key;
     page.pump();
-    EXPECT_EQ(list.first_shown(), press.first) << press.key;
+    EXPECT_EQ(list().first_shown(), press.first) << press.key;
   }
 }
 
