@@ -43,8 +43,8 @@ void message_ctrl::attach_hook(const Element& list) {
   const monitor_token watched = monitor_table::instance().watch(list);
   requests_.bind(watched);
   source_ = std::make_unique<core_message_source>(watched);
-  message_list_model::listener& view = *this;
-  model_ = std::make_unique<message_list_model>(*source_, view);
+  message_list_model::listener& as_listener = *this;
+  model_ = std::make_unique<message_list_model>(*source_, as_listener);
   // Until the first page is in, nothing can be checked and there is nothing to page through.
   Element(nav_).set_state(engine::dom::kStateDisabled);
   update_buttons();
