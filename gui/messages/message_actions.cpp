@@ -45,59 +45,38 @@ int message_ctrl::row_index(const Element& inside) const {
   Element row = engine::css::closest(inside, "[role=option]");
   if (!row || row.parent() != container()) return -1;
   const int index = row.index() + first_shown();
-  return index < items_.count() ? index : -1;
+  return index < model_->items().count() ? index : -1;
 }
 
 void message_ctrl::press_check(const Element& target, unsigned keys) {
   const int index = row_index(target);
   if (index >= 0) {
-    selection_.press(index, keys == kShiftAlone, items_.count());
+    model_->press_check(index, keys == kShiftAlone);
     redraw(element_, false);
   }
   update_buttons();
 }
 
 void message_ctrl::select_all(bool all) {
-  if (all) {
-    selection_.select_all(items_.count());
-  } else {
-    selection_.clear();
-  }
+  model_->check_all(all);
   redraw(element_, false);
 }
 
 void message_ctrl::update_buttons() {
-  const std::size_t checked = selection_.checked(items_.count()).size();
+  const std::size_t checked = model_->checked().indexes.size();
   set_enabled(button(element_, kDeleteCheckedButton), checked > 0);
   set_enabled(button(element_, kRestoreButton), checked > 0);
   set_enabled(button(element_, kNotSpamPanelButton), checked > 0);
   set_enabled(button(element_, kForwardButton), checked == 1);
 }
 
-void message_ctrl::save_selection() {
-  selection_.save([this](int index) { return items_.id(index); }, items_.count());
-}
-
-void message_ctrl::reapply_selection() {
-  selection_.reapply([this](int index) { return items_.id(index); }, items_.count());
-}
-
-message_ctrl::checked_rows message_ctrl::collect_checked() const {
-  checked_rows rows;
-  for (int index : selection_.checked(items_.count())) {
-    rows.ids.push_back(items_.id(index));
-    rows.messages += items_.message_count(index);
-    ++rows.rows;
-  }
-  return rows;
-}
-
 void message_ctrl::open_item(int index) {
-  if (index < 0 || index >= items_.count()) return;
-  const TeCore::Mdl::Message& message = items_.message(index);
+  const message_items& items = model_->items();
+  if (index < 0 || index >= items.count()) return;
+  const TeCore::Mdl::Message& message = items.message(index);
   thread_target target;
-  if (items_.threads_mode()) {
-    const TeCore::Mdl::MessageThread& thread = items_.threads()[static_cast<std::size_t>(index)];
+  if (items.threads_mode()) {
+    const TeCore::Mdl::MessageThread& thread = items.threads()[static_cast<std::size_t>(index)];
     target.thread_id = thread.id;
     target.name = thread.name.empty() ? thread.number : thread.name;
   } else {
@@ -116,7 +95,8 @@ bool message_ctrl::mouse_hook(const Element& list, MouseEvent& event) {
   // sender's title is a link that goes nowhere): the target decides, not
   // whether something took the press.
   if (event.cmd != kMouseDown || event.sinking() || event.button_state != kMainButton) return false;
-  if (folder_ == VIEW_DELETED || folder_ == TeCore::Svc::VIEW_OUTBOX) return false;
+  const int folder = model_->folder();
+  if (folder == VIEW_DELETED || folder == TeCore::Svc::VIEW_OUTBOX) return false;
   if (!engine::css::closest(event.target, "[role=list]")) return false;
   // The sender's number, a web address in the text and the check mark have their own actions.
   if (engine::css::closest(event.target, ".from-title[link], a[external], .check-panel")) return false;
@@ -128,7 +108,7 @@ bool message_ctrl::mouse_hook(const Element& list, MouseEvent& event) {
 void message_ctrl::add_sender(const Element& link) {
   const int index = row_index(link);
   if (index < 0) return;
-  std::u16string number = items_.message(index).number;
+  std::u16string number = model_->items().message(index).number;
   if (number.empty() || !quick_entry_) return;
   if (auto* view = engine::page::page_of(quick_entry_))
     view->send_event(quick_entry_, EV_QUICK_ENTRY, reinterpret_cast<std::uintptr_t>(&number), element_);
@@ -145,12 +125,12 @@ void message_ctrl::notify_nothing_checked() {
 }
 
 void message_ctrl::delete_checked() {
-  const checked_rows rows = collect_checked();
+  const message_list_model::checked_rows rows = model_->checked();
   if (rows.rows == 0) return notify_nothing_checked();
   std::u16string text;
   if (rows.messages > rows.rows) {
     text = TeCore::format(lookup_message(u"move-threads-to-trash-query"), {rows.rows, rows.messages});
-  } else if (folder_ == VIEW_DELETED) {
+  } else if (model_->folder() == VIEW_DELETED) {
     text = TeCore::format(lookup_message(u"destroy-selected-n-query"), {rows.rows});
   } else {
     text = TeCore::format(lookup_message(u"move-n-to-trash-query"), {rows.rows});
@@ -159,26 +139,28 @@ void message_ctrl::delete_checked() {
 }
 
 void message_ctrl::delete_one(int index) {
+  const message_items& items = model_->items();
   std::u16string text;
-  if (items_.threads_mode()) {
-    text = TeCore::format(lookup_message(u"move-thread-to-trash-query"), {items_.message_count(index)});
-  } else if (folder_ == VIEW_DELETED) {
+  if (items.threads_mode()) {
+    text = TeCore::format(lookup_message(u"move-thread-to-trash-query"), {items.message_count(index)});
+  } else if (model_->folder() == VIEW_DELETED) {
     text = lookup_message(u"destroy-one-query");
   } else {
     text = lookup_message(u"move-one-to-trash-query");
   }
-  if (ask(text, lookup_message(u"delete-messages-caption"))) delete_ids({items_.id(index)});
+  if (ask(text, lookup_message(u"delete-messages-caption"))) delete_ids({items.id(index)});
 }
 
 void message_ctrl::delete_ids(std::vector<int> ids) {
   if (ids.empty()) return;
   auto service = make_action_service([](message_ctrl& list) { list.on_deleted(); },
                                      [](message_ctrl& list) { list.notify(EV_NOTIFY, NOTIFY_DELETING_FAILED); });
-  if (searching_) {
+  const int folder = model_->folder();
+  if (model_->searching()) {
     service->removeMessagesAsync(ids).detach();
-  } else if (folder_ == VIEW_THREADS) {
+  } else if (folder == VIEW_THREADS) {
     service->delThreadsAsync(ids).detach();
-  } else if (folder_ == VIEW_DELETED || folder_ == VIEW_SPAM) {
+  } else if (folder == VIEW_DELETED || folder == VIEW_SPAM) {
     service->deleteMessagesAsync(ids).detach();
   } else {
     service->removeMessagesAsync(ids).detach();
@@ -186,16 +168,16 @@ void message_ctrl::delete_ids(std::vector<int> ids) {
 }
 
 void message_ctrl::on_deleted() {
-  selection_.clear();
+  model_->clear_checks();
   update_buttons();
-  reload();
+  model_->reload();
 }
 
 void message_ctrl::restore_from_trash() {
-  if (searching_ || folder_ != VIEW_DELETED) return;
-  const checked_rows rows = collect_checked();
+  if (model_->searching() || model_->folder() != VIEW_DELETED) return;
+  const message_list_model::checked_rows rows = model_->checked();
   if (rows.rows == 0) return notify_nothing_checked();
-  auto service = make_action_service([](message_ctrl& list) { list.load_page(0); }, {});
+  auto service = make_action_service([](message_ctrl& list) { list.model_->load_first_page(); }, {});
   service->restoreMessagesAsync(rows.ids).detach();
 }
 
@@ -203,21 +185,21 @@ void message_ctrl::empty_trash() {
   const std::u16string text =
       TeCore::format(lookup_message(u"confirm-destroy-query"), {lookup_message(u"these-messages")});
   if (!ask(text, lookup_message(u"delete"))) return;
-  auto service = make_action_service([](message_ctrl& list) { list.load_page(0); }, {});
+  auto service = make_action_service([](message_ctrl& list) { list.model_->load_first_page(); }, {});
   service->clear_trash_async().detach();
 }
 
 void message_ctrl::mark_spam(bool spam) {
-  const checked_rows rows = collect_checked();
+  const message_list_model::checked_rows rows = model_->checked();
   if (rows.rows == 0) return notify_nothing_checked();
   auto service = make_action_service(
       [](message_ctrl& list) {
-        list.selection_.clear();
-        list.reload();
+        list.model_->clear_checks();
+        list.model_->reload();
       },
       {});
   const std::vector<unsigned> ids(rows.ids.begin(), rows.ids.end());
-  if (items_.threads_mode()) {
+  if (model_->items().threads_mode()) {
     service->markAsSpamByThreadAsync(ids, spam).detach();
   } else {
     service->markAsSpamAsync(ids, spam).detach();
@@ -226,8 +208,8 @@ void message_ctrl::mark_spam(bool spam) {
 
 void message_ctrl::forward(const Element& clicked) {
   std::u16string text;
-  const std::vector<int> checked = selection_.checked(items_.count());
-  if (!checked.empty()) text = items_.message(checked.front()).body;
+  const std::vector<int> checked = model_->checked().indexes;
+  if (!checked.empty()) text = model_->items().message(checked.front()).body;
   if (auto* view = engine::page::page_of(clicked))
     view->send_event(clicked, EV_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), clicked);
 }

@@ -14,8 +14,6 @@ using engine::dom::Element;
 
 namespace {
 
-// A fresh install has no page size: the settings page shows 0 as 10.
-
 void enable(const Element& nav, const char* selector, bool enabled) {
   Element link = engine::css::select_first(nav, selector);
   if (enabled) {
@@ -29,12 +27,12 @@ void enable(const Element& nav, const char* selector, bool enabled) {
 
 void nav_update::apply(const Element& nav) const {
   Element bar(nav);
-  if (total_ < 1) {
+  if (paging_.empty()) {
     bar.set_state(engine::dom::kStateDisabled);
   } else {
-    const int size = page_size_ > 0 ? page_size_ : kDefaultPageSize;
-    const int page = page_ < 1 ? 1 : page_;
-    const int last = (total_ + size - 1) / size;
+    const int size = paging_.size();
+    const int page = paging_.number();
+    const int last = paging_.last();
     bar.set_attribute("page", std::to_string(page));
     bar.set_attribute("last-page", std::to_string(last));
     enable(nav, ".first", page > 2);
@@ -42,8 +40,8 @@ void nav_update::apply(const Element& nav) const {
     enable(nav, ".next", page != last);
     enable(nav, ".last", last > 1 && page < last - 2);
     const int from = size * (page - 1);
-    engine::css::select_first(nav, ".range").set_text(TeCore::format("%d-%d", {from + 1, from + count_}));
-    engine::css::select_first(nav, ".total").set_text(std::to_string(total_));
+    engine::css::select_first(nav, ".range").set_text(TeCore::format("%d-%d", {from + 1, from + paging_.count}));
+    engine::css::select_first(nav, ".total").set_text(std::to_string(paging_.total));
     bar.set_state(0, engine::dom::kStateDisabled);
   }
   Element parent = nav.parent();

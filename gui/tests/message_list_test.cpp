@@ -6,6 +6,7 @@
 #include "common/requests_in_flight.h"
 #include "devservice/reply.h"
 #include "engine/paint/render.h"
+#include "lists/list_behavior.h"
 #include "message_list_fixture.h"
 #include "painted_image.h"
 #include "tecore/services/contact_service.h"
@@ -264,6 +265,44 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(engine::css::select_first(row(0), ".message-txt").text(), "in the trash");
   EXPECT_EQ(nav_text(bench), "1-1 1");
+}
+
+// Each list element has a handler and a model of its own: a second list on
+// the page shows the trash while the first keeps its conversations, and a
+// signal reloads each in its own folder.
+TEST_F(MessageListTest, TwoListsOnOnePageKeepTheirOwnFolderAndRows) {
+  fill_conversations(3);
+  store([](model::MessageStore& messages) {
+    auto trashed = stored(u"13600000000", u"in the trash", 0, 500);
+    trashed.trash = true;
+    messages.put(trashed);
+  });
+  open_page();
+  Element first = list();
+  Element second = first.clone();
+  second.remove_attribute("name");  // not a panel of the tabs
+  first.parent().insert(second, first.index() + 1);
+  auto rows_of = [](const Element& messages) { return engine::css::select_all(messages, "[role=option]"); };
+  ASSERT_TRUE(bench.pump_until([&] { return rows_of(second).size() == 3u; })) << "the second list loaded nothing";
+  settle();
+
+  bench.page().click(engine::css::select_first(second, "button[btnid=\"16\"][value=\"5\"]"));
+  settle();
+  auto& lists = dynamic_cast<TeGui::list_behavior<TeGui::message_ctrl>&>(*bench.registry().find("message-ctrl"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "after the click" : "after a signal");
+    if (round == 1) {
+      bench.signals().signalMessageChanged(TeCore::Svc::MESSAGES_REMOVED, std::vector<int>{});
+      settle();
+    }
+    ASSERT_EQ(rows_of(first).size(), 3u);
+    ASSERT_EQ(rows_of(second).size(), 1u);
+    EXPECT_EQ(engine::css::select_first(rows_of(second)[0], ".message-txt").text(), "in the trash");
+    EXPECT_EQ(engine::css::select_first(rows_of(first)[0], ".from-title").text(), "13910000002");
+    ASSERT_TRUE(lists.handler_for(first) && lists.handler_for(second));
+    EXPECT_EQ(lists.handler_for(first)->model().folder(), TeCore::Svc::VIEW_THREADS);
+    EXPECT_EQ(lists.handler_for(second)->model().folder(), TeCore::Svc::VIEW_DELETED);
+  }
 }
 
 TEST_F(MessageListTest, FreshInstallPageSizeZeroCountsAsTen) {

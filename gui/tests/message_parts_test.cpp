@@ -37,7 +37,7 @@ class NavTest : public ::testing::Test {
       <span .total></span><a .next></a><a .last></a></div></div></body></html>)"));
   }
   void apply(int total, int count, int size, int number) {
-    TeGui::nav_update(total, count, size, number).apply(page.find(".nav"));
+    TeGui::nav_update({total, count, size, number}).apply(page.find(".nav"));
   }
   std::string shown() {
     std::string links;

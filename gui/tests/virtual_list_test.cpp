@@ -74,6 +74,9 @@ class VirtualListTest : public ::testing::Test {
     return page.view().key(kKeyDown, code);
   }
 
+  // The handler the page's list element got.
+  number_list& list() const { return *lists.handler_for(page.find("#list")); }
+
   BehaviorRegistry registry;
   TeGui::list_behavior<number_list> lists{"number-list", registry};
   engine::testing::TestPage page{registry};

@@ -1,0 +1,83 @@
+#include "messages/core_message_source.h"
+
+#include <boost/make_shared.hpp>
+#include <utility>
+
+#include "base/core_links.h"
+#include "messages/message_paging.h"
+#include "tecore/services/contact_service.h"
+#include "tecore/services/message_service.h"
+
+namespace TeGui {
+
+namespace {
+
+boost::shared_ptr<TeCore::Svc::MessageService> new_list_message_service() {
+  return core().make_message_service ? core().make_message_service()
+                                     : boost::make_shared<TeCore::Svc::MessageService>();
+}
+
+unsigned list_page_size() {
+  const unsigned delta = core().settings ? core().settings->get_delta() : 0;
+  return delta == 0 ? static_cast<unsigned>(kDefaultPageSize) : delta;
+}
+
+}  // namespace
+
+core_message_source::core_message_source(monitor_token element) { requests_.bind(element); }
+
+void core_message_source::load_threads(int page, threads_done done, failed fail) {
+  auto service = new_list_message_service();
+  requests_.start(*service,
+                  requests::payload<TeCore::Svc::page_thread>(
+                      [done = std::move(done)](core_message_source&, TeCore::Svc::page_thread reply) {
+                        done(std::move(reply));
+                      }),
+                  requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
+                    if (fail) fail();
+                  }));
+  service->getThreadsAsync(static_cast<unsigned>(page), list_page_size()).detach();
+}
+
+void core_message_source::load_mailbox(int folder, int page, mailbox_done done, failed fail) {
+  auto service = new_list_message_service();
+  requests_.start(*service,
+                  requests::payload<TeCore::Svc::page_message>(
+                      [done = std::move(done)](core_message_source&, TeCore::Svc::page_message reply) {
+                        done(std::move(reply));
+                      }),
+                  requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
+                    if (fail) fail();
+                  }));
+  service
+      ->loadMessagesAsync(static_cast<TeCore::Svc::VIEW_TYPES>(folder), static_cast<unsigned>(page),
+                          list_page_size())
+      .detach();
+}
+
+void core_message_source::search(std::u16string text, results_done done, failed fail) {
+  auto service = new_list_message_service();
+  requests_.start(
+      *service,
+      requests::payload<std::vector<TeCore::Mdl::Message>>(
+          [done = std::move(done)](core_message_source&, std::vector<TeCore::Mdl::Message> found) {
+            done(std::move(found));
+          }),
+      requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
+        if (fail) fail();
+      }));
+  std::vector<TeCore::Mdl::Message> unused;
+  service->searchMessagesAsync(std::move(text), unused, 0).detach();
+}
+
+void core_message_source::wait_for_address_book(std::function<void()> done) {
+  auto contacts = core().make_contact_service ? core().make_contact_service()
+                                              : boost::make_shared<TeCore::Svc::ContactService>();
+  // Reads wait for the refresh under way (or make one) and never fail.
+  requests_.start(*contacts,
+                  requests::ignoring_value([done = std::move(done)](core_message_source&) { done(); }), {},
+                  requests::policy::every);
+  contacts->getContactBookAsync().detach();
+}
+
+}  // namespace TeGui
