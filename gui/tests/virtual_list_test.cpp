@@ -61,7 +61,6 @@ class VirtualListTest : public ::testing::Test {
     page.view().post_event(page.find("#list"), TeGui::EV_LIST_DATA_READY);
     page.pump();
   }
-  number_list& list() { return *lists.handler_for(page.find("#list")); }
   Element container() const { return page.find("[role=container]"); }
   std::vector<std::string> shown() const {
     std::vector<std::string> texts;
