@@ -19,10 +19,13 @@ void contact_group_model::start() {
     if (!alive.expired()) on_signal(action, value);
   });
   expanded_ = source_.saved_expanded_groups();
+  started_ = true;
   reload();
 }
 
-void contact_group_model::stop() { source_.save_expanded_groups(expanded_); }
+void contact_group_model::stop() {
+  if (started_) source_.save_expanded_groups(expanded_);
+}
 
 void contact_group_model::reload() {
   current_ = -1;

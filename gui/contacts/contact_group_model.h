@@ -49,7 +49,8 @@ class contact_group_model {
 
   // Watches the address book, reads the expanded groups and the book.
   void start();
-  // Saves the expanded groups.
+  // Saves the expanded groups, once they were read: a panel that goes
+  // before it started leaves the account's saved groups as they are.
   void stop();
 
   // Reads the book again; a search under way ends.
@@ -120,6 +121,7 @@ class contact_group_model {
   contact_refs contacts_;  // frequency and recency modes
   contact_group_source::status_map status_;
   std::set<unsigned> expanded_;
+  bool started_ = false;
   bool searching_ = false;
   std::u16string search_text_;
   std::vector<TeCore::Mdl::Contact> results_;

@@ -215,6 +215,14 @@ TEST_F(ContactGroupModelTest, GroupsExpandAndCollapseAndTheHistoryKeepsThem) {
   EXPECT_EQ(shown(*panel), (rows{"family(2)+", "c1", "c2", "work(1)-", "none(0)-"}));
 }
 
+// A panel that goes before it started (the page closed at once) has read no
+// groups: the account's saved ones stay.
+TEST_F(ContactGroupModelTest, APanelThatNeverStartedLeavesTheSavedGroups) {
+  source.history = {10, 20};
+  panel->stop();
+  EXPECT_EQ(source.history, (std::set<unsigned>{10, 20}));
+}
+
 // The current row follows its contact when the rows are built again, and
 // takes the row now in its place when its contact went.
 TEST_F(ContactGroupModelTest, CurrentRowFollowsItsContact) {
