@@ -87,8 +87,7 @@ frame=$taken_window
 eventually shown "$main_title" "$contacts_tab" || fail "the main page has no contacts tab"
 click_in "$frame" "$main_title" "$contacts_tab"
 eventually shown "$main_title" "$groups" || fail "the contacts panel shows no groups"
-sleep 0.5
-shoot contacts-panel
+eventually settled contacts-panel || fail "the window kept changing before contacts-panel"
 
 # "添加" opens the manager on a new contact, the focus in the family name.
 click_in "$frame" "$main_title" "$add_button"
@@ -102,15 +101,13 @@ xdotool key Tab
 xdotool type --delay 40 Walker
 click_in "$manager" "$manager_title" '#f-mobile input[type=text]'
 xdotool type --delay 40 13912345678
-sleep 0.3
-shoot_manager contacts-manager-typed
+eventually settled contacts-manager-typed shoot_manager || fail "the window kept changing before contacts-manager-typed"
 
 # Saved: the list selects the new contact and the save bar goes.
 click_in "$manager" "$manager_title" "$save_button"
 eventually checked_is TestWalker || fail "the list did not select the saved contact"
 eventually eval '! shown "$manager_title" "$save_button"' || fail "the save bar stayed"
-sleep 0.5
-shoot_manager contacts-manager-saved
+eventually settled contacts-manager-saved shoot_manager || fail "the window kept changing before contacts-manager-saved"
 
 # Delete asks first: "Yes" is the box's right button, on its bottom row.
 click_in "$manager" "$manager_title" "$delete_button"
@@ -121,15 +118,13 @@ eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove --window "$box" $((WIDTH * 3 / 4)) $((HEIGHT - 16)) click 1
 eventually reminder_is 'TestWalker 已删除. 恢复' || fail "no 已删除 reminder: $(text_of "$manager_title" "$reminder")"
 eventually eval '! checked_is TestWalker' || fail "the deleted contact is still selected"
-sleep 0.5
-shoot_manager contacts-manager-deleted
+eventually settled contacts-manager-deleted shoot_manager || fail "the window kept changing before contacts-manager-deleted"
 
 # 恢复 creates it again; the list selects it and the form shows it.
 click_in "$manager" "$manager_title" "$undo_link"
 eventually checked_is TestWalker || fail "恢复 did not bring the contact back"
 eventually reminder_gone || fail "the reminder stayed after 恢复"
-sleep 0.5
-shoot_manager contacts-manager-restored
+eventually settled contacts-manager-restored shoot_manager || fail "the window kept changing before contacts-manager-restored"
 
 # Another contact from the list: a note typed and saved shows "已保存".
 click_in "$manager" "$manager_title" "$rows" 1
@@ -141,8 +136,7 @@ xdotool type --delay 40 "call after 6pm"
 eventually shown "$manager_title" "$save_button" || fail "typing a note shows no save button"
 click_in "$manager" "$manager_title" "$save_button"
 eventually reminder_is "$picked 已保存. 恢复" || fail "no 已保存 reminder: $(text_of "$manager_title" "$reminder")"
-sleep 0.5
-shoot_manager contacts-manager-edited
+eventually settled contacts-manager-edited shoot_manager || fail "the window kept changing before contacts-manager-edited"
 
 # The main page's way in: "编辑" from the menu of a contact in the grouped
 # panel (its first group opened, its first contact) shows that contact.
@@ -153,8 +147,7 @@ click_in "$frame" "$main_title" "$members" 0 3
 eventually shown "$main_title" "$edit_item" || fail "the contact's menu did not open"
 click_in "$frame" "$main_title" "$edit_item"
 eventually checked_is "$wanted" || fail "编辑 did not show $wanted in the manager"
-sleep 0.5
-shoot_manager contacts-manager-from-main
+eventually settled contacts-manager-from-main shoot_manager || fail "the window kept changing before contacts-manager-from-main"
 echo "screenshots: $artifacts/contacts-manager-typed.png $artifacts/contacts-manager-saved.png" \
   "$artifacts/contacts-manager-deleted.png $artifacts/contacts-manager-restored.png" \
   "$artifacts/contacts-manager-edited.png $artifacts/contacts-manager-from-main.png"

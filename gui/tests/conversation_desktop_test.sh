@@ -63,8 +63,7 @@ frame=$taken_window
 main='Kilvo<demo>$'
 eventually 400 shown "$main" "$rows" 0 || fail "no conversation rows"
 eventually 200 eval '! shown "$main" "#notifier"' || fail "the loading line stays: $(text_of "$main" '#notifier')"
-sleep 0.5
-shoot conversation-main
+eventually settled conversation-main || fail "the window kept changing before conversation-main"
 
 # The first conversation of the list.
 at=$(middle_of "$main" "$rows" 0) || fail "no box for the first row"
@@ -74,7 +73,6 @@ eventually 200 take_window '的短信$' || fail "no conversation window opened f
 window=$taken_window
 conversation='与 .* 的短信$'
 eventually 200 eval '(($(count_of "$conversation" "$bubbles") > 0))' || fail "no bubbles in the conversation"
-sleep 0.5
 shot() { import -window "$window" "$artifacts/$1.png" 2>/dev/null; }
 # The newest bubble is at the bottom of the column, in sight.
 newest_in_sight() {
@@ -91,7 +89,7 @@ boxes() {
   echo "column $(box_of "$conversation" "$column"), bubble $((n - 1)) of $n $(box_of "$conversation" "$bubbles" $((n - 1)))"
 }
 eventually 100 newest_in_sight || { shot conversation-failed; fail "the newest bubble is not in sight: $(boxes)"; }
-shot conversation-open
+eventually settled conversation-open shot || fail "the window kept changing before conversation-open"
 echo "screenshot: $artifacts/conversation-open.png"
 
 # A reply through the composer.
@@ -102,8 +100,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool mousemove --window "$window" $at click 1
 sleep 0.3
 xdotool type --delay 30 "OK, see you at 7"
-sleep 0.5
-shot conversation-typed
+eventually settled conversation-typed shot || fail "the window kept changing before conversation-typed"
 at=$(middle_of "$conversation" "$send_button") || fail "no box for the send button"
 # The phone holds the send until the "sending" bubble has been looked at.
 simulator_ctl hold-sends >/dev/null || fail "the simulator's control did not take hold-sends"
@@ -115,8 +112,7 @@ last=$((before))
   fail "the last bubble is not the reply: $(text_of "$conversation" "$bubbles" "$last")"
 eventually 100 newest_in_sight || { shot conversation-failed; fail "the reply's bubble is not in sight: $(boxes)"; }
 xdotool mousemove 1200 780
-sleep 0.3
-shot conversation-sending
+eventually settled conversation-sending shot || fail "the window kept changing before conversation-sending"
 # The reply's bubble alone, so that nothing else that repaints (the send
 # button losing the pointer) counts as its change.
 read -r bx by bw bh < <(box_of "$conversation" "$bubbles" "$last") || fail "no box for the reply's bubble"
@@ -131,6 +127,5 @@ released=$(simulator_ctl release-sends) || fail "the simulator's control did not
 # Delivered or returned as failed: the bubble's look changes.
 eventually 400 bubble_changed ||
   fail "the bubble's state never changed after the phone was let deliver the send ($released)"
-sleep 0.5
-shot conversation-sent
+eventually settled conversation-sent shot || fail "the window kept changing before conversation-sent"
 echo "screenshots: $artifacts/conversation-sending.png $artifacts/conversation-sent.png"

@@ -79,17 +79,15 @@ eventually 400 take_window '^Kilvo<demo>$' || fail "the main page did not come (
 frame=$taken_window
 eventually 400 shown "$rows" 0 || fail "no conversation rows"
 eventually 200 eval '! shown "#notifier"' || fail "the loading line stays: $(text_of '#notifier')"
-sleep 0.5
 has_state "$all_button" checked || fail "the conversations are not the folder shown"
-shoot messages-main
+eventually settled messages-main || fail "the window kept changing before messages-main"
 echo "screenshot: $artifacts/messages-main.png"
 
 # A shorter window: fewer rows fit and the scroll bar shows its thumb.
 xdotool windowsize --sync "$frame" 350 460 2>/dev/null || xdotool windowsize "$frame" 350 460
 pointer_away
 eventually eval 'read -r _ y _ h < <(box_of "$rows" 5) && ((y + h > 420))' || fail "the short window was not laid out"
-sleep 0.3
-shoot messages-short
+eventually settled messages-short || fail "the window kept changing before messages-short"
 first=$(text_of "$titles" 0) second=$(text_of "$titles" 1)
 [[ -n $first && -n $second ]] || fail "no row titles"
 read -r row_x row_y row_w row_h < <(box_of "$rows" 0)
@@ -105,8 +103,7 @@ eventually top_is "$second" ||
 eventually eval 'has_state "$rows" hover 2 && ! has_state "$rows" hover 1' ||
   fail "the hover did not follow the rows under the pointer"
 pointer_away
-sleep 0.3
-shoot messages-scrolled
+eventually settled messages-scrolled || fail "the window kept changing before messages-scrolled"
 # What was painted moved up by one row: the rows below the first, before,
 # are the rows from the top, now (the scroll bar beside them left out).
 height=$((step * 3))
@@ -123,8 +120,7 @@ moved=$(compare -metric AE -fuzz 2% "$probe/before.png" "$probe/after.png" null:
 xdotool mousemove --window "$frame" $(middle_of "$rows" 1) click 4
 eventually top_is "$first" || fail "the wheel up did not move the list back"
 pointer_away
-sleep 0.3
-shoot messages-scrolled-back
+eventually settled messages-scrolled-back || fail "the window kept changing before messages-scrolled-back"
 # The list's rows only: the phone's bars above them may change meanwhile.
 for shot in messages-short messages-scrolled-back; do
   convert "$artifacts/$shot.png" -crop "${row_w}x${height}+${row_x}+${row_y}" +repage "$probe/$shot-rows.png"
@@ -143,14 +139,12 @@ eventually shown "$rows" 0 || fail "the trash shows no rows"
 [[ $(checked_rows) == 0 ]] || fail "rows are checked in the trash before any was"
 has_state "$restore_button" disabled || fail "restore is enabled with nothing checked"
 pointer_away
-sleep 0.5
-shoot messages-trash
+eventually settled messages-trash || fail "the window kept changing before messages-trash"
 click_on "$checks" 0
 eventually eval '[[ $(checked_rows) == 1 ]] && has_state "$rows" checked 0' || fail "checking the first row did not check it alone"
 eventually eval '! has_state "$restore_button" disabled' || fail "a checked row did not enable restore"
 has_state "$trash_button" checked || fail "the folder changed"
 shown "$empty_button" || fail "the trash's empty button is not shown"
 pointer_away
-sleep 0.5
-shoot messages-trash-checked
+eventually settled messages-trash-checked || fail "the window kept changing before messages-trash-checked"
 echo "screenshots: $artifacts/messages-trash.png $artifacts/messages-trash-checked.png"

@@ -61,13 +61,13 @@ menu_open() {
   return 1
 }
 menu_closed() { ! menu_open; }
+shoot_root() { import -window root "$artifacts/$1.png" 2>/dev/null; }
 # Opens the tray menu, keeps a screenshot and closes it again.
 shoot_tray_menu() {
   eventually has_tray_icon || fail "no tray icon"
   xdotool mousemove 0 400 sleep 0.1 mousemove --window "$(tray_icon)" 4 4 sleep 0.1 click 3
   eventually menu_open || fail "the tray menu did not open"
-  sleep 0.5
-  import -window root "$artifacts/$1.png"
+  eventually settled "$1" shoot_root || fail "the screen kept changing before $1"
   xdotool key Escape
   eventually menu_closed || fail "the tray menu did not close"
 }
@@ -82,16 +82,14 @@ xdotool key Tab
 xdotool type --delay 30 demo123
 xdotool key Return
 eventually 400 has_window '^Kilvo<demo>$' || fail "the main page did not come"
-sleep 2
-import -window root "$artifacts/status-main-page.png"
+eventually settled status-main-page shoot_root || fail "the screen kept changing before status-main-page"
 # Signed in: "登出" can be chosen.
 shoot_tray_menu status-tray-signed-in
 
 # A spam message: the toast slides up over the bottom right corner.
 simulator_ctl push-sms --spam 10690000123 "恭喜您中奖了！" >/dev/null || fail "the control did not push the spam"
 eventually 400 has_window '^ToastWnd$' || fail "no spam toast"
-sleep 1
-import -window root "$artifacts/status-toast.png"
+eventually settled status-toast shoot_root || fail "the screen kept changing before status-toast"
 
 # The phone goes offline: the bar says so until it comes back.
 phone_offline_line() {
@@ -119,8 +117,7 @@ click_element "$settings" '设置' '#f-proxy-host'
 xdotool type --delay 30 127.0.0.1
 click_element "$settings" '设置' '#f-proxy-port'
 xdotool type --delay 30 3128
-sleep 0.5
-import -window root "$artifacts/status-settings.png"
+eventually settled status-settings shoot_root || fail "the screen kept changing before status-settings"
 # The close box leaves the file as it was: the sign-in below stays direct.
 xdotool windowclose "$settings" 2>/dev/null || xdotool key --window "$settings" Escape
 eventually 100 bash -c "! xdotool search --onlyvisible --name '^设置$' >/dev/null 2>&1" ||
@@ -132,8 +129,7 @@ xdotool windowactivate --sync "$frame" 2>/dev/null || true
 counting() { [[ $(text_of 'Kilvo<demo>' '#notifier') == 与服务器连接中断.* ]]; }
 stop_simulator
 eventually 1200 counting || fail "no countdown line; the bar says: $(text_of 'Kilvo<demo>' '#notifier')"
-sleep 0.5
-import -window root "$artifacts/status-countdown.png"
+eventually settled status-countdown shoot_root || fail "the screen kept changing before status-countdown"
 echo "the bar: $(text_of 'Kilvo<demo>' '#notifier')"
 echo "screenshots: $artifacts/status-main-page.png $artifacts/status-toast.png $artifacts/status-phone-offline.png" \
   "$artifacts/status-settings.png $artifacts/status-countdown.png" \

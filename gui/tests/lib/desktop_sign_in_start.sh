@@ -50,10 +50,12 @@ shoot() { import -window "$frame" "$artifacts/$1.png" 2>/dev/null; }
 differs_from() {
   shoot "$2" && [[ $(compare -metric AE "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true) != 0 ]]
 }
-# Whether the frame stays as it is over a fifth of a second (its shot, named
-# $1, then shows a finished painting): for `eventually`.
+# Whether what `$2` shoots (default `shoot`: the frame) stays as it is over
+# a fifth of a second (its shot, named $1, then shows a finished painting):
+# for `eventually`.
 settled() {
-  shoot "$1-before" && sleep 0.2 && shoot "$1" &&
+  local take=${2:-shoot}
+  "$take" "$1-before" && sleep 0.2 && "$take" "$1" &&
     [[ $(compare -metric AE "$artifacts/$1-before.png" "$artifacts/$1.png" null: 2>&1 || true) == 0 ]]
   local same=$?
   rm -f "$artifacts/$1-before.png"
