@@ -49,6 +49,8 @@ const std::map<int, std::u16string>& strings() {
       {IDS_NAME_WITH_NUMBER, u"%s<%s>"},
       {IDS_SYNCING_MESSAGES, u"正在同步消息 %d/%d"},
       {IDS_SYNCING_CONTACTS, u"正在同步联系人 %d/%d"},
+      {IDS_EARLIER_MESSAGES, u"更早的消息"},
+      {IDS_LATER_MESSAGES, u"更晚的消息"},
   };
   return table;
 }

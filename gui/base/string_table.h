@@ -48,6 +48,8 @@ enum string_id : int {
   IDS_NAME_WITH_NUMBER = 4614,
   IDS_SYNCING_MESSAGES = 4615,
   IDS_SYNCING_CONTACTS = 4616,
+  IDS_EARLIER_MESSAGES = 4617,
+  IDS_LATER_MESSAGES = 4618,
 };
 
 // The string with that id, or the empty text when there is none.

@@ -173,7 +173,7 @@ void thread_ctrl::lay_page(const thread_page_change& change) {
   Element keep;
   if (Element first = panel_.child_count() > 0 ? panel_.children().front() : Element()) {
     if (engine::css::matches(first, ".history-ctrl") || engine::css::matches(first, ".loading")) {
-      if (change.earlier) carried = kEarlierLink;
+      if (change.earlier) carried = earlier_link_html();
       first.remove();
     }
   }
@@ -181,8 +181,8 @@ void thread_ctrl::lay_page(const thread_page_change& change) {
   if (change.added.empty()) return;
   const std::string html = TeCore::utf16_to_utf8(render_page(templates_, change.added));
   if (change.where == thread_page_change::placement::replace) {
-    panel_.set_inner_html((change.earlier ? std::string(kEarlierLink) : "") + html +
-                          (change.later ? std::string(kLaterLink) : ""));
+    panel_.set_inner_html((change.earlier ? earlier_link_html() : "") + html +
+                          (change.later ? later_link_html() : ""));
   } else {
     panel_.prepend_html(carried + html);
   }

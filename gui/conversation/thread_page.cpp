@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/string_table.h"
 #include "common/link_text.h"
 #include "common/page_template.h"
 #include "tecore/util/date_time_util.h"
@@ -13,8 +14,19 @@ namespace TeGui {
 using TeCore::DateTimeUtil;
 using TeCore::Mdl::Message;
 
-const char kEarlierLink[] = "<p .history-ctrl prev><a href=# .rounded linkid=60>&lt;&lt;更早的消息</a></p>";
-const char kLaterLink[] = "<p .history-ctrl next><a href=# .rounded linkid=61>更晚的消息&gt;&gt;</a></p>";
+const std::string& earlier_link_html() {
+  static const std::string html = fill_template(
+      std::string_view("<p .history-ctrl prev><a href=# .rounded linkid=60>&lt;&lt;%s</a></p>"),
+      load_string(IDS_EARLIER_MESSAGES));
+  return html;
+}
+
+const std::string& later_link_html() {
+  static const std::string html = fill_template(
+      std::string_view("<p .history-ctrl next><a href=# .rounded linkid=61>%s&gt;&gt;</a></p>"),
+      load_string(IDS_LATER_MESSAGES));
+  return html;
+}
 
 namespace {
 

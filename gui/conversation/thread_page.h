@@ -36,8 +36,8 @@ std::u16string separator_html(const thread_templates& templates, int time);
 std::u16string render_page(const thread_templates& templates,
                            const std::vector<TeCore::Mdl::Message>& oldest_first);
 
-// The history links.
-extern const char kEarlierLink[];
-extern const char kLaterLink[];
+// The links to the messages before and after those shown (ids 60 and 61).
+const std::string& earlier_link_html();
+const std::string& later_link_html();
 
 }  // namespace TeGui

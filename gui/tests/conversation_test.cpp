@@ -469,6 +469,7 @@ TEST_F(ConversationTest, TheArrivingMessageShowsOnceAndEarlierPagesAreWhole) {
   ASSERT_EQ(bubbles().size(), 20u);
 
   Element earlier = all(".history-ctrl[prev] a").front();
+  EXPECT_EQ(earlier.text(), "<<更早的消息");
   page().send_event(earlier, engine::events::kHyperlinkClick, 0, earlier);
   settle();
   const std::size_t expected = std::min<std::size_t>(stored.size(), 40);
@@ -639,6 +640,7 @@ TEST_F(ConversationTest, PagesJoinTheColumnInTimeOrder) {
   arrived.time = static_cast<int>(stored.back().time) + 60;
   signal(TeCore::Svc::MESSAGE_NEW, arrived);
   Element later = all(".history-ctrl[next] a").front();
+  EXPECT_EQ(later.text(), "更晚的消息>>");
   page().send_event(later, engine::events::kHyperlinkClick, 0, later);
   settle();
   in_time_order("later page");
