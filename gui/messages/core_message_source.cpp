@@ -26,29 +26,26 @@ unsigned list_page_size() {
 
 core_message_source::core_message_source(monitor_token element) { requests_.bind(element); }
 
-void core_message_source::load_threads(int page, threads_done done, failed fail) {
-  auto service = new_list_message_service();
-  requests_.start(*service,
-                  requests::payload<TeCore::Svc::page_thread>(
-                      [done = std::move(done)](core_message_source&, TeCore::Svc::page_thread reply) {
-                        done(std::move(reply));
-                      }),
+template <class Reply>
+void core_message_source::start(TeCore::Svc::AsyncService& service, std::function<void(Reply)> done, failed fail) {
+  requests_.start(service,
+                  requests::payload<Reply>([done = std::move(done)](core_message_source&, Reply reply) {
+                    done(std::move(reply));
+                  }),
                   requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
                     if (fail) fail();
                   }));
+}
+
+void core_message_source::load_threads(int page, threads_done done, failed fail) {
+  auto service = new_list_message_service();
+  start<TeCore::Svc::page_thread>(*service, std::move(done), std::move(fail));
   service->getThreadsAsync(static_cast<unsigned>(page), list_page_size()).detach();
 }
 
 void core_message_source::load_mailbox(int folder, int page, mailbox_done done, failed fail) {
   auto service = new_list_message_service();
-  requests_.start(*service,
-                  requests::payload<TeCore::Svc::page_message>(
-                      [done = std::move(done)](core_message_source&, TeCore::Svc::page_message reply) {
-                        done(std::move(reply));
-                      }),
-                  requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
-                    if (fail) fail();
-                  }));
+  start<TeCore::Svc::page_message>(*service, std::move(done), std::move(fail));
   service
       ->loadMessagesAsync(static_cast<TeCore::Svc::VIEW_TYPES>(folder), static_cast<unsigned>(page),
                           list_page_size())
@@ -57,15 +54,7 @@ void core_message_source::load_mailbox(int folder, int page, mailbox_done done, 
 
 void core_message_source::search(std::u16string text, results_done done, failed fail) {
   auto service = new_list_message_service();
-  requests_.start(
-      *service,
-      requests::payload<std::vector<TeCore::Mdl::Message>>(
-          [done = std::move(done)](core_message_source&, std::vector<TeCore::Mdl::Message> found) {
-            done(std::move(found));
-          }),
-      requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
-        if (fail) fail();
-      }));
+  start<std::vector<TeCore::Mdl::Message>>(*service, std::move(done), std::move(fail));
   std::vector<TeCore::Mdl::Message> unused;
   service->searchMessagesAsync(std::move(text), unused, 0).detach();
 }

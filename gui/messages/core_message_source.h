@@ -3,6 +3,8 @@
 // ContactService through the request adapter, so that answers come on the
 // GUI thread, only while the source lives and its list element exists.
 
+#include <functional>
+
 #include "base/element_monitor.h"
 #include "common/request_adapter.h"
 #include "messages/message_source.h"
@@ -20,6 +22,10 @@ class core_message_source final : public message_source {
 
  private:
   using requests = request_adapter<core_message_source>;
+
+  // Starts `service`'s request: its `Reply` goes to `done`, a failure to `fail`.
+  template <class Reply>
+  void start(TeCore::Svc::AsyncService& service, std::function<void(Reply)> done, failed fail);
 
   requests requests_{*this};
 };

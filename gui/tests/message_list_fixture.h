@@ -150,6 +150,16 @@ class MessageListTest : public ::testing::Test {
     });
   }
 
+  // Three conversations and, in the trash, one message "in the trash".
+  void fill_conversations_and_trash() {
+    fill_conversations(3);
+    store([](model::MessageStore& messages) {
+      auto trashed = stored(u"13600000000", u"in the trash", 0, 500);
+      trashed.trash = true;
+      messages.put(trashed);
+    });
+  }
+
   // A tall window, so that a whole page of 20 rows is in sight.
   void open_page(engine::layout::Size window = {420, 1600}) {
     bench.page().view().layout().set_viewport(window);

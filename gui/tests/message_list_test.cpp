@@ -238,12 +238,7 @@ TEST_F(MessageListTest, RemovedMessagesRepeatTheSearch) {
 }
 
 TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
-  fill_conversations(3);
-  store([](model::MessageStore& messages) {
-    auto trashed = stored(u"13600000000", u"in the trash", 0, 500);
-    trashed.trash = true;
-    messages.put(trashed);
-  });
+  fill_conversations_and_trash();
   open_page();
   // The inbox reply is held back until the trash has answered.
   auto gate = std::make_shared<kilvo::dev::ReplyGate>();
@@ -271,12 +266,7 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
 // the page shows the trash while the first keeps its conversations, and a
 // signal reloads each in its own folder.
 TEST_F(MessageListTest, TwoListsOnOnePageKeepTheirOwnFolderAndRows) {
-  fill_conversations(3);
-  store([](model::MessageStore& messages) {
-    auto trashed = stored(u"13600000000", u"in the trash", 0, 500);
-    trashed.trash = true;
-    messages.put(trashed);
-  });
+  fill_conversations_and_trash();
   open_page();
   Element first = list();
   Element second = first.clone();

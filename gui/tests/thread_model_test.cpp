@@ -106,6 +106,13 @@ struct thread_view_log {
   }
 };
 
+// A model of its own for one row of a table, with its source and log.
+struct fresh_column {
+  recording_thread_source source;
+  thread_view_log log;
+  thread_model model{source, log.listener()};
+};
+
 class ThreadModelTest : public ::testing::Test {
  protected:
   std::vector<int> shown_ids() const {
@@ -175,16 +182,14 @@ TEST_F(ThreadModelTest, AsksForThePageEachStepNeeds) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    recording_thread_source fresh_source;
-    thread_view_log fresh_log;
-    thread_model fresh{fresh_source, fresh_log.listener()};
-    r.step(fresh, fresh_source);
+    fresh_column column;
+    r.step(column.model, column.source);
     if (!r.asked) {
-      EXPECT_TRUE(fresh_source.pages.empty());
+      EXPECT_TRUE(column.source.pages.empty());
       continue;
     }
-    ASSERT_FALSE(fresh_source.pages.empty());
-    EXPECT_EQ(fresh_source.pages.back().request, *r.asked);
+    ASSERT_FALSE(column.source.pages.empty());
+    EXPECT_EQ(column.source.pages.back().request, *r.asked);
   }
 }
 
@@ -203,26 +208,24 @@ TEST_F(ThreadModelTest, RepliesOfSupersededLoadsAreDropped) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    recording_thread_source fresh_source;
-    thread_view_log fresh_log;
-    thread_model fresh{fresh_source, fresh_log.listener()};
-    fresh.open(conv_target());
-    fresh_source.pages[0].done(conv_page(21, 40));
-    fresh.load_next_to(21, true);
-    fresh.load_next_to(40, false);
-    ASSERT_EQ(fresh_source.pages.size(), 3u);
+    fresh_column column;
+    column.model.open(conv_target());
+    column.source.pages[0].done(conv_page(21, 40));
+    column.model.load_next_to(21, true);
+    column.model.load_next_to(40, false);
+    ASSERT_EQ(column.source.pages.size(), 3u);
     for (std::size_t which : r.answer_order) {
-      auto& asked = fresh_source.pages[1 + which];
+      auto& asked = column.source.pages[1 + which];
       if (which == 0 && r.earlier_fails)
         asked.failed(u"网络错误");
       else
         asked.done(which == 0 ? conv_page(1, 20) : conv_page(41, 45));
     }
-    ASSERT_EQ(fresh_log.pages.size(), 2u);
-    EXPECT_EQ(ids_of(fresh_log.pages[1].added), (std::vector<int>{41, 42, 43, 44, 45}));
-    EXPECT_TRUE(fresh_log.faults.empty());
-    EXPECT_EQ(fresh.messages().size(), 25u);
-    EXPECT_EQ(fresh.messages().front().id, 21);
+    ASSERT_EQ(column.log.pages.size(), 2u);
+    EXPECT_EQ(ids_of(column.log.pages[1].added), (std::vector<int>{41, 42, 43, 44, 45}));
+    EXPECT_TRUE(column.log.faults.empty());
+    EXPECT_EQ(column.model.messages().size(), 25u);
+    EXPECT_EQ(column.model.messages().front().id, 21);
   }
 }
 
@@ -255,13 +258,11 @@ TEST_F(ThreadModelTest, APageOffersItsNeighboursOnlyWhenItCameFull) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    recording_thread_source fresh_source;
-    thread_view_log fresh_log;
-    thread_model fresh{fresh_source, fresh_log.listener()};
-    fresh.open(conv_target(r.anchor));
-    fresh_source.pages.back().done(conv_page(r.first, r.last));
-    ASSERT_EQ(fresh_log.pages.size(), 1u);
-    const thread_page_change& change = fresh_log.pages[0];
+    fresh_column column;
+    column.model.open(conv_target(r.anchor));
+    column.source.pages.back().done(conv_page(r.first, r.last));
+    ASSERT_EQ(column.log.pages.size(), 1u);
+    const thread_page_change& change = column.log.pages[0];
     EXPECT_EQ(change.earlier, r.earlier);
     EXPECT_EQ(change.later, r.later);
     EXPECT_EQ(change.anchor, r.anchor);
@@ -320,22 +321,20 @@ TEST_F(ThreadModelTest, APageAroundAMessageJoinsWithTheLinksItsGapsNeed) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    recording_thread_source fresh_source;
-    thread_view_log fresh_log;
-    thread_model fresh{fresh_source, fresh_log.listener()};
-    fresh.open(conv_target());
-    fresh_source.pages.back().done(conv_page(r.shown_first, r.shown_last));
-    if (r.arrived != 0) fresh.on_message_added(conv_message(r.arrived, r.arrived));
-    fresh.show_message(conv_target(r.hit));
-    EXPECT_EQ(fresh_log.seeking, std::vector<bool>{false});
-    fresh_source.pages.back().done(conv_page(r.page_first, r.page_last));
-    ASSERT_EQ(fresh_log.pages.size(), 2u);
-    const thread_page_change& change = fresh_log.pages[1];
+    fresh_column column;
+    column.model.open(conv_target());
+    column.source.pages.back().done(conv_page(r.shown_first, r.shown_last));
+    if (r.arrived != 0) column.model.on_message_added(conv_message(r.arrived, r.arrived));
+    column.model.show_message(conv_target(r.hit));
+    EXPECT_EQ(column.log.seeking, std::vector<bool>{false});
+    column.source.pages.back().done(conv_page(r.page_first, r.page_last));
+    ASSERT_EQ(column.log.pages.size(), 2u);
+    const thread_page_change& change = column.log.pages[1];
     EXPECT_EQ(change.where, thread_page_change::placement::join);
     EXPECT_EQ(change.later_link, r.later_link);
     EXPECT_EQ(change.before, r.before);
     int last_time = 0;
-    for (const Message& message : fresh.messages()) {
+    for (const Message& message : column.model.messages()) {
       EXPECT_GE(message.time, last_time) << message.id;
       last_time = message.time;
     }
@@ -421,26 +420,24 @@ TEST_F(ThreadModelTest, AStateReportReachesItsOwnMessage) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    recording_thread_source fresh_source;
-    thread_view_log fresh_log;
-    thread_model fresh{fresh_source, fresh_log.listener()};
-    fresh.open(conv_target());
-    fresh_source.pages.back().done(conv_page(1, 20));
-    fresh.on_message_added(conv_send(7, 100));
-    fresh.on_message_added(conv_send(8, 101));
+    fresh_column column;
+    column.model.open(conv_target());
+    column.source.pages.back().done(conv_page(1, 20));
+    column.model.on_message_added(conv_send(7, 100));
+    column.model.on_message_added(conv_send(8, 101));
     Message accepted_before = conv_send(3, 102);  // accepted earlier in the window: its id is known
-    fresh.on_message_added(accepted_before);
-    fresh.on_message_status(report(3, 4343, Message::STATUS_ACCEPTED));
-    fresh.on_message_added(conv_message(4242, 103));
-    fresh_log.updated.clear();
+    column.model.on_message_added(accepted_before);
+    column.model.on_message_status(report(3, 4343, Message::STATUS_ACCEPTED));
+    column.model.on_message_added(conv_message(4242, 103));
+    column.log.updated.clear();
 
-    fresh.on_message_status(r.report);
+    column.model.on_message_status(r.report);
     if (!r.updated) {
-      EXPECT_TRUE(fresh_log.updated.empty());
+      EXPECT_TRUE(column.log.updated.empty());
       continue;
     }
-    EXPECT_EQ(fresh_log.updated, std::vector<std::size_t>{*r.updated});
-    const Message& now = fresh.messages()[*r.updated];
+    EXPECT_EQ(column.log.updated, std::vector<std::size_t>{*r.updated});
+    const Message& now = column.model.messages()[*r.updated];
     EXPECT_EQ(now.status, r.status_after);
     EXPECT_EQ(now.id, r.id_after);
     EXPECT_EQ(now.direction, Message::DIRECTION_OUTGOING);
