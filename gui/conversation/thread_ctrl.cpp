@@ -97,7 +97,7 @@ thread_model::listener thread_ctrl::model_listener() {
     scroll_to_message(id);
   };
   heard.appended = [this](const Message& message) { add_message(message); };
-  heard.updated = [this](std::size_t index, const Message& message) { update_message(index, message); };
+  heard.updated = [this](std::size_t index, const shown_message& message) { update_message(index, message); };
   heard.removed = [this](std::size_t index) { remove_bubble(index); };
   heard.delete_finished = [this](bool ok) { delete_finished(ok); };
   return heard;
@@ -232,7 +232,7 @@ void thread_ctrl::add_message(const Message& message) {
   watch_.follow_newest();
 }
 
-void thread_ctrl::update_message(std::size_t index, const Message& message) {
+void thread_ctrl::update_message(std::size_t index, const shown_message& message) {
   Element bubble = bubble_at(index);
   if (!bubble) return;
   const int status = send_failed(message.status) ? int{Message::STATUS_FAILED} : message.status;
@@ -327,11 +327,12 @@ bool thread_ctrl::on_link(const Element& link) {
 
 // A resend sends the text as the user wrote it, not the shown markup.
 void thread_ctrl::resend(const Element& link) {
-  const std::size_t index = index_of_bubble(engine::css::closest(link, ".message"));
+  const Element bubble = engine::css::closest(link, ".message");
+  const std::size_t index = index_of_bubble(bubble);
   if (index >= model_->messages().size()) return;
-  const Message& failed = model_->messages()[index];
+  const shown_message& failed = model_->messages()[index];
   Message message;
-  message.body = failed.body;
+  message.body = wide(bubble.attribute("raw-body"));
   message.type = failed.type;
   message.reserved = failed.id;
   model_->drop(index);

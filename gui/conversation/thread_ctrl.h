@@ -55,7 +55,7 @@ class thread_ctrl : public engine::events::ElementHandler {
   void show_fault(const std::u16string& text);
   void seek_message(bool column_empty);
   void add_message(const TeCore::Mdl::Message& message);
-  void update_message(std::size_t index, const TeCore::Mdl::Message& message);
+  void update_message(std::size_t index, const shown_message& message);
   void remove_bubble(std::size_t index);
   void delete_finished(bool ok);
   bool on_link(const engine::dom::Element& link);

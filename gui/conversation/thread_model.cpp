@@ -9,6 +9,10 @@
 
 namespace TeGui {
 
+shown_message shown_message::of(const TeCore::Mdl::Message& message) {
+  return {message.id, message.type, message.status, message.direction, message.time, message.send_token};
+}
+
 using TeCore::Mdl::Message;
 
 namespace {
@@ -18,7 +22,10 @@ namespace {
 constexpr int kThreadHalfPage = 10;
 constexpr std::size_t kThreadFullPage = 20;
 
-std::uint32_t thread_time(const Message& message) { return static_cast<std::uint32_t>(message.time); }
+template <class Shown>
+std::uint32_t thread_time(const Shown& message) {
+  return static_cast<std::uint32_t>(message.time);
+}
 
 int thread_id_of_page(const std::vector<Message>& page) {
   for (const Message& message : page)
@@ -42,7 +49,7 @@ void thread_model::open(const thread_target& target) {
 void thread_model::show_message(const thread_target& target) {
   target_ = target;
   if (target_.message_id <= 0) return;
-  for (const Message& message : shown_) {
+  for (const shown_message& message : shown_) {
     if (message.id != target_.message_id) continue;
     if (view_.bring_into_view) view_.bring_into_view(target_.message_id);
     return;
@@ -108,11 +115,16 @@ void thread_model::page_came(std::vector<Message> page, int anchor, bool around,
     join(page, change);
   } else if (around) {
     change.where = thread_page_change::placement::replace;
-    shown_ = kept;
+    shown_.clear();
+    for (const Message& message : kept) shown_.push_back(shown_message::of(message));
     change.added = std::move(kept);
   } else {
     change.where = thread_page_change::placement::prepend;
-    shown_.insert(shown_.begin(), kept.begin(), kept.end());
+    std::vector<shown_message> earlier;
+    earlier.reserve(kept.size() + shown_.size());
+    for (const Message& message : kept) earlier.push_back(shown_message::of(message));
+    earlier.insert(earlier.end(), shown_.begin(), shown_.end());
+    shown_ = std::move(earlier);
     change.added = std::move(kept);
   }
   if (view_.page_shown) view_.page_shown(change);
@@ -131,11 +143,11 @@ void thread_model::join(const std::vector<Message>& page, thread_page_change& ch
       (change.added.empty() ? met_before : met_after) = true;
       continue;
     }
-    const auto newer = std::find_if(shown_.begin(), shown_.end(), [&](const Message& shown) {
+    const auto newer = std::find_if(shown_.begin(), shown_.end(), [&](const shown_message& shown) {
       return thread_time(shown) > thread_time(*it);
     });
     const auto at = static_cast<std::size_t>(newer - shown_.begin());
-    shown_.insert(newer, *it);
+    shown_.insert(newer, shown_message::of(*it));
     if (change.added.empty())
       first_at = at;
     else if (at <= first_at)
@@ -158,7 +170,7 @@ bool thread_model::ours(const Message& message) const {
 
 void thread_model::on_message_added(const Message& message) {
   if (!ours(message)) return;
-  shown_.push_back(message);
+  shown_.push_back(shown_message::of(message));
   if (view_.appended) view_.appended(message);
 }
 
@@ -166,7 +178,7 @@ void thread_model::on_message_added(const Message& message) {
 // delivered, 2 returned) carry the id that the acceptance gave.
 std::size_t thread_model::own_send_of(const Message& report) const {
   for (std::size_t i = shown_.size(); i-- > 0;) {
-    const Message& shown = shown_[i];
+    const shown_message& shown = shown_[i];
     if (shown.direction != Message::DIRECTION_OUTGOING) continue;
     if (report.send_token != 0 && shown.send_token == report.send_token) return i;
     if (report.send_token == 0 && report.id != 0 && shown.id == report.id) return i;
@@ -178,7 +190,7 @@ void thread_model::on_message_status(const Message& message) {
   if (!ours(message)) return;
   const std::size_t index = own_send_of(message);
   if (index == shown_.size()) return;
-  Message& shown = shown_[index];
+  shown_message& shown = shown_[index];
   shown.type = message.type;
   shown.status = message.status;
   if (message.id != 0) shown.id = message.id;

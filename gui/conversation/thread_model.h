@@ -12,6 +12,7 @@
 // model is gone (the view owns both and lets the source go first).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +52,20 @@ struct thread_page_change {
   before_mark before = before_mark::none;
 };
 
+// What the model keeps of a message its column shows: enough to place pages
+// by time, follow a send's reports and delete it. The text stays in the
+// bubble alone.
+struct shown_message {
+  int id = 0;
+  int type = 0;
+  int status = 0;
+  int direction = 0;
+  int time = 0;
+  std::uint64_t send_token = 0;
+
+  static shown_message of(const TeCore::Mdl::Message& message);
+};
+
 class thread_model {
  public:
   // What the view does on each; empty ones are skipped.
@@ -62,7 +77,7 @@ class thread_model {
     std::function<void(bool column_empty)> seeking;
     std::function<void(int message_id)> bring_into_view;  // the message asked for is shown already
     std::function<void(const TeCore::Mdl::Message&)> appended;
-    std::function<void(std::size_t index, const TeCore::Mdl::Message&)> updated;  // a send's state
+    std::function<void(std::size_t index, const shown_message&)> updated;  // a send's state
     std::function<void(std::size_t index)> removed;
     std::function<void(bool ok)> delete_finished;  // a stored message's removal came back
   };
@@ -93,7 +108,7 @@ class thread_model {
   // Takes the message at `index` away at once (a failed send resent).
   void drop(std::size_t index);
 
-  const std::vector<TeCore::Mdl::Message>& messages() const { return shown_; }
+  const std::vector<shown_message>& messages() const { return shown_; }
   const thread_target& target() const { return target_; }
   // The number of the newest page asked for.
   unsigned generation() const { return generation_; }
@@ -110,7 +125,7 @@ class thread_model {
   thread_source& source_;
   listener view_;
   thread_target target_;
-  std::vector<TeCore::Mdl::Message> shown_;  // in the column's order
+  std::vector<shown_message> shown_;  // in the column's order
   unsigned generation_ = 0;
   bool first_page_ = true;  // the page that `flag` trims has not come yet
 };

@@ -99,7 +99,7 @@ struct thread_view_log {
     heard.seeking = [this](bool empty) { seeking.push_back(empty); };
     heard.bring_into_view = [this](int id) { brought.push_back(id); };
     heard.appended = [this](const Message& message) { appended.push_back(message.id); };
-    heard.updated = [this](std::size_t index, const Message&) { updated.push_back(index); };
+    heard.updated = [this](std::size_t index, const shown_message&) { updated.push_back(index); };
     heard.removed = [this](std::size_t index) { removed.push_back(index); };
     heard.delete_finished = [this](bool ok) { deletes.push_back(ok); };
     return heard;
@@ -117,7 +117,7 @@ class ThreadModelTest : public ::testing::Test {
  protected:
   std::vector<int> shown_ids() const {
     std::vector<int> ids;
-    for (const Message& message : model.messages()) ids.push_back(message.id);
+    for (const shown_message& message : model.messages()) ids.push_back(message.id);
     return ids;
   }
   static std::vector<int> ids_of(const std::vector<Message>& messages) {
@@ -334,7 +334,7 @@ TEST_F(ThreadModelTest, APageAroundAMessageJoinsWithTheLinksItsGapsNeed) {
     EXPECT_EQ(change.later_link, r.later_link);
     EXPECT_EQ(change.before, r.before);
     int last_time = 0;
-    for (const Message& message : column.model.messages()) {
+    for (const shown_message& message : column.model.messages()) {
       EXPECT_GE(message.time, last_time) << message.id;
       last_time = message.time;
     }
@@ -437,7 +437,7 @@ TEST_F(ThreadModelTest, AStateReportReachesItsOwnMessage) {
       continue;
     }
     EXPECT_EQ(column.log.updated, std::vector<std::size_t>{*r.updated});
-    const Message& now = column.model.messages()[*r.updated];
+    const shown_message& now = column.model.messages()[*r.updated];
     EXPECT_EQ(now.status, r.status_after);
     EXPECT_EQ(now.id, r.id_after);
     EXPECT_EQ(now.direction, Message::DIRECTION_OUTGOING);
@@ -470,7 +470,7 @@ TEST_F(ThreadModelTest, RemovalAsksTheServiceOnlyForStoredMessages) {
   source.removals[1].done();
   EXPECT_EQ(log.deletes, (std::vector<bool>{false, true}));
   EXPECT_EQ(log.removed.back(), 5u);
-  for (const Message& message : model.messages()) EXPECT_NE(message.id, 15);
+  for (const shown_message& message : model.messages()) EXPECT_NE(message.id, 15);
 }
 
 }  // namespace
