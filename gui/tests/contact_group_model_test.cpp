@@ -68,22 +68,22 @@ Contact person(int id, const char16_t* pinyin, std::vector<std::u16string> mobil
 }
 
 // A book of `contacts` and groups (id, name, member ids in their order).
-struct group_spec {
+struct sample_group {
   int id;
   const char16_t* name;
   std::vector<int> members;
 };
-book_ptr make_book(std::vector<Contact> contacts, const std::vector<group_spec>& groups) {
+book_ptr make_book(std::vector<Contact> contacts, const std::vector<sample_group>& groups) {
   auto book = std::make_shared<TeCore::Svc::contact_book>();
   book->contacts = std::move(contacts);
   for (const Contact& contact : book->contacts) book->by_pinyin.push_back(&contact);
   std::sort(book->by_pinyin.begin(), book->by_pinyin.end(),
             [](const Contact* a, const Contact* b) { return a->pinyin < b->pinyin; });
-  for (const group_spec& spec : groups) {
-    auto& group = book->groups[spec.id];
-    group.header.id = spec.id;
-    group.header.name = spec.name;
-    for (int member : spec.members)
+  for (const sample_group& wanted : groups) {
+    auto& group = book->groups[wanted.id];
+    group.header.id = wanted.id;
+    group.header.name = wanted.name;
+    for (int member : wanted.members)
       for (const Contact& contact : book->contacts)
         if (contact.id == member) group.members.push_back(&contact);
   }
