@@ -39,4 +39,9 @@ core_links& core();
 // The links to the core's process-wide objects, as the program runs.
 core_links process_core_links();
 
+// A data service from the links' factory; without one, a service raising
+// on the links' signals (or on the process's when there are none).
+boost::shared_ptr<TeCore::Svc::MessageService> new_message_service();
+boost::shared_ptr<TeCore::Svc::ContactService> new_contact_service();
+
 }  // namespace TeGui

@@ -5,6 +5,7 @@
 
 #include "base/app_events.h"
 #include "base/confirm_delete.h"
+#include "base/core_links.h"
 #include "base/gui_task.h"
 #include "base/gui_task_queue.h"
 #include "base/messages_table.h"

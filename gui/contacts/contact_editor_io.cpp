@@ -1,7 +1,5 @@
 #include "contacts/contact_editor_io.h"
 
-#include <boost/make_shared.hpp>
-
 #include "base/confirm_delete.h"
 #include "base/core_links.h"
 #include "engine/controls/message_box.h"
@@ -30,12 +28,6 @@ engine::controls::MessageAnswer ask(const engine::dom::Element& page_element,
 void set_editor_window(engine::loop::WindowId window) { window_slot() = window; }
 
 engine::loop::WindowId editor_window() { return window_slot(); }
-
-boost::shared_ptr<TeCore::Svc::ContactService> new_contact_service() {
-  if (core().make_contact_service) return core().make_contact_service();
-  return core().signals ? boost::make_shared<TeCore::Svc::ContactService>(*core().signals)
-                        : boost::make_shared<TeCore::Svc::ContactService>();
-}
 
 TeCore::Mdl::Contact read_contact(int id) {
   TeCore::Mdl::Contact contact;

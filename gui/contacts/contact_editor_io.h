@@ -19,7 +19,6 @@ engine::loop::WindowId editor_window();
 
 // The stored contact; an empty one (id 0) when there is none.
 TeCore::Mdl::Contact read_contact(int id);
-boost::shared_ptr<TeCore::Svc::ContactService> new_contact_service();
 bool network_online();
 
 // A Yes/No warning owned by the editor's window; false when no box can be shown.

@@ -1,6 +1,5 @@
 #include "contacts/core_contact_group_source.h"
 
-#include <boost/make_shared.hpp>
 #include <utility>
 
 #include "base/core_links.h"
@@ -18,11 +17,6 @@ contact_group_source::status_map group_panel_status() {
   return status;
 }
 
-boost::shared_ptr<TeCore::Svc::ContactService> group_panel_service() {
-  return core().signals ? boost::make_shared<TeCore::Svc::ContactService>(*core().signals)
-                        : boost::make_shared<TeCore::Svc::ContactService>();
-}
-
 }  // namespace
 
 core_contact_group_source::core_contact_group_source(monitor_token panel) { requests_.bind(panel); }
@@ -31,7 +25,7 @@ core_contact_group_source::~core_contact_group_source() = default;
 
 void core_contact_group_source::load_book(book_done done) {
   using adapter = request_adapter<core_contact_group_source>;
-  auto service = group_panel_service();
+  auto service = new_contact_service();
   // The reader runs on the service's worker, the status read with it.
   requests_.start(*service, [done = std::move(done)](boost::any value) -> adapter::work {
     book_ptr book;
@@ -46,12 +40,12 @@ void core_contact_group_source::load_book(book_done done) {
 void core_contact_group_source::search(const std::u16string& text, search_done done) {
   // The search box already waited for a pause in the typing: the match runs here, at once.
   std::vector<TeCore::Mdl::Contact> found;
-  group_panel_service()->getMatchedContacts(found, text, 0, 0);
+  new_contact_service()->getMatchedContacts(found, text, 0, 0);
   done(std::move(found));
 }
 
 void core_contact_group_source::delete_contact(int id) {
-  group_panel_service()->delContactAsync(id).detach();
+  new_contact_service()->delContactAsync(id).detach();
 }
 
 std::set<unsigned> core_contact_group_source::saved_expanded_groups() {

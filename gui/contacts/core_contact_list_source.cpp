@@ -1,6 +1,5 @@
 #include "contacts/core_contact_list_source.h"
 
-#include <boost/make_shared.hpp>
 #include <utility>
 
 #include "base/core_links.h"
@@ -8,18 +7,6 @@
 #include "tecore/services/contact_service.h"
 
 namespace TeGui {
-
-using TeCore::Svc::ContactService;
-
-namespace {
-
-boost::shared_ptr<ContactService> new_contact_list_service() {
-  if (core().make_contact_service) return core().make_contact_service();
-  return core().signals ? boost::make_shared<ContactService>(*core().signals)
-                        : boost::make_shared<ContactService>();
-}
-
-}  // namespace
 
 core_contact_list_source::core_contact_list_source(monitor_token element) { requests_.bind(element); }
 
@@ -31,7 +18,7 @@ void core_contact_list_source::load_all(std::function<void(contacts)> done, std:
   // A newer load makes the one under way pointless. Each load has a service
   // of its own: the worker of the cancelled one may still read its handlers.
   if (loading_) loading_->cancel();
-  loading_ = new_contact_list_service();
+  loading_ = new_contact_service();
   using requests = request_adapter<core_contact_list_source>;
   auto deliver = [done = std::move(done)](core_contact_list_source&, contacts found) {
     done(std::move(found));

@@ -1,6 +1,5 @@
 #include "conversation/core_thread_source.h"
 
-#include <boost/make_shared.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +9,6 @@
 namespace TeGui {
 
 using TeCore::Mdl::Message;
-using TeCore::Svc::MessageService;
 
 core_thread_source::core_thread_source(monitor_token element) { requests_.bind(element); }
 
@@ -24,8 +22,7 @@ bool core_thread_source::online() const {
 core_thread_source::service_ptr core_thread_source::start(waiting callbacks) {
   const unsigned number = ++last_number_;
   waiting_.emplace(number, std::move(callbacks));
-  auto service =
-      core().make_message_service ? core().make_message_service() : boost::make_shared<MessageService>();
+  auto service = new_message_service();
   const auto reader = [number](bool ok) {
     return [number, ok](boost::any value) -> requests::work {
       return [number, ok, value = std::move(value)](core_thread_source& source) {

@@ -1,7 +1,5 @@
 #include "conversation/thread_view.h"
 
-#include <boost/make_shared.hpp>
-
 #include "base/app_events.h"
 #include "base/core_links.h"
 #include "base/messages_table.h"
@@ -171,8 +169,7 @@ bool thread_view::send(const Message& given) {
     notify_text(lookup_message(u"no-reply-number"));
     return false;
   }
-  auto service = core().make_message_service ? core().make_message_service()
-                                             : boost::make_shared<TeCore::Svc::MessageService>();
+  auto service = new_message_service();
   service->sendMessageAsync(message).detach();
   return true;
 }
@@ -182,8 +179,7 @@ void thread_view::destroyed() {
   message_connection_.disconnect();
   const int thread_id = read_thread_id_ > 0 ? read_thread_id_ : target_.thread_id;
   if (mark_read_ && thread_id > 0) {
-    auto service = core().make_message_service ? core().make_message_service()
-                                               : boost::make_shared<TeCore::Svc::MessageService>();
+    auto service = new_message_service();
     service->MarkThreadAsReadAsync(thread_id).detach();
   }
   if (opener_ == 0) return;

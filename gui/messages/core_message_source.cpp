@@ -1,6 +1,5 @@
 #include "messages/core_message_source.h"
 
-#include <boost/make_shared.hpp>
 #include <utility>
 
 #include "base/core_links.h"
@@ -11,11 +10,6 @@
 namespace TeGui {
 
 namespace {
-
-boost::shared_ptr<TeCore::Svc::MessageService> new_list_message_service() {
-  return core().make_message_service ? core().make_message_service()
-                                     : boost::make_shared<TeCore::Svc::MessageService>();
-}
 
 unsigned list_page_size() {
   const unsigned delta = core().settings ? core().settings->get_delta() : 0;
@@ -38,13 +32,13 @@ void core_message_source::start(TeCore::Svc::AsyncService& service, std::functio
 }
 
 void core_message_source::load_threads(int page, threads_done done, failed fail) {
-  auto service = new_list_message_service();
+  auto service = new_message_service();
   start<TeCore::Svc::page_thread>(*service, std::move(done), std::move(fail));
   service->getThreadsAsync(static_cast<unsigned>(page), list_page_size()).detach();
 }
 
 void core_message_source::load_mailbox(int folder, int page, mailbox_done done, failed fail) {
-  auto service = new_list_message_service();
+  auto service = new_message_service();
   start<TeCore::Svc::page_message>(*service, std::move(done), std::move(fail));
   service
       ->loadMessagesAsync(static_cast<TeCore::Svc::VIEW_TYPES>(folder), static_cast<unsigned>(page),
@@ -53,15 +47,14 @@ void core_message_source::load_mailbox(int folder, int page, mailbox_done done, 
 }
 
 void core_message_source::search(std::u16string text, results_done done, failed fail) {
-  auto service = new_list_message_service();
+  auto service = new_message_service();
   start<std::vector<TeCore::Mdl::Message>>(*service, std::move(done), std::move(fail));
   std::vector<TeCore::Mdl::Message> unused;
   service->searchMessagesAsync(std::move(text), unused, 0).detach();
 }
 
 void core_message_source::wait_for_address_book(std::function<void()> done) {
-  auto contacts = core().make_contact_service ? core().make_contact_service()
-                                              : boost::make_shared<TeCore::Svc::ContactService>();
+  auto contacts = new_contact_service();
   // Reads wait for the refresh under way (or make one) and never fail.
   requests_.start(*contacts,
                   requests::ignoring_value([done = std::move(done)](core_message_source&) { done(); }), {},

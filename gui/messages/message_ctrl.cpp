@@ -1,7 +1,5 @@
 #include "messages/message_ctrl.h"
 
-#include <boost/make_shared.hpp>
-
 #include "base/app_events.h"
 #include "base/core_links.h"
 #include "base/element_settings.h"
@@ -16,7 +14,6 @@ namespace TeGui {
 
 using engine::dom::Element;
 using namespace engine::events;
-using TeCore::Svc::MessageService;
 
 namespace {
 
@@ -75,8 +72,7 @@ void message_ctrl::init() {
 }
 
 message_ctrl::service_ptr message_ctrl::make_action_service(requests::work success, requests::work failure) {
-  auto service = core().make_message_service ? core().make_message_service()
-                                             : boost::make_shared<MessageService>();
+  auto service = new_message_service();
   requests_.start(*service, requests::ignoring_value(std::move(success)),
                   failure ? requests::ignoring_value(std::move(failure)) : requests::reply_reader(),
                   requests::policy::every);
