@@ -172,10 +172,32 @@ class GtkHostTest : public ::testing::Test {
     });
     host_.page(w)->load_html(html);
     host_.show(w, ShowState::normal);
-    std::size_t painted = host_.paint_count(w);
-    EXPECT_TRUE(pump_until([&] { return host_.paint_count(w) > painted; }));
+    EXPECT_TRUE(pump_until([&] { return framed_and_painted(w, rect); }))
+        << "the window never had its frame of " << rect.width << "x" << rect.height
+        << " and a page painted to fit it";
     settle();
     return w;
+  }
+
+  // The window manager frames a window after its first paint, and the client
+  // area then shrinks so that the frame keeps the size asked for. A screenshot
+  // taken before the page is painted again shows the first paint, cut. So a
+  // page is open once the frame has its size, the client area as the X
+  // server has it is the one GTK gave the page, and the page has been painted
+  // since it was laid out there.
+  bool framed_and_painted(WindowId w, layout::Rect rect) {
+    GtkWidget* window = host_.gtk_window(w);
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    if (!gdk || !gtk_widget_get_mapped(window) || host_.paint_count(w) == 0) return false;
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gdk, &x, &y, &width, &height);  // asks the X server
+    GtkAllocation area;
+    gtk_widget_get_allocation(host_.drawing_area(w), &area);
+    const layout::PageLayout& layout = host_.page(w)->layout();
+    return frame.width == rect.width && frame.height == rect.height && area.width == width &&
+           area.height == height && layout.viewport() == layout::Size{width, height} && !layout.needs_paint();
   }
 
   dom::Element by_id(WindowId w, const std::string& id) {
@@ -227,15 +249,12 @@ class GtkHostTest : public ::testing::Test {
 
 TEST_F(GtkHostTest, TheWindowShowsWhatTheEnginePaints) {
   std::string page = fixture("paint/form.html");
-  WindowId w = open_page(page, {40, 40, 420, 320});
   // The rectangle is the outer frame: the window manager's frame included.
+  WindowId w = open_page(page, {40, 40, 420, 320});
   GdkRectangle frame{};
-  EXPECT_TRUE(pump_until([&] {
-    gdk_window_get_frame_extents(gtk_widget_get_window(host_.gtk_window(w)), &frame);
-    return frame.width == 420 && frame.height == 320;
-  })) << frame.width
-      << "x" << frame.height;
-  settle();
+  gdk_window_get_frame_extents(gtk_widget_get_window(host_.gtk_window(w)), &frame);
+  EXPECT_EQ(frame.width, 420);
+  EXPECT_EQ(frame.height, 320);
   std::string shot = capture_png(host_.drawing_area(w));
   ASSERT_FALSE(shot.empty());
 
