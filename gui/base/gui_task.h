@@ -4,10 +4,6 @@
 // `post_gui_task`; the GUI thread runs it once and deletes it.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <type_traits>
-#include <utility>
 
 #include "base/element_monitor.h"
 
@@ -51,37 +47,6 @@ class post_event_task : public tvr_monitored_task {
   unsigned code_;
   std::uintptr_t reason_;
   bool post_;  // true: posted through the loop; false: sent at once, result discarded
-};
-
-// Work for a behavior object, run while both the object and its element
-// live. The object hands out a weak pointer to itself, which its
-// destruction expires; the work takes the object, and the element if it
-// asks for it.
-template <class Owner>
-class owned_task : public tvr_monitored_task {
- public:
-  template <class Work>
-  owned_task(monitor_token element, std::weak_ptr<Owner*> owner, Work work)
-      : tvr_monitored_task(element), owner_(std::move(owner)), work_(with_element(std::move(work))) {}
-
- protected:
-  void run_on_element(const engine::dom::Element& element) override {
-    if (auto owner = owner_.lock()) work_(**owner, element);
-  }
-
- private:
-  using work_type = std::function<void(Owner&, const engine::dom::Element&)>;
-
-  template <class Work>
-  static work_type with_element(Work work) {
-    if constexpr (std::is_invocable_v<Work&, Owner&, const engine::dom::Element&>)
-      return work_type(std::move(work));
-    else
-      return [work = std::move(work)](Owner& owner, const engine::dom::Element&) mutable { work(owner); };
-  }
-
-  std::weak_ptr<Owner*> owner_;
-  work_type work_;
 };
 
 }  // namespace TeGui

@@ -7,7 +7,8 @@
 // started as `newest` is superseded by the next such request: its reply is
 // dropped. `forget` drops the replies of every request started so far.
 // Every request counts in `requests_in_flight` until its reply is queued or
-// it is cancelled.
+// it is cancelled; a write answered by a signal is watched for its failure
+// only.
 //
 // Nothing of the owner is read on the worker: the reader turns the reply's
 // value into the work, and the work runs on the GUI thread.
@@ -58,6 +59,15 @@ class request_adapter {
     wire(service, std::move(success), std::move(failure), policy::every);
   }
   static void count_start() { requests_in_flight::instance().started(); }
+  // GUI thread: a write the core answers with a signal, not a reply. Only its
+  // failure comes back through the adapter, and it is not counted here: the
+  // core's worker count covers it until it ends.
+  void watch_failure(TeCore::Svc::AsyncService& service, reply_reader failure) {
+    service.on_failure = [t = ticket_for(policy::every), target = std::weak_ptr<state>(state_),
+                          failure = std::move(failure)](boost::any value) {
+      post_gui_task(new delivery(t, target, failure(std::move(value))));
+    };
+  }
 
   // GUI thread: `later` runs from the GUI task queue under the same rules as
   // a reply of a request that is never superseded.

@@ -33,8 +33,7 @@ Element clicked_button(const BehaviorEvent& event) {
 }  // namespace
 
 contact_edit_ctrl::contact_edit_ctrl(BehaviorRegistry& registry)
-    : Behavior("contact-edit-control", kBehaviorGroup | kTimerGroup, registry),
-      self_(std::make_shared<contact_edit_ctrl*>(this)) {}
+    : Behavior("contact-edit-control", kBehaviorGroup | kTimerGroup, registry) {}
 
 contact_edit_ctrl::~contact_edit_ctrl() = default;
 
@@ -48,6 +47,7 @@ void contact_edit_ctrl::attached(const Element& self) {
   busy_mask_ = below(root, "#busy-mask");
   reminder_ = below(root, "#reminder-popup");
   token_ = monitor_table::instance().watch(self);
+  requests_.bind(token_);
   current_id_ = -1;
   modified_ = false;
   pending_.reset();
@@ -68,6 +68,8 @@ void contact_edit_ctrl::detached(const Element& /*self*/) {
   current_id_ = -1;
   modified_ = false;
   pending_.reset();
+  requests_.forget();
+  requests_.bind({});
   body_ = list_ = form_ = reminder_text_ = action_bar_ = busy_mask_ = reminder_ = Element();
   token_ = {};
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/element_monitor.h"
+#include "common/request_adapter.h"
 #include "engine/events/behavior.h"
 #include "tecore/model/contact.h"
 #include "tecore/services/contact_service.h"
@@ -105,7 +106,8 @@ class contact_edit_ctrl : public engine::events::Behavior {
   boost::signals2::scoped_connection ack_connection_;
   boost::signals2::scoped_connection session_connection_;
   boost::signals2::scoped_connection contact_connection_;
-  std::shared_ptr<contact_edit_ctrl*> self_;
+  using write_requests = request_adapter<contact_edit_ctrl>;
+  write_requests requests_{*this};
 };
 
 }  // namespace TeGui

@@ -1,13 +1,12 @@
 // The contact editor's writes: save, insert, delete and undo, what the core
 // signals back, and what ends a write it never answers.
 
-#include <functional>
+#include <optional>
+#include <string>
 
 #include "base/app_events.h"
 #include "base/confirm_delete.h"
 #include "base/core_links.h"
-#include "base/gui_task.h"
-#include "base/gui_task_queue.h"
 #include "base/messages_table.h"
 #include "base/string_table.h"
 #include "common/page_template.h"
@@ -32,8 +31,6 @@ namespace {
 constexpr unsigned kWriteTimer = 1;
 // The reminder's word stands between blanks after the name.
 std::u16string reminder_word(std::u16string_view key) { return u" " + lookup_message(key) + u" "; }
-
-using editor_task = owned_task<contact_edit_ctrl>;
 
 }  // namespace
 
@@ -190,17 +187,15 @@ void contact_edit_ctrl::start_write(pending_write write, TeCore::Svc::ContactSer
   write.generation = ++generation_;
   const unsigned generation = write.generation;
   pending_ = std::move(write);
-  // Called on the write's worker thread: only the token and the text travel.
-  service.on_failure = [token = token_, owner = std::weak_ptr<contact_edit_ctrl*>(self_),
-                        generation](boost::any value) {
-    const auto* text = boost::any_cast<std::u16string>(&value);
-    // The table of texts is read on the GUI thread.
-    const bool given = text != nullptr;
-    const std::u16string message = given ? *text : std::u16string();
-    post_gui_task(new editor_task(token, owner, [generation, given, message](contact_edit_ctrl& editor) {
-      editor.write_failed(generation, given ? message : lookup_message(u"network-error"));
-    }));
-  };
+  // The success comes as the core's contact signal; a failure ends the write here.
+  requests_.watch_failure(service, [generation](boost::any value) -> write_requests::work {
+    // Only the text travels: the table of texts is read on the GUI thread.
+    std::optional<std::u16string> text;
+    if (const auto* given = boost::any_cast<std::u16string>(&value)) text = *given;
+    return [generation, text](contact_edit_ctrl& editor) {
+      editor.write_failed(generation, text ? *text : lookup_message(u"network-error"));
+    };
+  });
   if (auto* view = engine::page::page_of(body_)) view->set_timer(body_, kWriteTimer, kWriteTimeoutMs);
 }
 
