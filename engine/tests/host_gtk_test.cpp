@@ -631,14 +631,20 @@ menu.context { width: 180px; background: #3060c0; color: white; padding: 4px }
   EXPECT_LE(px + width, work.right()) << "and stays inside the work area";
   EXPECT_EQ(width, 188);
 
-  // What the popup window shows is the menu, whole: its colour from edge to edge.
+  // What the popup window shows is the menu, whole: its colour from edge to
+  // edge, once the popup has painted (until then the X server shows its
+  // background).
   GtkWidget* area = gtk_bin_get_child(GTK_BIN(popup));
-  ASSERT_TRUE(pump_until([&] { return !capture_png(area).empty(); }));
-  Pixels shot = decode(capture_png(area));
+  Pixels shot;
+  EXPECT_TRUE(pump_until([&] {
+    shot = decode(capture_png(area));
+    if (shot.width != width) return false;
+    for (int at : {1, width / 2, width - 2})
+      if ((shot.argb[static_cast<std::size_t>(at)] & 0xffffff) != 0x3060c0u) return false;
+    return true;
+  })) << "the popup window never showed the menu's colour from edge to edge";
   ASSERT_EQ(shot.width, width);
-  for (int at : {1, width / 2, width - 2})
-    EXPECT_EQ(shot.argb[static_cast<std::size_t>(at)] & 0xffffff, 0x3060c0u) << at;
-  if (const char* dir = std::getenv("ENGINE_SCREENSHOT_DIR")) {
+  if (const char* dir = std::getenv("ENGINE_SHOT_DIR")) {
     GdkWindow* root = gdk_get_default_root_window();
     GdkPixbuf* all =
         gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
