@@ -30,7 +30,14 @@ rm -f "$sent_log"
 simulator_options=(--sent-log "$sent_log")
 first_shot=compose-signin
 source "$here/lib/desktop_sign_in_start.sh"
-trap 'cleanup; rm -rf "$probe"' EXIT
+# Keys this test maps for its characters, given back when it ends: the X
+# server is shared with the tests that come after.
+mapped_keys=()
+unmap_keys() {
+  local key
+  for key in "${mapped_keys[@]}"; do xmodmap -e "keycode $key =" 2>/dev/null || true; done
+}
+trap 'unmap_keys; cleanup; rm -rf "$probe"' EXIT
 
 # The probe's line for match `index` of `selector` in the window titled
 # `title`: "x y width height<TAB>states<TAB>text".
@@ -125,6 +132,7 @@ spare_keys=($(xmodmap -pke | awk 'NF == 3 { print $2 }'))
 keysyms=()
 for i in "${!characters[@]}"; do
   keysyms+=("$(LC_ALL=C.UTF-8 printf 'U%04X' "'${characters[$i]}")")
+  mapped_keys+=("${spare_keys[$i]}")
   xmodmap -e "keycode ${spare_keys[$i]} = ${keysyms[$i]}"
 done
 for i in "${!characters[@]}"; do
