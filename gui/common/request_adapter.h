@@ -65,7 +65,7 @@ class request_adapter {
   void watch_failure(TeCore::Svc::AsyncService& service, reply_reader failure) {
     service.on_failure = [t = ticket_for(policy::every), target = std::weak_ptr<state>(state_),
                           failure = std::move(failure)](boost::any value) {
-      post_gui_task(new delivery(t, target, failure(std::move(value))));
+      deliver(t, target, failure, std::move(value));
     };
   }
 
@@ -122,6 +122,12 @@ class request_adapter {
     work work_;
   };
 
+  // On the worker: the reader turns the reply into work for the GUI thread.
+  static void deliver(const ticket& t, const std::weak_ptr<state>& target, const reply_reader& reader,
+                      boost::any value) {
+    if (reader) post_gui_task(new delivery(t, target, reader(std::move(value))));
+  }
+
   ticket ticket_for(policy kind) const {
     ticket t{element_, state_->epoch, 0};
     if (kind == policy::newest) t.generation = ++state_->newest;
@@ -132,11 +138,11 @@ class request_adapter {
     const ticket t = ticket_for(kind);
     const std::weak_ptr<state> target = state_;
     service.on_success = [t, target, success = std::move(success)](boost::any value) {
-      if (success) post_gui_task(new delivery(t, target, success(std::move(value))));
+      deliver(t, target, success, std::move(value));
       requests_in_flight::instance().finished();
     };
     service.on_failure = [t, target, failure = std::move(failure)](boost::any value) {
-      if (failure) post_gui_task(new delivery(t, target, failure(std::move(value))));
+      deliver(t, target, failure, std::move(value));
       requests_in_flight::instance().finished();
     };
     service.on_cancelled = [] { requests_in_flight::instance().finished(); };

@@ -69,7 +69,6 @@ void contact_edit_ctrl::detached(const Element& /*self*/) {
   modified_ = false;
   pending_.reset();
   requests_.forget();
-  requests_.bind({});
   body_ = list_ = form_ = reminder_text_ = action_bar_ = busy_mask_ = reminder_ = Element();
   token_ = {};
 }
