@@ -26,16 +26,41 @@ stop_host() {
 }
 trap stop_host EXIT
 for _ in $(seq 1200); do [[ -S $bus_dir/bus ]] && break; sleep 0.05; done
-gtk-sni-tray-standalone --watcher --bottom --size 30 >"$bus_dir/bar.log" 2>&1 &
-bar_pid=$!
 # The bar's watcher on the bus, with the bar registered as its host.
 host_registered() {
   gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
     -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered \
     2>/dev/null | grep -q true
 }
-for _ in $(seq 1200); do host_registered && break; sleep 0.05; done
-host_registered || { echo "FAIL: the tray bar registered no host" >&2; exit 1; }
+# Starts the bar and waits up to two minutes for its host. On a busy machine
+# the bar now and then ends at once (its host asks its own watcher before the
+# watcher is on the bus): that start returns 1, to be tried again.
+start_bar() {
+  gtk-sni-tray-standalone --watcher --bottom --size 30 >"$bus_dir/bar.log" 2>&1 &
+  bar_pid=$!
+  local deadline=$((SECONDS + 120))
+  while ((SECONDS < deadline)); do
+    host_registered && return 0
+    if ! kill -0 "$bar_pid" 2>/dev/null; then
+      wait "$bar_pid" 2>/dev/null || true
+      bar_pid=
+      return 1
+    fi
+    sleep 0.05
+  done
+  return 2
+}
+for start in 1 2 3; do
+  status=0
+  start_bar || status=$?
+  ((status == 1)) || break
+  echo "the tray bar ended before its host registered (start $start): $(tail -1 "$bus_dir/bar.log")" >&2
+done
+if ((status != 0)); then
+  echo "FAIL: the tray bar registered no host; its log:" >&2
+  cat "$bus_dir/bar.log" >&2
+  exit 1
+fi
 
 first_shot=notifier-signin
 source "$here/lib/desktop_sign_in_start.sh"
