@@ -1,6 +1,7 @@
 #include "settings/stored_secrets.h"
 
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <utility>
@@ -43,6 +44,21 @@ std::string pairing(const IniFile& config, const Place& place) {
   return text;
 }
 
+// A mark of one write, noted both in the file (after kInKeyring) and at the
+// head of the keyring item's secret, so a value is only ever paired with the
+// user and host written with it. Empty when no random bytes could be had.
+std::string new_write_mark() {
+  unsigned char bytes[8];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string mark;
+  for (unsigned char byte : bytes) {
+    mark.push_back(kDigits[byte >> 4]);
+    mark.push_back(kDigits[byte & 15]);
+  }
+  return mark;
+}
+
 // Whether a key file in this state says the key itself is gone or wrong.
 bool key_is_wrong(KeyFile state) {
   return state == KeyFile::usable || state == KeyFile::missing || state == KeyFile::damaged;
@@ -76,15 +92,15 @@ void StoredSecrets::load(IniFile& config, Slot slot) {
   wipe(value.clear);
   value.state = State::empty;
   const std::string stored = config.get_string(place.section, kPasswordKey);
-  if (stored == kInKeyring)
-    load_from_keyring(config, slot, again);
+  if (stored.starts_with(kInKeyring))
+    load_from_keyring(config, slot, stored.substr(kInKeyring.size()), again);
   else if (!stored.empty())
     load_from_file(config, slot, stored, again);
   // Moving or forgetting changed the section.
   value.source = pairing(config, place);
 }
 
-void StoredSecrets::load_from_keyring(IniFile& config, Slot slot, bool again) {
+void StoredSecrets::load_from_keyring(IniFile& config, Slot slot, std::string_view mark, bool again) {
   const Place& place = place_of(slot);
   Value& value = value_of(slot);
   // Kept by a keyring this session cannot reach: left for a session that can.
@@ -96,8 +112,18 @@ void StoredSecrets::load_from_keyring(IniFile& config, Slot slot, bool again) {
   Platform::SecretService::Lookup found = keyring_.lookup(place.entry);
   switch (found.status) {
     case Platform::SecretService::Status::found:
-      value.clear = std::move(found.value);
-      value.state = State::read;
+      // Written before marks were kept: the whole secret is the value.
+      if (mark.empty()) {
+        value.clear = std::move(found.value);
+        value.state = State::read;
+      } else if (found.value.size() > mark.size() && found.value.starts_with(mark) &&
+                 found.value[mark.size()] == '\n') {
+        value.clear = found.value.substr(mark.size() + 1);
+        value.state = State::read;
+      } else {
+        // Another copy's write, whose file this image does not show yet.
+        value.state = State::asking_again;
+      }
       break;
     case Platform::SecretService::Status::missing:
       forgotten(config, slot, " is no longer in the keyring and was forgotten");
@@ -136,8 +162,9 @@ void StoredSecrets::load_from_file(IniFile& config, Slot slot, const std::string
   value.clear = std::move(*clear);
   value.state = State::read;
   // Stored the old way, in the file: moved into the keyring.
-  if (road_ == Road::keyring && keep_in_keyring(slot, value.clear))
-    config.set_string(place.section, kPasswordKey, kInKeyring);
+  if (road_ != Road::keyring) return;
+  if (std::optional<std::string> moved = keep_in_keyring(slot, value.clear))
+    config.set_string(place.section, kPasswordKey, *moved);
 }
 
 void StoredSecrets::forgotten(IniFile& config, Slot slot, std::string_view why) {
@@ -204,11 +231,15 @@ void StoredSecrets::written(const IniFile& config, Slot slot) {
 
 std::optional<std::string> StoredSecrets::keep_in_keyring(Slot slot, std::string_view clear) {
   const Place& place = place_of(slot);
-  if (!keyring_.store(place.entry, place.label, clear)) {
+  const std::string mark = new_write_mark();
+  std::string marked = mark + "\n" + std::string(clear);
+  const bool stored = !mark.empty() && keyring_.store(place.entry, place.label, marked);
+  wipe(marked);
+  if (!stored) {
     Util::log_line(std::string("settings: the keyring did not store the ") + place.label);
     return std::nullopt;
   }
-  return std::string(kInKeyring);
+  return std::string(kInKeyring) + mark;
 }
 
 std::optional<std::string> StoredSecrets::keep_in_file(std::string_view clear) {
@@ -229,7 +260,7 @@ std::optional<std::string> StoredSecrets::keep_in_file(std::string_view clear) {
 
 void StoredSecrets::forget(IniFile& config, Slot slot) {
   const Place& place = place_of(slot);
-  const bool in_keyring = config.get_string(place.section, kPasswordKey) == kInKeyring;
+  const bool in_keyring = config.get_string(place.section, kPasswordKey).starts_with(kInKeyring);
   settle(config);
   Value& value = value_of(slot);
   wipe(value.clear);

@@ -9,7 +9,11 @@
 // kept in memory together with the section's text it was read from (the
 // stored value with its user, host and port), and read again whenever that
 // text changes (another copy of the program wrote the section), so a value
-// is never paired with another write's user or host. Reading moves values
+// is never paired with another write's user or host. For the same reason
+// each keyring write is marked: the file notes kInKeyring and the mark, the
+// item's secret starts with the mark and a line feed, and an item whose mark
+// is not the file's is another write's and is not used (a plain kInKeyring
+// is an item written before marks, taken whole). Reading moves values
 // stored the old way (in the file, protected or clear) into the keyring, and
 // forgets only values that can never be read again (their key was lost or
 // replaced, or the keyring item is gone). A value that cannot be read now (a
@@ -82,7 +86,7 @@ class StoredSecrets {
 
   void settle(IniFile& config);
   void load(IniFile& config, Slot slot);
-  void load_from_keyring(IniFile& config, Slot slot, bool again);
+  void load_from_keyring(IniFile& config, Slot slot, std::string_view mark, bool again);
   void load_from_file(IniFile& config, Slot slot, const std::string& stored, bool again);
   void forgotten(IniFile& config, Slot slot, std::string_view why);
   void note(Slot slot, secret_notice notice, bool again);

@@ -294,6 +294,39 @@ TEST_F(Keyring, ALockedKeyringKeepsBothValuesAndSaysSoOnce) {
   EXPECT_EQ(next_start.getProxy().password, "proxy secret");
 }
 
+// Two copies over one folder and one keyring: a value is only ever handed
+// out with the user written with it, also when the file's line stays the
+// same kind of note and the item changed behind it.
+TEST_F(Keyring, TwoCopiesNeverPairAValueWithAnotherWrite) {
+  const auto password_of = [](const TeCore::setting& settings) {
+    TeCore::Mdl::User user;
+    bool enable = false;
+    settings.get_auto_login(user, enable);
+    return std::make_pair(user.account, user.password);
+  };
+  const auto digest = [](const char* password) { return TeCore::utf8_to_utf16(TeCore::sha1_hex(password)); };
+  TeCore::setting first(home_.data_folder());
+  ASSERT_TRUE(first.set_auto_login(user_of(u"demo", u"demo123"), true));
+  ASSERT_EQ(password_of(first), std::make_pair(std::u16string(u"demo"), digest("demo123")));
+
+  // The same user remembered anew by the second copy.
+  TeCore::setting second(home_.data_folder());
+  ASSERT_TRUE(second.set_auto_login(user_of(u"demo", u"changed"), true));
+  first.set_delta(30);  // merges the second copy's write
+  EXPECT_EQ(password_of(first), std::make_pair(std::u16string(u"demo"), digest("changed")));
+
+  // A copy whose image is older than the item the second copy just wrote.
+  TeCore::setting older(home_.data_folder());
+  ASSERT_TRUE(second.set_auto_login(user_of(u"other", u"other's"), true));
+  EXPECT_EQ(password_of(older), std::make_pair(std::u16string(u"demo"), std::u16string()))
+      << "demo's line never gets the other write's value";
+  EXPECT_FALSE(older.take_secret_notice(TeCore::setting::secret::sign_in)) << "nothing lost";
+  older.set_delta(40);
+  EXPECT_EQ(password_of(older), std::make_pair(std::u16string(u"other"), digest("other's")));
+  EXPECT_EQ(password_of(TeCore::setting(home_.data_folder())),
+            std::make_pair(std::u16string(u"other"), digest("other's")));
+}
+
 TEST_F(Keyring, AServiceThatHangsDoesNotStallTheCaller) {
   {
     TeCore::setting settings(home_.data_folder());
