@@ -9,7 +9,7 @@
 namespace TeGui {
 namespace {
 
-// As the program's documentation lists them.
+// Every name pages may bind: the shared set, then the four the start-up code makes.
 constexpr const char* kNames[] = {
     "about-ctrl",
     "access-text",
@@ -58,14 +58,6 @@ TEST(BehaviorRegistry, EveryNameIsRegisteredAndGoesWithItsSet) {
   for (const char* name : kNames) EXPECT_EQ(registry.find(name), nullptr) << name;
 }
 
-TEST(BehaviorRegistry, TheNameListsMatchWhatIsRegistered) {
-  engine::events::BehaviorRegistry registry;
-  auto shared = register_behaviors(registry);
-  auto runtime = runtime_behaviors(registry);
-  for (std::string_view name : kStaticBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
-  for (std::string_view name : kRuntimeBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
-}
-
 // A program behavior under an engine control's name would hide the working
 // control from every page of the program's registry.
 TEST(BehaviorRegistry, ABehaviorNamedLikeAnEngineControlIsRefused) {
@@ -80,8 +72,7 @@ TEST(BehaviorRegistry, ABehaviorNamedLikeAnEngineControlIsRefused) {
   EXPECT_EQ(set.size(), 1u);
   auto shared = register_behaviors(registry);
   auto runtime = runtime_behaviors(registry);
-  for (std::string_view name : kStaticBehaviorNames)
-    EXPECT_EQ(engine::controls::builtin_controls().find(name), nullptr) << name;
+  for (const char* name : kNames) EXPECT_EQ(engine::controls::builtin_controls().find(name), nullptr) << name;
 }
 
 }  // namespace

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "base/core_links.h"
 #include "engine/controls/controls.h"
@@ -62,16 +60,7 @@ class road_fixture : public ::testing::Test {
   int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
 
   // Pumps the loop until `done` holds; the core answers on its own threads.
-  bool settle(const std::function<bool()>& done) {
-    // A deadline a machine with every core busy meets.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool settle(const std::function<bool()>& done) { return bench.pump_until(done); }
 
   GuiBench bench;
   kilvo::dev::SessionRoad& road;
