@@ -46,7 +46,6 @@ class contact_edit_ctrl : public engine::events::Behavior {
   // What the form shows: above 0 a stored contact, 0 a new one, -1 none.
   int current_id() const { return current_id_; }
   bool modified() const { return modified_; }
-  const TeCore::Mdl::Contact& undo_copy() const { return undo_; }
 
  private:
   // A write the core has not answered yet.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/behavior_registration.h"
-#include "app/placeholder_behavior.h"
 #include "engine/controls/controls.h"
+#include "testing/inert_behavior.h"
 
 namespace TeGui {
 namespace {
@@ -64,11 +64,11 @@ TEST(BehaviorRegistry, ABehaviorNamedLikeAnEngineControlIsRefused) {
   engine::events::BehaviorRegistry registry;
   behavior_set set;
   for (const char* name : {"tabs", "splitter", "edit"}) {
-    EXPECT_FALSE(set.add(std::make_unique<placeholder_behavior>(name, 1u, registry))) << name;
+    EXPECT_FALSE(set.add(std::make_unique<testing::inert_behavior>(name, 1u, registry))) << name;
     EXPECT_EQ(registry.find(name), nullptr) << name;
     EXPECT_NE(engine::controls::builtin_controls().find(name), nullptr) << name;
   }
-  EXPECT_TRUE(set.add(std::make_unique<placeholder_behavior>("notifier", 1u, registry)));
+  EXPECT_TRUE(set.add(std::make_unique<testing::inert_behavior>("notifier", 1u, registry)));
   EXPECT_EQ(set.size(), 1u);
   auto shared = register_behaviors(registry);
   auto runtime = runtime_behaviors(registry);

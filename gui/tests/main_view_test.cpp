@@ -441,7 +441,7 @@ TEST_F(MainViewTest, OneUpdateDownloadAtATimeAndAFailedStartKeepsRunning) {
     service = boost::make_shared<TeCore::Svc::update_service>();
     return service;
   };
-  view = std::make_unique<MainView>(windows, frame, bench.registry(), seams_with_update);
+  view = std::make_unique<main_view_probe>(windows, frame, bench.registry(), seams_with_update);
   view->create();
   bench.pump();
   TeCore::Zrp::ZRPUpradeInfo offer;

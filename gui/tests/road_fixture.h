@@ -17,9 +17,9 @@
 #include "engine/host/headless_window_host.h"
 #include "engine/page/page_view.h"
 #include "engine/testing/scripted_message_boxes.h"
-#include "main/main_view.h"
 #include "signin/sign_in_slot.h"
 #include "testing/gui_bench.h"
+#include "testing/main_view_probe.h"
 
 namespace TeGui::testing {
 
@@ -49,7 +49,7 @@ class road_fixture : public ::testing::Test {
     windows.show(frame, engine::host::ShowState::normal);
     main_view_seams seams = core_seams();
     seams.init_user_data = [](TeCore::Mdl::User&) {};  // no folder outside the bench's
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
+    view = std::make_unique<main_view_probe>(windows, frame, bench.registry(), seams);
     view->create();
   }
 
@@ -67,7 +67,7 @@ class road_fixture : public ::testing::Test {
   engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
   engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
+  std::unique_ptr<main_view_probe> view;
 };
 
 }  // namespace TeGui::testing
