@@ -22,15 +22,6 @@ namespace TeGui {
 class contact_edit_ctrl : public engine::events::Behavior {
  public:
   // Button ids of the page.
-  enum button : int {
-    kSave = 400,
-    kCancel = 401,
-    kNewContact = 402,
-    kDelete = 403,
-    kAddRow = 404,
-    kRemoveRow = 405,
-  };
-  static constexpr int kUndoLink = 4;
   // An insert or update the core has not answered within this time ends the
   // busy mask and shows the error.
   static constexpr unsigned kWriteTimeoutMs = 30000;

@@ -13,6 +13,7 @@
 #include "engine/page/page_view.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/utf.h"
+#include "views/settings_ids.h"
 
 namespace TeGui {
 
@@ -21,9 +22,6 @@ using namespace engine::events;
 
 namespace {
 
-constexpr int kSaveButton = 51;
-constexpr int kCancelButton = 52;
-constexpr int kInertButton = 500;
 constexpr unsigned kShownDefaultDelta = 10;
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
@@ -110,7 +108,8 @@ void settings_ctrl::fill() {
   unsigned delta = settings.get_delta();
   set_text(find("f-page-delta"), std::to_string(delta == 0 ? kShownDefaultDelta : delta));
   update_fields();
-  if (settings.take_lost_secret(TeCore::setting::secret::proxy_password)) show_proxy_error(u"proxy-password-lost");
+  if (settings.take_lost_secret(TeCore::setting::secret::proxy_password))
+    show_proxy_error(u"proxy-password-lost");
 }
 
 void settings_ctrl::show_proxy_error(std::u16string_view key) {
@@ -136,13 +135,13 @@ bool settings_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
 
 bool settings_ctrl::on_button(const Element& target) {
   switch (get_int_setting(target, "-btnid", -1)) {
-    case kSaveButton:
+    case kSaveSettingsButton:
       save();
       return true;
-    case kCancelButton:
+    case kCancelSettingsButton:
       if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
       return true;
-    case kInertButton:
+    case kInertSettingsButton:
       return true;
     default:
       // The radio buttons and the check box switch the field sets.
@@ -168,7 +167,8 @@ void settings_ctrl::save() {
     std::u16string port = control_text(find("f-proxy-port"));
     if (is_checked(find("f-proxy-auth"))) {
       // The page stays open with the error, so the user can change it or untick the box.
-      if (!settings.setProxy(host, port, control_text(find("f-proxy-user")), control_text(find("f-proxy-pass")))) {
+      if (!settings.setProxy(host, port, control_text(find("f-proxy-user")),
+                             control_text(find("f-proxy-pass")))) {
         show_proxy_error(u"proxy-password-failed");
         return;
       }

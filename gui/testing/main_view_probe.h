@@ -18,7 +18,7 @@ class main_view_probe : public MainView {
   void open_thread_window(thread_target target, engine::host::ShowState show) {
     openers_.open_thread_window(std::move(target), show);
   }
-  void show_compose(std::intptr_t wparam, std::intptr_t lparam) { openers_.show_compose(wparam, lparam); }
+  void show_compose() { openers_.show_compose(); }
   void show_settings() { openers_.show_settings(); }
   void show_register_page() { openers_.show_register_page(); }
   // The GUI task of a finished download.

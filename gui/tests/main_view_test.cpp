@@ -383,7 +383,7 @@ TEST_F(MainViewTest, ConversationsSharingAKeyButNotAThreadKeepTheirWindows) {
 TEST_F(MainViewTest, ForwardIntoAnOpenComposeWindowKeepsTheDraft) {
   start();
   sign_in(true, true);
-  view->show_compose(-1, 0);
+  view->show_compose();
   auto& compose_page = *windows.page(view->compose().window());
   engine::controls::set_value(engine::css::select_first(compose_page.root(), "#msg-txt"),
                               std::string("draft"));
@@ -407,7 +407,7 @@ TEST_F(MainViewTest, OpenersPlaceTheirWindows) {
             (engine::layout::Rect{760, 270, 400, 500}));
   EXPECT_EQ(windows.min_track_size(view->register_window().dialog().window()),
             (engine::layout::Size{400, 500}));
-  view->show_compose(-1, 0);
+  view->show_compose();
   EXPECT_EQ(windows.rect(view->compose().window()).x, 760);
   EXPECT_EQ(windows.rect(view->compose().window()).y, 395);
 }
