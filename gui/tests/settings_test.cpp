@@ -132,7 +132,9 @@ TEST_F(SettingsPage, AProxyPasswordThatCannotBeKeptIsShownAndThePageStays) {
   click("button[btnid=51]");
   ASSERT_TRUE(dialog.exists()) << "the page stays for another try";
   EXPECT_FALSE(find("#proxy-error").has_attribute("collapsed"));
-  EXPECT_EQ(find("#proxy-error").text(), "无法保存代理密码");
+  EXPECT_EQ(find("#proxy-error").text(), "密钥文件 " + bench.core().data_folder() +
+                                             "/secret.key 是一个文件夹,无法读取或保存密码;保存的密码仍然保留")
+      << "names the file and what is wrong with it";
   EXPECT_GT(count_pixels(engine::paint::render_to_png(bench.page(window), 420, 420), is_error_red), 20)
       << "the error is painted";
   keep_png(bench.page(window), "settings-proxy-password-failed", 420, 420);
@@ -241,8 +243,8 @@ TEST_F(SettingsPage, PageSizeKeepsDigitsOnlyAndIsBounded) {
     const char* typed;
     unsigned stored;
   };
-  const Case cases[] = {
-      {"30", 30}, {" 30", 30}, {"1a2", 1}, {"12 3", 12}, {"-5", 0}, {"abc", 0}, {"0", 0}, {"200", 200}, {"201", 200}, {"99999999999999999999", 200}};
+  const Case cases[] = {{"30", 30}, {" 30", 30}, {"1a2", 1},   {"12 3", 12}, {"-5", 0},
+                        {"abc", 0}, {"0", 0},    {"200", 200}, {"201", 200}, {"99999999999999999999", 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(settings_ctrl::parse_page_delta(c.typed), c.stored);

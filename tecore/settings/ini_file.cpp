@@ -82,6 +82,10 @@ void IniFile::apply(const Change& change) {
     case Change::Kind::remove_key:
       remove_key(change.section, change.key);
       return;
+    case Change::Kind::replace_value:
+      replace_value(change.section, change.key, change.expected,
+                    change.has_value ? std::optional<std::string_view>(change.value) : std::nullopt);
+      return;
     case Change::Kind::add_section:
       add_section(change.section);
       return;
@@ -200,6 +204,21 @@ bool IniFile::remove_key(std::string_view section, std::string_view key) {
   const auto it = find(*found, key);
   if (it == found->entries.end()) return false;
   found->entries.erase(it);
+  return true;
+}
+
+bool IniFile::replace_value(std::string_view section, std::string_view key, std::string_view expected,
+                            std::optional<std::string_view> value) {
+  changes_.push_back(Change{Change::Kind::replace_value, std::string(section), std::string(key),
+                            std::string(value.value_or("")), std::string(expected), value.has_value()});
+  Section* found = find(section);
+  if (!found) return false;
+  const auto it = find(*found, key);
+  if (it == found->entries.end() || it->value != expected) return false;
+  if (value)
+    it->value = std::string(*value);
+  else
+    found->entries.erase(it);
   return true;
 }
 

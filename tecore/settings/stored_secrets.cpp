@@ -126,7 +126,8 @@ void StoredSecrets::load_from_keyring(IniFile& config, Slot slot, std::string_vi
       }
       break;
     case Platform::SecretService::Status::missing:
-      forgotten(config, slot, " is no longer in the keyring and was forgotten");
+      forgotten(config, slot, std::string(kInKeyring) + std::string(mark),
+                " is no longer in the keyring and was forgotten");
       break;
     case Platform::SecretService::Status::locked:
       // Unlocked later, it is read at the next read or the next start.
@@ -149,7 +150,7 @@ void StoredSecrets::load_from_file(IniFile& config, Slot slot, const std::string
   KeyFile key_file = KeyFile::usable;
   std::optional<std::string> clear = box_.open(stored, &key_file);
   if (!clear && key_is_wrong(key_file)) {
-    forgotten(config, slot, " cannot be read with the key file and was forgotten");
+    forgotten(config, slot, stored, " cannot be read with the key file and was forgotten");
     return;
   }
   if (!clear) {
@@ -164,15 +165,16 @@ void StoredSecrets::load_from_file(IniFile& config, Slot slot, const std::string
   // Stored the old way, in the file: moved into the keyring.
   if (road_ != Road::keyring) return;
   if (std::optional<std::string> moved = keep_in_keyring(slot, value.clear))
-    config.set_string(place.section, kPasswordKey, *moved);
+    config.replace_value(place.section, kPasswordKey, stored, *moved);
 }
 
-void StoredSecrets::forgotten(IniFile& config, Slot slot, std::string_view why) {
+void StoredSecrets::forgotten(IniFile& config, Slot slot, const std::string& stored, std::string_view why) {
   const Place& place = place_of(slot);
   Value& value = value_of(slot);
   value.state = State::empty;
   value.notice = {Kind::lost, {}};
-  config.remove_key(place.section, kPasswordKey);
+  // Only this value: a newer one another copy wrote meanwhile stays.
+  config.replace_value(place.section, kPasswordKey, stored, std::nullopt);
   Util::log_line(std::string("settings: the stored ") + place.label + std::string(why));
 }
 

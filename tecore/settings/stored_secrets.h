@@ -88,7 +88,7 @@ class StoredSecrets {
   void load(IniFile& config, Slot slot);
   void load_from_keyring(IniFile& config, Slot slot, std::string_view mark, bool again);
   void load_from_file(IniFile& config, Slot slot, const std::string& stored, bool again);
-  void forgotten(IniFile& config, Slot slot, std::string_view why);
+  void forgotten(IniFile& config, Slot slot, const std::string& stored, std::string_view why);
   void note(Slot slot, secret_notice notice, bool again);
   secret_notice key_file_notice(Platform::KeyFile state) const;
   std::optional<std::string> keep_in_keyring(Slot slot, std::string_view clear);

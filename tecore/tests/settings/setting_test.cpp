@@ -203,6 +203,32 @@ TEST_F(SettingTest, AValueIsNeverPairedWithAnotherCopysUserOrHost) {
   EXPECT_EQ(proxy.password, "two's secret");
 }
 
+// A copy that finds its older image's value unreadable forgets that value
+// only: its save never removes the newer one another copy wrote meanwhile.
+TEST_F(SettingTest, ForgettingAnOldValueKeepsAnotherCopysNewerOne) {
+  const TeCore::Platform::SecretBox lost_key(home_.data_folder() / "lost.key");
+  write_file("[Auto Login]\nenable=true\nuser=demo\npassword=" + *lost_key.protect(std::string(40, 'd')) +
+             "\n");
+  std::ofstream(home_.data_folder() / "secret.key", std::ios::binary) << "short";
+  setting older(home_.data_folder());
+  {
+    setting newer(home_.data_folder());
+    TeCore::Mdl::User user;
+    bool enable = false;
+    newer.get_auto_login(user, enable);
+    ASSERT_EQ(newer.take_secret_notice(setting::secret::sign_in).what, Kind::lost);
+    ASSERT_TRUE(newer.set_auto_login(user_of(u"other", u"other's password"), true));
+  }
+  TeCore::Mdl::User user;
+  bool enable = false;
+  older.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, u"");
+  older.set_delta(30);
+  setting(home_.data_folder()).get_auto_login(user, enable);
+  EXPECT_EQ(user.account, u"other");
+  EXPECT_EQ(user.password, TeCore::utf8_to_utf16(TeCore::sha1_hex("other's password")));
+}
+
 TEST_F(SettingTest, AStoreThatFailsIsReportedAndChangesNothing) {
   setting settings(home_.data_folder() / "missing");
   EXPECT_FALSE(settings.can_remember_secrets());

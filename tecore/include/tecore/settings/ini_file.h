@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,12 @@ class IniFile {
   std::string key_at(std::string_view section, size_t index) const;
   bool exists(std::string_view section, std::string_view key) const;
   bool remove_key(std::string_view section, std::string_view key);
+  // Replaces the key's value by `value`, or removes the key without one,
+  // only while it holds `expected`; save() replays it the same way on
+  // the file's content, so what another process wrote there meanwhile stays.
+  // False when the key did not hold `expected` here.
+  bool replace_value(std::string_view section, std::string_view key, std::string_view expected,
+                     std::optional<std::string_view> value);
 
   // Missing keys read as empty, false and 0.
   std::string get_string(std::string_view section, std::string_view key) const;
@@ -89,11 +96,15 @@ class IniFile {
   // One writer call, kept for replay on the file's current content. A value
   // written again counts even when unchanged here: the file may hold another.
   struct Change {
-    enum class Kind { set, remove_key, add_section, remove_section, clear };
+    enum class Kind { set, remove_key, replace_value, add_section, remove_section, clear };
     Kind kind;
     std::string section;
     std::string key;
     std::string value;
+    // replace_value: what the key must hold, and whether `value` replaces it
+    // (else the key is removed).
+    std::string expected = {};
+    bool has_value = false;
   };
 
   void apply(const Change& change);
