@@ -20,7 +20,6 @@
 #include "conversation/thread_message.h"
 #include "engine/controls/controls.h"
 #include "engine/events/event_types.h"
-#include "lists/list_behavior.h"
 #include "messages/message_ctrl.h"
 #include "settings/settings_ctrl.h"
 #include "signin/login_ctrl.h"
@@ -48,13 +47,15 @@ std::unique_ptr<behavior_set> register_behaviors(BehaviorRegistry& registry) {
   set->add(std::make_unique<engine::events::InstanceBehavior<access_text>>("access-text", registry));
   set->add(std::make_unique<check_list>(registry));
   set->add(std::make_unique<collapsible>(registry));
-  set->add(std::make_unique<list_behavior<message_ctrl>>("message-ctrl", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<message_ctrl>>("message-ctrl", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<notifier>>("notifier", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<mobile_status>>("mobile-status", registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<settings_ctrl>>("settings-ctrl", registry));
-  set->add(std::make_unique<list_behavior<contact_group_ctrl>>("contact-group-ctrl", registry));
-  set->add(std::make_unique<list_behavior<contact_ctrl>>("contact-ctrl", registry));
-  set->add(std::make_unique<list_behavior<contact_search_ctrl>>("contact-search-ctrl", registry));
+  set->add(
+      std::make_unique<engine::events::InstanceBehavior<contact_group_ctrl>>("contact-group-ctrl", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<contact_ctrl>>("contact-ctrl", registry));
+  set->add(std::make_unique<engine::events::InstanceBehavior<contact_search_ctrl>>("contact-search-ctrl",
+                                                                                   registry));
   set->add(std::make_unique<engine::events::InstanceBehavior<search_ctrl>>("search-ctrl", registry));
   set->add(std::make_unique<search_input>(registry));
   set->add(std::make_unique<quick_search>(registry));

@@ -6,9 +6,11 @@
 // request was bound to a page element, while that element exists. A request
 // started as `newest` is superseded by the next such request: its reply is
 // dropped. `forget` drops the replies of every request started so far.
-// Every request counts in `requests_in_flight` until its reply is queued or
-// it is cancelled; a write answered by a signal is watched for its failure
-// only.
+// Every request started counts in `requests_in_flight` until its reply is
+// queued or it is cancelled. A request whose outcome the core tells
+// elsewhere or not at all (a write answered by a signal, a sign-in, a
+// download a cancel ends silently) is watched instead: what it does report
+// comes back the same way, uncounted.
 //
 // Nothing of the owner is read on the worker: the reader turns the reply's
 // value into the work, and the work runs on the GUI thread.
@@ -42,9 +44,6 @@ class request_adapter {
   void bind(monitor_token element) { element_ = element; }
   // GUI thread. Replies of the requests started so far are dropped.
   void forget() { ++state_->epoch; }
-  // GUI thread: the generation of the newest request started as `newest`.
-  unsigned newest() const { return state_->newest; }
-
   // GUI thread, before the request starts: gives `service` the adapter's
   // handlers and counts the request. `failure` may be empty; a failure is
   // then only counted.
@@ -53,20 +52,29 @@ class request_adapter {
     wire(service, std::move(success), std::move(failure), kind);
     requests_in_flight::instance().started();
   }
-  // GUI thread: the handlers of a service kept for many requests, each of
-  // which is counted by `count_start` as it starts; every reply is delivered.
-  void wire(TeCore::Svc::AsyncService& service, reply_reader success, reply_reader failure = {}) {
-    wire(service, std::move(success), std::move(failure), policy::every);
+  // GUI thread: a request the core answers elsewhere (a signal) or not at
+  // all. Only the handlers given are set; they deliver every report, and the
+  // request is not counted here: the core's worker count covers it.
+  void watch(TeCore::Svc::AsyncService& service, reply_reader success, reply_reader failure,
+             work cancelled = {}) {
+    const ticket t = ticket_for(policy::every);
+    const std::weak_ptr<state> target = state_;
+    if (success)
+      service.on_success = [t, target, success = std::move(success)](boost::any value) {
+        deliver(t, target, success, std::move(value));
+      };
+    if (failure)
+      service.on_failure = [t, target, failure = std::move(failure)](boost::any value) {
+        deliver(t, target, failure, std::move(value));
+      };
+    if (cancelled)
+      service.on_cancelled = [t, target, cancelled = std::move(cancelled)] {
+        post_gui_task(new delivery(t, target, cancelled));
+      };
   }
-  static void count_start() { requests_in_flight::instance().started(); }
-  // GUI thread: a write the core answers with a signal, not a reply. Only its
-  // failure comes back through the adapter, and it is not counted here: the
-  // core's worker count covers it until it ends.
+  // A write whose success is the core's signal: only its failure comes back.
   void watch_failure(TeCore::Svc::AsyncService& service, reply_reader failure) {
-    service.on_failure = [t = ticket_for(policy::every), target = std::weak_ptr<state>(state_),
-                          failure = std::move(failure)](boost::any value) {
-      deliver(t, target, failure, std::move(value));
-    };
+    watch(service, {}, std::move(failure));
   }
 
   // GUI thread: `later` runs from the GUI task queue under the same rules as

@@ -4,12 +4,15 @@
 
 #include "base/app_events.h"
 #include "base/core_links.h"
+#include "base/element_monitor.h"
 #include "base/element_settings.h"
+#include "base/messages_table.h"
 #include "base/string_table.h"
 #include "common/control_text.h"
 #include "compose/message_input.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/page/page_view.h"
 #include "tecore/util/utf.h"
 #include "views/main_page_ids.h"
 
@@ -41,6 +44,14 @@ void show_pick_hint(const Element& self, bool shown) {
     hint.set_attribute("shown", "");
   else
     hint.remove_attribute("shown");
+}
+
+// A write that failed: the page's notification bar says why.
+void tell_failure(const Element& self, std::u16string text) {
+  if (text.empty()) text = lookup_message(u"network-error");
+  Element bar = engine::css::select_first(self.root(), "#notifier");
+  if (auto* view = engine::page::page_of(bar))
+    view->send_event(bar, EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&text), self);
 }
 
 void hide(const Element& self) {
@@ -126,9 +137,21 @@ TeCore::Mdl::Contact contact_quick_entry::new_contact(const Element& self) {
   return contact;
 }
 
+void contact_quick_entry::watch_write(const Element& self, TeCore::Svc::ContactService& service) {
+  const monitor_token dialog = monitor_table::instance().watch(self);
+  writes_.bind(dialog);
+  writes_.watch_failure(service,
+                        writes::payload<std::u16string>([dialog](contact_quick_entry&, std::u16string text) {
+                          tell_failure(monitor_table::instance().element(dialog), std::move(text));
+                        }));
+}
+
 void contact_quick_entry::add_contact(const Element& self) {
   TeCore::Mdl::Contact contact = new_contact(self);
-  if (auto service = core().make_contact_service()) service->insertContactAsync(contact).detach();
+  if (auto service = core().make_contact_service()) {
+    watch_write(self, *service);
+    service->insertContactAsync(contact).detach();
+  }
   hide(self);
 }
 
@@ -146,6 +169,7 @@ bool contact_quick_entry::update_contact(const Element& self) {
   service->getContactById(contact, id);
   if (contact.id != id) return false;
   add_fields(self, "upd", contact);
+  watch_write(self, *service);
   service->updateContactAsync(contact).detach();
   hide(self);
   return true;

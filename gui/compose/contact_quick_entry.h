@@ -2,10 +2,14 @@
 // "contact-quick-entry": the small dialog of the main page that keeps a
 // number from the message list, as a new contact ("新建") or as a further
 // number of a contact picked in the address book ("更新已有"). Event 307
-// opens it with the number; saving or cancelling hides it.
+// opens it with the number; saving or cancelling hides it. The write's
+// success is the core's contact signal; a failure is told in the page's
+// notification bar.
 
+#include "common/request_adapter.h"
 #include "engine/events/behavior.h"
 #include "tecore/model/contact.h"
+#include "tecore/services/contact_service.h"
 
 namespace TeGui {
 
@@ -20,8 +24,14 @@ class contact_quick_entry : public engine::events::Behavior {
   static void add_fields(const engine::dom::Element& self, const char* panel, TeCore::Mdl::Contact& contact);
 
  private:
-  static void add_contact(const engine::dom::Element& self);
-  static bool update_contact(const engine::dom::Element& self);
+  using writes = request_adapter<contact_quick_entry>;
+
+  void add_contact(const engine::dom::Element& self);
+  bool update_contact(const engine::dom::Element& self);
+  // Before the write starts: its failure reaches the page of `self`.
+  void watch_write(const engine::dom::Element& self, TeCore::Svc::ContactService& service);
+
+  writes writes_{*this};
 };
 
 }  // namespace TeGui

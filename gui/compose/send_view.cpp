@@ -1,12 +1,7 @@
 #include "compose/send_view.h"
 
-#include <atomic>
-#include <map>
-
 #include "base/app_events.h"
 #include "base/core_links.h"
-#include "base/gui_task.h"
-#include "base/gui_task_queue.h"
 #include "base/messages_table.h"
 #include "base/window_messages.h"
 #include "engine/controls/controls.h"
@@ -18,41 +13,12 @@
 #include "views/page_loading.h"
 
 namespace TeGui {
-namespace {
-
-// Compose views by window, GUI thread only: a send's outcome finds its
-// window here, or finds it gone.
-std::map<engine::loop::WindowId, send_view*>& live_views() {
-  static std::map<engine::loop::WindowId, send_view*> views;
-  return views;
-}
-
-// Numbers every send of the process, so that an outcome never matches a
-// later send, in this window or a window opened since.
-std::atomic<unsigned> next_generation{1};
-
-class sent_task : public tvr_gui_task {
- public:
-  sent_task(engine::loop::WindowId window, unsigned generation, unsigned id)
-      : window_(window), generation_(generation), id_(id) {}
-  void run() override {
-    if (send_view* view = send_view::of(window_)) view->on_sent(generation_, id_);
-  }
-
- private:
-  engine::loop::WindowId window_;
-  unsigned generation_;
-  unsigned id_;
-};
-
-}  // namespace
 
 send_view::send_view(const view_frame& frame) : frame_(frame) {
   frame_.set_title(TeCore::utf16_to_utf8(lookup_message(u"compose-title")));
   load_page(frame_.page(), PAGE_COMPOSE);
   root_ = frame_.page().root();
   if (root_.is_valid()) frame_.page().attach_handler(root_, this, engine::events::kAllGroups);
-  live_views()[frame_.window()] = this;
   // A new message starts with its recipients: the caret waits in their box,
   // also when a forwarded text is put in afterwards.
   engine::dom::Element recipients = engine::css::select_first(root_, kRecipientInput);
@@ -60,13 +26,7 @@ send_view::send_view(const view_frame& frame) : frame_(frame) {
 }
 
 send_view::~send_view() {
-  live_views().erase(frame_.window());
   if (root_.is_valid()) frame_.page().detach_handler(root_, this);
-}
-
-send_view* send_view::of(engine::loop::WindowId window) {
-  auto found = live_views().find(window);
-  return found == live_views().end() ? nullptr : found->second;
 }
 
 std::optional<std::intptr_t> send_view::handle(const engine::loop::Message& message) {
@@ -122,24 +82,17 @@ bool send_view::send(const std::u16string& text) {
   }
   auto service = core().make_message_service();
   if (!service) return false;
-  const unsigned generation = next_generation++;
-  const engine::loop::WindowId window = frame_.window();
-  generation_ = generation;
   sent_text_ = text;
-  // Called on the send's worker thread: it carries the window and the
-  // send's number to the GUI thread, never the view.
-  service->on_success = [window, generation](boost::any value) {
-    const unsigned* id = boost::any_cast<unsigned>(&value);
-    post_gui_task(new sent_task(window, generation, id ? *id : 0));
-  };
+  // The outcome reaches this view only while it lives, and only the newest
+  // send's: a failure of the core's worker counts as a refused send.
+  requests_.start(*service, sends::payload<unsigned>([](send_view& view, unsigned id) { view.on_sent(id); }),
+                  sends::ignoring_value([](send_view& view) { view.on_sent(0); }));
   show_status(TeCore::utf16_to_utf8(lookup_message(u"sending")), false);
   service->sendMessageAsync(text, std::move(numbers)).detach();
   return true;
 }
 
-void send_view::on_sent(unsigned generation, unsigned accepted_id) {
-  if (generation == 0 || generation != generation_) return;
-  generation_ = 0;
+void send_view::on_sent(unsigned accepted_id) {
   if (accepted_id != 0) {
     frame_.post_close();
     return;

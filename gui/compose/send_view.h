@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/request_adapter.h"
 #include "engine/events/event_handler.h"
 #include "views/view_frame.h"
 
@@ -33,21 +34,18 @@ class send_view : public engine::events::EventHandler {
   // Event 274 sends (handled when the send went out), 275 closes.
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
 
-  // GUI thread: the outcome of the send numbered `generation` (the accepted
-  // id, 0 when the send failed). An outcome of an older send is ignored.
-  void on_sent(unsigned generation, unsigned accepted_id);
-
-  // The view of a compose window, or null once it is gone.
-  static send_view* of(engine::loop::WindowId window);
-
  private:
+  using sends = request_adapter<send_view>;
+
   bool send(const std::u16string& text);
+  // The send's outcome: the accepted id, 0 when the send failed.
+  void on_sent(unsigned accepted_id);
   void show_status(const std::string& text, bool failed);
 
   view_frame frame_;
   engine::dom::Element root_;
-  unsigned generation_ = 0;  // the send under way; 0 none
   std::u16string sent_text_;
+  sends requests_{*this};
 };
 
 }  // namespace TeGui

@@ -66,7 +66,8 @@ void thread_ctrl::attached(const Element& self) {
   const monitor_token element = monitor_table::instance().watch(self);
   requests_.bind(element);
   source_ = std::make_unique<core_thread_source>(element);
-  model_ = std::make_unique<thread_model>(*source_, model_listener());
+  thread_model::listener& as_listener = *this;
+  model_ = std::make_unique<thread_model>(*source_, as_listener);
   if (core().signals)
     session_ = core().signals->session_changed.connect(
         [this](int action, boost::any value) { on_session_signal(action, value); });
@@ -82,20 +83,9 @@ void thread_ctrl::detached(const Element& self) {
   ElementHandler::detached(self);  // deletes this
 }
 
-thread_model::listener thread_ctrl::model_listener() {
-  thread_model::listener heard;
-  heard.page_shown = [this](const thread_page_change& change) { show_page(change); };
-  heard.load_failed = [this](const std::u16string& text) { show_fault(text); };
-  heard.seeking = [this](bool column_empty) { seek_message(column_empty); };
-  heard.bring_into_view = [this](int id) {
-    watch_.leave();
-    scroll_to_message(id);
-  };
-  heard.appended = [this](const Message& message) { add_message(message); };
-  heard.updated = [this](std::size_t index, const shown_message& message) { update_message(index, message); };
-  heard.removed = [this](std::size_t index) { remove_bubble(index); };
-  heard.delete_finished = [this](bool ok) { delete_finished(ok); };
-  return heard;
+void thread_ctrl::bring_into_view(int message_id) {
+  watch_.leave();
+  scroll_to_message(message_id);
 }
 
 void thread_ctrl::post_signed_in() {
@@ -132,7 +122,7 @@ std::size_t thread_ctrl::index_of_bubble(const Element& bubble) const {
 
 // The reader leaves the newest bubble for the message asked for; a column
 // without bubbles shows the loading mark until its page comes.
-void thread_ctrl::seek_message(bool column_empty) {
+void thread_ctrl::seeking(bool column_empty) {
   watch_.leave();
   if (column_empty) panel_.set_inner_html(TeCore::utf16_to_utf8(loading_));
 }
@@ -144,12 +134,12 @@ void thread_ctrl::scroll_to_message(int id) {
     view->scroll_into_view(shown);
 }
 
-void thread_ctrl::show_fault(const std::u16string& text) {
+void thread_ctrl::load_failed(const std::u16string& text) {
   panel_.set_inner_html(
       TeCore::utf16_to_utf8(fill_template(std::u16string_view(u"<p .error-msg>%s</p>"), text)));
 }
 
-void thread_ctrl::show_page(const thread_page_change& change) {
+void thread_ctrl::page_shown(const thread_page_change& change) {
   // The window marks read by the conversation's id, which a window opened
   // by number learns only from the messages.
   auto* view = engine::page::page_of(self_);
@@ -215,7 +205,7 @@ void thread_ctrl::join_page(const thread_page_change& change) {
     view->scroll_into_view(joined.first, true);
 }
 
-void thread_ctrl::add_message(const Message& message) {
+void thread_ctrl::appended(const Message& message) {
   panel_.append_html(TeCore::utf16_to_utf8(render_message(templates_, message, false)));
   if (panel_.child_count() > 0) show_sending(panel_.children().back());
   auto* view = engine::page::page_of(self_);
@@ -227,7 +217,7 @@ void thread_ctrl::add_message(const Message& message) {
   watch_.follow_newest();
 }
 
-void thread_ctrl::update_message(std::size_t index, const shown_message& message) {
+void thread_ctrl::updated(std::size_t index, const shown_message& message) {
   Element bubble = bubble_at(index);
   if (!bubble) return;
   const int status = send_failed(message.status) ? int{Message::STATUS_FAILED} : message.status;
@@ -245,7 +235,7 @@ void thread_ctrl::update_message(std::size_t index, const shown_message& message
   if (watch_.following() && panel_.children().back() == bubble) watch_.follow_newest();
 }
 
-void thread_ctrl::remove_bubble(std::size_t index) {
+void thread_ctrl::removed(std::size_t index) {
   if (Element bubble = bubble_at(index)) bubble.remove();
 }
 

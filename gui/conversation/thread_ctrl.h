@@ -28,7 +28,7 @@
 
 namespace TeGui {
 
-class thread_ctrl : public engine::events::ElementHandler {
+class thread_ctrl : public engine::events::ElementHandler, private thread_model::listener {
  public:
   thread_ctrl();
   ~thread_ctrl() override;
@@ -46,18 +46,20 @@ class thread_ctrl : public engine::events::ElementHandler {
  private:
   using gui_work = request_adapter<thread_ctrl>::work;
 
-  thread_model::listener model_listener();
+  // What the model tells.
+  void page_shown(const thread_page_change& change) override;
+  void load_failed(const std::u16string& text) override;
+  void seeking(bool column_empty) override;
+  void bring_into_view(int message_id) override;
+  void appended(const TeCore::Mdl::Message& message) override;
+  void updated(std::size_t index, const shown_message& message) override;
+  void removed(std::size_t index) override;
+  void delete_finished(bool ok) override;
+
   void post_work(gui_work work) const;
-  void show_page(const thread_page_change& change);
   void lay_page(const thread_page_change& change);
   void join_page(const thread_page_change& change);
   void scroll_to_message(int id);
-  void show_fault(const std::u16string& text);
-  void seek_message(bool column_empty);
-  void add_message(const TeCore::Mdl::Message& message);
-  void update_message(std::size_t index, const shown_message& message);
-  void remove_bubble(std::size_t index);
-  void delete_finished(bool ok);
   bool on_link(const engine::dom::Element& link);
   void delete_bubble(const engine::dom::Element& inside);
   void resend(const engine::dom::Element& link);

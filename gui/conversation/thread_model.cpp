@@ -35,7 +35,7 @@ int thread_id_of_page(const std::vector<Message>& page) {
 
 }  // namespace
 
-thread_model::thread_model(thread_source& source, listener view) : source_(source), view_(std::move(view)) {}
+thread_model::thread_model(thread_source& source, listener& view) : source_(source), view_(view) {}
 
 void thread_model::open(const thread_target& target) {
   target_ = target;
@@ -51,10 +51,10 @@ void thread_model::show_message(const thread_target& target) {
   if (target_.message_id <= 0) return;
   for (const shown_message& message : shown_) {
     if (message.id != target_.message_id) continue;
-    if (view_.bring_into_view) view_.bring_into_view(target_.message_id);
+    view_.bring_into_view(target_.message_id);
     return;
   }
-  if (view_.seeking) view_.seeking(shown_.empty());
+  view_.seeking(shown_.empty());
   request(true, true);
 }
 
@@ -67,18 +67,18 @@ void thread_model::load_next_to(int message_id, bool older) {
 
 void thread_model::request(bool around, bool older) {
   const thread_request asked{target_.thread_id, target_.key, target_.message_id, around, older};
-  const unsigned generation = ++generation_;
+  const unsigned load = loads_.next();
   const int anchor = around ? target_.message_id : 0;
   source_.load_page(
       asked,
-      [this, generation, anchor, around, older](std::vector<Message> page) {
-        if (generation == generation_) page_came(std::move(page), anchor, around, older);
-      },
-      [this, generation](const std::u16string& text) {
-        if (generation != generation_) return;
+      loads_.answer<std::vector<Message>>(load,
+                                          [this, anchor, around, older](std::vector<Message> page) {
+                                            page_came(std::move(page), anchor, around, older);
+                                          }),
+      loads_.answer<const std::u16string&>(load, [this](const std::u16string& text) {
         shown_.clear();
-        if (view_.load_failed) view_.load_failed(text);
-      });
+        view_.load_failed(text);
+      }));
 }
 
 void thread_model::page_came(std::vector<Message> page, int anchor, bool around, bool older) {
@@ -127,7 +127,7 @@ void thread_model::page_came(std::vector<Message> page, int anchor, bool around,
     shown_ = std::move(earlier);
     change.added = std::move(kept);
   }
-  if (view_.page_shown) view_.page_shown(change);
+  view_.page_shown(change);
 }
 
 // Each message goes before the first shown one that is newer (a message
@@ -171,7 +171,7 @@ bool thread_model::ours(const Message& message) const {
 void thread_model::on_message_added(const Message& message) {
   if (!ours(message)) return;
   shown_.push_back(shown_message::of(message));
-  if (view_.appended) view_.appended(message);
+  view_.appended(message);
 }
 
 // A send's own reports carry its token; the phone's later reports (1
@@ -194,7 +194,7 @@ void thread_model::on_message_status(const Message& message) {
   shown.type = message.type;
   shown.status = message.status;
   if (message.id != 0) shown.id = message.id;
-  if (view_.updated) view_.updated(index, shown);
+  view_.updated(index, shown);
 }
 
 bool thread_model::stored(std::size_t index) const { return index < shown_.size() && shown_[index].id != 0; }
@@ -212,17 +212,15 @@ void thread_model::remove(std::size_t index) {
       [this, id, direction] {
         const std::size_t at = index_of(id, direction);
         if (at < shown_.size()) drop(at);
-        if (view_.delete_finished) view_.delete_finished(true);
+        view_.delete_finished(true);
       },
-      [this] {
-        if (view_.delete_finished) view_.delete_finished(false);
-      });
+      [this] { view_.delete_finished(false); });
 }
 
 void thread_model::drop(std::size_t index) {
   if (index >= shown_.size()) return;
   shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (view_.removed) view_.removed(index);
+  view_.removed(index);
 }
 
 bool thread_model::shows(int id, int direction) const { return index_of(id, direction) < shown_.size(); }

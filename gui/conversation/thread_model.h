@@ -6,10 +6,11 @@
 // service has messages before and after a page, and what the core's reports
 // do (a new message of this conversation is appended, a send's state
 // reaches its own message, other conversations are ignored). Each page
-// asked for has a number; the reply of any but the newest is dropped.
-// Plain C++: it reaches the core only through its `thread_source` and tells
-// its view through `listener`. The source must not call back once the
-// model is gone (the view owns both and lets the source go first).
+// asked for has a number (`load_numbers`); the reply of any but the newest
+// is dropped. Plain C++: it reaches the core only through its
+// `thread_source` and tells its view through `listener`. The source must
+// not call back once the model is gone (the view owns both and lets the
+// source go first).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "common/thread_target.h"
 #include "conversation/thread_source.h"
+#include "lists/load_numbers.h"
 #include "tecore/model/message.h"
 
 namespace TeGui {
@@ -33,8 +35,8 @@ struct thread_page_change {
   // Join only: what marks the side of the oldest message added.
   enum class before_mark {
     none,
-    gap_link,       // a later link after the bubble above it: it loads what lies between
-    earlier_link,   // the earlier link on top of the column
+    gap_link,      // a later link after the bubble above it: it loads what lies between
+    earlier_link,  // the earlier link on top of the column
   };
 
   placement where = placement::prepend;
@@ -43,11 +45,11 @@ struct thread_page_change {
   // in, counted with the ones before it in place; the column's end when it
   // equals the number of bubbles.
   std::vector<std::size_t> positions;
-  int anchor = 0;        // the message the page was asked around; 0 none
-  bool earlier = false;  // the service has messages before the page
-  bool later = false;    // and after it
-  bool unread = false;   // a message added is unread
-  int thread_id = 0;     // the conversation's id as the page's messages carry it; 0 unknown
+  int anchor = 0;           // the message the page was asked around; 0 none
+  bool earlier = false;     // the service has messages before the page
+  bool later = false;       // and after it
+  bool unread = false;      // a message added is unread
+  int thread_id = 0;        // the conversation's id as the page's messages carry it; 0 unknown
   bool later_link = false;  // join: a later link after the newest message added
   before_mark before = before_mark::none;
 };
@@ -68,21 +70,28 @@ struct shown_message {
 
 class thread_model {
  public:
-  // What the view does on each; empty ones are skipped.
-  struct listener {
-    std::function<void(const thread_page_change&)> page_shown;
-    std::function<void(const std::u16string& text)> load_failed;  // the column shows the text alone
+  // What the view must do.
+  class listener {
+   public:
+    virtual ~listener() = default;
+    virtual void page_shown(const thread_page_change& change) = 0;
+    // The column shows the text alone.
+    virtual void load_failed(const std::u16string& text) = 0;
     // A page around a message not shown is on its way; `column_empty`: no
     // bubble is shown, the loading mark may take the column.
-    std::function<void(bool column_empty)> seeking;
-    std::function<void(int message_id)> bring_into_view;  // the message asked for is shown already
-    std::function<void(const TeCore::Mdl::Message&)> appended;
-    std::function<void(std::size_t index, const shown_message&)> updated;  // a send's state
-    std::function<void(std::size_t index)> removed;
-    std::function<void(bool ok)> delete_finished;  // a stored message's removal came back
+    virtual void seeking(bool column_empty) = 0;
+    // The message asked for is shown already.
+    virtual void bring_into_view(int message_id) = 0;
+    virtual void appended(const TeCore::Mdl::Message& message) = 0;
+    // A send's state.
+    virtual void updated(std::size_t index, const shown_message& message) = 0;
+    virtual void removed(std::size_t index) = 0;
+    // A stored message's removal came back.
+    virtual void delete_finished(bool ok) = 0;
   };
 
-  thread_model(thread_source& source, listener view);
+  // Both outlive the model.
+  thread_model(thread_source& source, listener& view);
   thread_model(const thread_model&) = delete;
   thread_model& operator=(const thread_model&) = delete;
 
@@ -111,7 +120,7 @@ class thread_model {
   const std::vector<shown_message>& messages() const { return shown_; }
   const thread_target& target() const { return target_; }
   // The number of the newest page asked for.
-  unsigned generation() const { return generation_; }
+  unsigned generation() const { return loads_.newest(); }
 
  private:
   void request(bool around, bool older);
@@ -123,10 +132,10 @@ class thread_model {
   std::size_t own_send_of(const TeCore::Mdl::Message& report) const;
 
   thread_source& source_;
-  listener view_;
+  listener& view_;
   thread_target target_;
   std::vector<shown_message> shown_;  // in the column's order
-  unsigned generation_ = 0;
+  load_numbers loads_;
   bool first_page_ = true;  // the page that `flag` trims has not come yet
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // What the conversation's model asks of the core: a page of the history and
-// the removal of a stored message. Replies come through the callbacks on
-// the GUI thread, later, in any order or never; the model drops the pages
-// it no longer waits for.
+// the removal of a stored message. A call answers once through one of its
+// callbacks, or never, on the GUI thread. The program's source answers
+// later, in any order, and delivers every answer; a source may also answer
+// before the call returns. The model drops the pages it no longer waits
+// for.
 
 #include <functional>
 #include <string>

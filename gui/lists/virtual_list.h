@@ -11,9 +11,10 @@
 // container's parent gives the visible height. Derived behaviors post event
 // 304 when new items are in place.
 //
-// Each list element gets a handler of its own (`list_behavior`), which lives
-// from the element's binding to its release: the rows, the page and the
-// selection of one list are never another's.
+// Each list element gets a handler of its own (registered through
+// `InstanceBehavior`), which lives from the element's binding to its
+// release: the rows, the page and the selection of one list are never
+// another's.
 
 #include <memory>
 
@@ -48,9 +49,6 @@ class virtual_list : public engine::events::EventHandler {
   int rows() const { return rows_; }
   int current() const { return current_; }
   const engine::dom::Element& container() const { return container_; }
-  const engine::dom::Element& scroll_bar() const { return scroll_bar_; }
-  // Expires when the handler is deleted.
-  std::weak_ptr<const void> life() const { return alive_; }
 
  protected:
   // Fills `row` for item `index` and gives it a `role` other than "none".

@@ -4,9 +4,9 @@
 // package started (which ends the program).
 
 #include <boost/shared_ptr.hpp>
-#include <memory>
 #include <string>
 
+#include "common/request_adapter.h"
 #include "main/main_view_seams.h"
 #include "tecore/services/update_service.h"
 #include "tecore/zrp/replies.h"
@@ -34,8 +34,10 @@ class update_download {
  private:
   const main_view_seams& seams_;
   const frame_page& page_;
+  using downloads = request_adapter<update_download>;
+
   boost::shared_ptr<TeCore::Svc::update_service> update_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tasks posted to the GUI thread check it
+  downloads requests_{*this};
 };
 
 }  // namespace TeGui

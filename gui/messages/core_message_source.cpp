@@ -21,14 +21,16 @@ unsigned list_page_size() {
 core_message_source::core_message_source(monitor_token element) { requests_.bind(element); }
 
 template <class Reply>
-void core_message_source::start(TeCore::Svc::AsyncService& service, std::function<void(Reply)> done, failed fail) {
+void core_message_source::start(TeCore::Svc::AsyncService& service, std::function<void(Reply)> done,
+                                failed fail) {
   requests_.start(service,
                   requests::payload<Reply>([done = std::move(done)](core_message_source&, Reply reply) {
                     done(std::move(reply));
                   }),
                   requests::ignoring_value([fail = std::move(fail)](core_message_source&) {
                     if (fail) fail();
-                  }));
+                  }),
+                  requests::policy::every);
 }
 
 void core_message_source::load_threads(int page, threads_done done, failed fail) {

@@ -1,7 +1,8 @@
 #pragma once
 // The message list's source in the program: MessageService and
 // ContactService through the request adapter, so that answers come on the
-// GUI thread, only while the source lives and its list element exists.
+// GUI thread, later, only while the source lives and its list element
+// exists. Every answer is delivered: staleness is the model's call.
 
 #include <functional>
 

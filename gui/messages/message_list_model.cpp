@@ -24,22 +24,11 @@ message_list_model::message_list_model(message_source& source, listener& view)
 
 unsigned message_list_model::next_load() {
   view_.loading();
-  return ++load_;
-}
-
-template <class Reply, class Apply>
-std::function<void(Reply)> message_list_model::if_newest(unsigned load, Apply apply) {
-  return [life = std::weak_ptr<message_list_model*>(self_), load, apply](Reply reply) {
-    const auto self = life.lock();
-    if (self && (*self)->load_ == load) apply(**self, std::move(reply));
-  };
+  return loads_.next();
 }
 
 std::function<void()> message_list_model::failure_of(unsigned load) {
-  return [life = std::weak_ptr<message_list_model*>(self_), load] {
-    const auto self = life.lock();
-    if (self && (*self)->load_ == load) (*self)->view_.load_failed();
-  };
+  return loads_.answer<>(load, [this] { view_.load_failed(); });
 }
 
 void message_list_model::load_page(int page) {
@@ -47,14 +36,14 @@ void message_list_model::load_page(int page) {
   if (folder_ == VIEW_THREADS) {
     source_.load_threads(
         page,
-        if_newest<TeCore::Svc::page_thread>(
-            load, [](message_list_model& model, auto reply) { model.apply_threads(std::move(reply)); }),
+        loads_.answer<TeCore::Svc::page_thread>(
+            load, [this](TeCore::Svc::page_thread reply) { apply_threads(std::move(reply)); }),
         failure_of(load));
   } else {
     source_.load_mailbox(
         folder_, page,
-        if_newest<TeCore::Svc::page_message>(
-            load, [](message_list_model& model, auto reply) { model.apply_messages(std::move(reply)); }),
+        loads_.answer<TeCore::Svc::page_message>(
+            load, [this](TeCore::Svc::page_message reply) { apply_messages(std::move(reply)); }),
         failure_of(load));
   }
 }
@@ -68,8 +57,8 @@ void message_list_model::search() {
   const unsigned load = next_load();
   source_.search(
       search_text_,
-      if_newest<std::vector<TeCore::Mdl::Message>>(
-          load, [](message_list_model& model, auto results) { model.apply_results(std::move(results)); }),
+      loads_.answer<std::vector<TeCore::Mdl::Message>>(
+          load, [this](std::vector<TeCore::Mdl::Message> results) { apply_results(std::move(results)); }),
       failure_of(load));
 }
 
@@ -149,11 +138,14 @@ void message_list_model::clear_search() {
 }
 
 void message_list_model::apply_threads(TeCore::Svc::page_thread page) {
-  if (page.names_pending && load_ != names_reload_) reload_when_book_ready();
+  const bool wait_for_names = page.names_pending && loads_.newest() != names_reload_;
   const message_paging paging{page.total, static_cast<int>(page.data.size()), page.delta, page.cur_page};
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
   show(paging);
+  // After this page is shown: the book may come, and its reload answer,
+  // before the wait returns.
+  if (wait_for_names) reload_when_book_ready();
 }
 
 void message_list_model::apply_messages(TeCore::Svc::page_message page) {
@@ -184,13 +176,12 @@ void message_list_model::show(const message_paging& paging) {
 void message_list_model::reload_when_book_ready() {
   if (waiting_for_book_) return;
   waiting_for_book_ = true;
-  source_.wait_for_address_book([life = std::weak_ptr<message_list_model*>(self_)] {
-    const auto self = life.lock();
-    if (!self) return;
-    message_list_model& model = **self;
-    model.waiting_for_book_ = false;
-    model.keep_checks_and_reload();
-    model.names_reload_ = model.load_;
+  source_.wait_for_address_book([this] {
+    waiting_for_book_ = false;
+    // The reload takes the next number; its page waits for no other book,
+    // even when it comes before the reload returns.
+    names_reload_ = loads_.newest() + 1;
+    keep_checks_and_reload();
   });
 }
 

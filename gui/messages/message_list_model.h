@@ -4,16 +4,17 @@
 // by id across a reload of the same view), the page the paging bar shows,
 // and what the core's signals mean for the list.
 //
-// Each load it asks of its source gets a number; a reply or failure of any
-// but the newest is dropped, so that a slow reply of an earlier folder or
-// search never shows its rows in the one chosen since.
+// Each load it asks of its source gets a number (`load_numbers`); a reply
+// or failure of any but the newest is dropped, so that a slow reply of an
+// earlier folder or search never shows its rows in the one chosen since.
+// The source may answer before its call returns, later, or never; it must
+// not answer once the model is gone.
 
 #include <boost/any.hpp>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "lists/load_numbers.h"
 #include "messages/message_items.h"
 #include "messages/message_paging.h"
 #include "messages/message_selection.h"
@@ -100,9 +101,6 @@ class message_list_model {
   void search();
   // Tells the view and numbers the load.
   unsigned next_load();
-  // `apply` with the answer, while the model lives and `load` is its newest.
-  template <class Reply, class Apply>
-  std::function<void(Reply)> if_newest(unsigned load, Apply apply);
   std::function<void()> failure_of(unsigned load);
   void apply_threads(TeCore::Svc::page_thread page);
   void apply_messages(TeCore::Svc::page_message page);
@@ -123,13 +121,11 @@ class message_list_model {
   message_paging paging_;
   int shown_page_ = 0;
   int last_page_ = 0;
-  unsigned load_ = 0;
+  load_numbers loads_;
   bool waiting_for_book_ = false;
   // The load that followed the book's arrival: a page of it that still lacks
   // names (the book could not be had) waits for no other.
   unsigned names_reload_ = 0;
-  // Answers that come after the model went find this expired.
-  std::shared_ptr<message_list_model*> self_ = std::make_shared<message_list_model*>(this);
 };
 
 }  // namespace TeGui

@@ -1,7 +1,9 @@
 #pragma once
-// What the message list asks of the core. Every call answers later, through
-// one of its callbacks or not at all (the list or its page went); answers
-// come on the thread the list runs on.
+// What the message list asks of the core. A call answers once through one
+// of its callbacks, or not at all (the list or its page went), on the
+// thread the list runs on. The program's source answers later, from the GUI
+// task queue, and delivers every answer; a source may also answer before
+// the call returns. Which answer is still wanted is the model's call.
 
 #include <functional>
 #include <string>

@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "base/element_monitor.h"
+#include "common/request_adapter.h"
 #include "engine/dom/element.h"
 #include "tecore/services/login_service.h"
 
@@ -41,6 +42,7 @@ class sign_in_slot {
   boost::shared_ptr<TeCore::Svc::LoginService> service_;
   sign_in_origin origin_ = sign_in_origin::none;
   monitor_token owner_;
+  request_adapter<sign_in_slot> requests_{*this};
 };
 
 }  // namespace TeGui

@@ -110,19 +110,26 @@ TEST_F(ComposeSendTest, ARefusedSendKeepsTheWindowWithItsTextAndSaysSo) {
   EXPECT_FALSE(compose.exists());
 }
 
+// The outcome of a send whose window was closed while it went out arrives
+// when a new window with a draft is open: it must not close that one.
 TEST_F(ComposeSendTest, ALateOutcomeOfAnEarlierSendLeavesANewWindowAlone) {
-  send_to_two("第一条");
-  ASSERT_FALSE(compose.exists());
-  // A window opened since, with a draft; an outcome of the earlier send,
-  // delivered late, must not close it.
+  type("#to-box > widget[type=text]", "13800000001");
+  press("#to-box > widget[type=text]", ev::kVkEnter);
+  type("#msg-txt", "第一条");
+  bench.advance(TeGui::message_input::kCountDelayMs);
+  bench.pump();
+  bench.core().hold_replies();
+  press("#msg-txt", ev::kVkEnter, ev::kCtrlKey);
+  ASSERT_EQ(find("#send-status").text(), "正在发送…");
+  compose.destroy();
   window = compose.create(0, {});
   type("#msg-txt", "草稿");
-  TeGui::send_view* fresh = TeGui::send_view::of(window);
-  ASSERT_NE(fresh, nullptr);
-  fresh->on_sent(1, 12345);
-  bench.pump();
+  bench.core().release_replies();
+  ASSERT_TRUE(bench.settle("the earlier send's outcome"));
+  EXPECT_EQ(outgoing().size(), 1u);
   EXPECT_TRUE(compose.exists());
   EXPECT_EQ(engine::controls::value_text(find("#msg-txt")), "草稿");
+  EXPECT_EQ(find("#send-status").text(), "");
 }
 
 }  // namespace

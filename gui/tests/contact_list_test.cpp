@@ -6,8 +6,8 @@
 #include "contact_list_fixture.h"
 #include "contacts/contact_search_ctrl.h"
 #include "engine/events/key_codes.h"
-#include "lists/list_behavior.h"
 #include "tecore/session/actions.h"
+#include "testing/list_handlers.h"
 
 namespace message_list_test {
 namespace {
@@ -21,16 +21,15 @@ constexpr char kPickList[] = "#contact-editor";
 
 class ManagerListTest : public ContactListTest {
  protected:
-  contact_ctrl& list() {
-    auto& lists = dynamic_cast<TeGui::list_behavior<contact_ctrl>&>(*bench.registry().find("contact-ctrl"));
-    return *lists.handler_for(bench.find(kManagerList));
-  }
+  contact_ctrl& list() { return *lists.handler_for(bench.find(kManagerList)); }
   std::vector<int> shown_ids() {
     std::vector<int> ids;
     for (const Contact& contact : list().items()) ids.push_back(contact.id);
     return ids;
   }
   int current_id() { return list().current_contact() ? list().current_contact()->id : 0; }
+
+  TeGui::testing::list_handlers<contact_ctrl> lists{"contact-ctrl", bench.registry()};
 };
 
 TEST_F(ManagerListTest, ListsTheAddressBookInPinyinOrderAndHonoursASelectionSentBeforeTheLoad) {
@@ -149,11 +148,8 @@ TEST_F(ManagerListTest, AnEmptyAddressBookListsNothingAndAnnouncesNothing) {
 
 class PickListTest : public ContactListTest {
  protected:
-  contact_search_ctrl& list() {
-    auto& lists = dynamic_cast<TeGui::list_behavior<contact_search_ctrl>&>(
-        *bench.registry().find("contact-search-ctrl"));
-    return *lists.handler_for(bench.find(kPickList));
-  }
+  contact_search_ctrl& list() { return *lists.handler_for(bench.find(kPickList)); }
+  TeGui::testing::list_handlers<contact_search_ctrl> lists{"contact-search-ctrl", bench.registry()};
   std::vector<std::u16string> numbers() {
     std::vector<std::u16string> shown;
     for (const Contact& contact : list().items()) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "engine/controls/controls.h"
@@ -35,10 +37,7 @@ class HtmlView : public ::testing::Test {
     window = web.dialog().create(0, {0, 0, 400, 500});
     settle();
   }
-  void settle() {
-    web.dialog().view()->finish_loading();
-    bench.pump();
-  }
+  void settle() { ASSERT_TRUE(bench.settle("the page's load")); }
   engine::page::PageView& page() { return bench.page(window); }
   bool shows(std::string_view selector) {
     return engine::css::select_first(page().root(), selector).is_valid();
@@ -113,6 +112,30 @@ TEST_F(HtmlView, CloseWindowFromThePageClosesItsWindow) {
   EXPECT_FALSE(bench.loop().quit_requested());
 }
 
+// A fetch that hangs (a server that never answers, a fetch deaf to the
+// stop) never holds the window: it closes at once, and the late answer
+// finds nothing to show.
+TEST(HtmlViewWaits, ClosingTheWindowNeverWaitsForTheFetch) {
+  testing::GuiBench bench;
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  std::atomic<bool> fetching{false};
+  html_window web{bench.windows(), bench.registry(), "http://example.test/register",
+                  [&](const std::string&, const std::atomic<bool>&) {
+                    fetching = true;
+                    answered.wait_for(std::chrono::seconds(60));
+                    fetching = false;
+                    return fetch_result{200, "<html><body #late/></html>"};
+                  }};
+  const engine::loop::WindowId window = web.dialog().create(0, {0, 0, 400, 500});
+  ASSERT_TRUE(bench.pump_until([&] { return fetching.load(); }));
+  web.dialog().destroy();
+  EXPECT_FALSE(bench.windows().exists(window));
+  EXPECT_TRUE(fetching) << "the window waited for the fetch";
+  answer.set_value();
+  EXPECT_TRUE(bench.settle("the late answer"));
+}
+
 TEST(MediaType, HighContrastThemesByName) {
   for (const char* theme : {"HighContrast", "HighContrastInverse", "Adwaita:highcontrast"})
     EXPECT_TRUE(is_high_contrast_theme(theme)) << theme;
@@ -140,8 +163,7 @@ TEST(HtmlViewOnTheSimulator, TheRegistrationPageLoadsFromTheWebPort) {
   bind_probe reg{"register-ctrl", bench.registry(), bound};
   html_window web{bench.windows(), bench.registry(), TeCore::web_page_url("/register.php")};
   engine::loop::WindowId window = web.dialog().create(0, {0, 0, 400, 500});
-  web.dialog().view()->finish_loading();
-  bench.pump();
+  ASSERT_TRUE(bench.settle("the registration page"));
   EXPECT_EQ(bound, std::vector<std::string>{"register-ctrl"});
   EXPECT_FALSE(engine::css::select_first(bench.page(window).root(), "a[linkid=50]").is_valid())
       << "the page, not the failure page";

@@ -50,15 +50,19 @@ class fake_message_source final : public TeGui::message_source {
 
   void load_threads(int page, threads_done done, failed fail) override {
     requests.push_back({"threads", 0, page, {}, std::move(done), {}, {}, std::move(fail), {}});
+    asked();
   }
   void load_mailbox(int folder, int page, mailbox_done done, failed fail) override {
     requests.push_back({"mailbox", folder, page, {}, {}, std::move(done), {}, std::move(fail), {}});
+    asked();
   }
   void search(std::u16string text, results_done done, failed fail) override {
     requests.push_back({"search", 0, 0, std::move(text), {}, {}, std::move(done), std::move(fail), {}});
+    asked();
   }
   void wait_for_address_book(std::function<void()> done) override {
     requests.push_back({"book", 0, 0, {}, {}, {}, {}, {}, std::move(done)});
+    asked();
   }
 
   std::size_t count(const std::string& kind) const {
@@ -73,6 +77,13 @@ class fake_message_source final : public TeGui::message_source {
   }
 
   std::vector<request> requests;
+  // Set: answers each request before the call that asked returns.
+  std::function<void(std::size_t index)> at_once;
+
+ private:
+  void asked() {
+    if (at_once) at_once(requests.size() - 1);
+  }
 };
 
 class recording_view final : public message_list_model::listener {
@@ -115,7 +126,8 @@ struct list_scene {
   }
 
   void answer_request(std::size_t index, page_answer answer) {
-    const fake_message_source::request& r = source.requests.at(index);
+    // A copy: an answer may ask again, and the requests grow meanwhile.
+    const fake_message_source::request r = source.requests.at(index);
     const int total = answer.total < 0 ? static_cast<int>(answer.ids.size()) : answer.total;
     if (r.kind == "threads") {
       svc::page_thread page{total, answer.page, answer.delta, {}, answer.names_pending};
@@ -236,20 +248,25 @@ TEST(MessageListModelTest, OnlyTheNewestLoadsFailureIsTold) {
   }
 }
 
-TEST(MessageListModelTest, AnswersAfterTheModelWentAreDropped) {
-  fake_message_source source;
-  recording_view view;
-  auto model = std::make_unique<message_list_model>(source, view);
-  model->start();
-  model->search_for(u"x");
-  model.reset();
-  svc::page_thread page;
-  page.names_pending = true;
-  source.requests.at(0).threads(page);
-  source.requests.at(1).results({});
-  source.requests.at(1).fail();
-  EXPECT_EQ(view.count("rows") + view.count("failed"), 0u);
-  EXPECT_EQ(source.count("book"), 0u);
+// A source may answer before its call returns: the view hears of the load
+// before its rows, and a page still without names waits for one book and
+// one reload only, whose page shows last.
+TEST(MessageListModelTest, ASourceThatAnswersAtOnceIsTakenInOrder) {
+  list_scene scene;
+  int pages = 0;
+  scene.source.at_once = [&](std::size_t index) {
+    const bool book = scene.source.requests.at(index).kind == "book";
+    scene.answer_request(index, {{++pages}, -1, 1, 20, !book});
+  };
+  scene.model.start();
+  EXPECT_EQ(scene.view.events, (std::vector<std::string>{"loading", "rows", "loading", "rows"}));
+  EXPECT_EQ(scene.source.summaries_from(0), (std::vector<std::string>{"threads 0", "book", "threads 0"}));
+  EXPECT_EQ(scene.shown_ids(), (std::vector<int>{3}));
+
+  scene.model.search_for(u"x");
+  EXPECT_EQ(scene.source.summaries_from(3), (std::vector<std::string>{"search x"}));
+  EXPECT_EQ(scene.shown_ids(), (std::vector<int>{4}));
+  EXPECT_EQ(scene.view.count("rows"), 3u);
 }
 
 // Rows 1 and 3 of ids 10 to 14 are checked; the view's next answer has a

@@ -6,12 +6,12 @@
 #include "common/requests_in_flight.h"
 #include "devservice/reply.h"
 #include "engine/paint/render.h"
-#include "lists/list_behavior.h"
 #include "message_list_fixture.h"
 #include "painted_image.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/zrp/reply_records.h"
+#include "testing/list_handlers.h"
 
 namespace message_list_test {
 namespace {
@@ -103,7 +103,8 @@ TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
   ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10))) << "the book's request never came";
   bench.page().view().layout().set_viewport({420, 1600});
   ASSERT_TRUE(bench.load_page(1001));
-  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 1u; })) << "the list waited for the address book";
+  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 1u; }))
+      << "the list waited for the address book";
   EXPECT_EQ(shown_names(), std::vector<std::string>{"13800000002"});
   gate->open();
   sign_in_refresh.join();
@@ -262,10 +263,31 @@ TEST_F(MessageListTest, ALateReplyOfAnEarlierFolderIsDropped) {
   EXPECT_EQ(nav_text(bench), "1-1 1");
 }
 
+// A list that goes while its load is out is never reached by the answer:
+// the request adapter drops it, as the model keeps no life of its own.
+TEST_F(MessageListTest, AListRemovedWhileItLoadsIsNotTouched) {
+  fill_conversations_and_trash();
+  open_page();
+  auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+  auto held = kilvo::dev::Reply::utf16(
+      uR"({"total":1,"cur_page":1,"delta":20,"data":[[77,9,0,"","late inbox","13500000000",0,1,1000,1000,1]]})");
+  held.gate = gate;
+  service().push_path_reply("/messageBox.php", held);
+  bench.click("button[btnid=\"16\"][value=\"2\"]");
+  ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(60)));
+  list().remove();
+  bench.pump();
+  gate->open();
+  settle();
+  EXPECT_FALSE(bench.exists("#message-ctrl"));
+  EXPECT_EQ(TeGui::requests_in_flight::instance().count(), 0);
+}
+
 // Each list element has a handler and a model of its own: a second list on
 // the page shows the trash while the first keeps its conversations, and a
 // signal reloads each in its own folder.
 TEST_F(MessageListTest, TwoListsOnOnePageKeepTheirOwnFolderAndRows) {
+  TeGui::testing::list_handlers<TeGui::message_ctrl> lists{"message-ctrl", bench.registry()};
   fill_conversations_and_trash();
   open_page();
   Element first = list();
@@ -273,12 +295,12 @@ TEST_F(MessageListTest, TwoListsOnOnePageKeepTheirOwnFolderAndRows) {
   second.remove_attribute("name");  // not a panel of the tabs
   first.parent().insert(second, first.index() + 1);
   auto rows_of = [](const Element& messages) { return engine::css::select_all(messages, "[role=option]"); };
-  ASSERT_TRUE(bench.pump_until([&] { return rows_of(second).size() == 3u; })) << "the second list loaded nothing";
+  ASSERT_TRUE(bench.pump_until([&] { return rows_of(second).size() == 3u; }))
+      << "the second list loaded nothing";
   settle();
 
   bench.page().click(engine::css::select_first(second, "button[btnid=\"16\"][value=\"5\"]"));
   settle();
-  auto& lists = dynamic_cast<TeGui::list_behavior<TeGui::message_ctrl>&>(*bench.registry().find("message-ctrl"));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "after the click" : "after a signal");
     if (round == 1) {

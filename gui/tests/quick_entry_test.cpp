@@ -3,12 +3,14 @@
 // added to a contact picked in the address book.
 
 #include "compose/contact_quick_entry.h"
+#include "devservice/reply.h"
 #include "engine/controls/controls.h"
 #include "engine/css/style_engine.h"
 #include "engine/paint/render.h"
 #include "keep_png.h"
 #include "message_list_fixture.h"
 #include "painted_image.h"
+#include "tecore/zrp/commands.h"
 
 namespace message_list_test {
 namespace {
@@ -128,6 +130,30 @@ TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
   EXPECT_EQ(contact->fields[1].value, u"13911112222");
 }
 
+// A save the service's answer fails (a reply that is no frame) is not a
+// silent loss: the page's notification bar says so, for an update and for
+// a new contact.
+TEST_F(QuickEntryTest, AFailedSaveIsToldInTheNotificationBar) {
+  const std::int32_t id = put_contact(u"李", u"雷", u"13700000000");
+  open_page();
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "update" : "new contact");
+    open_with(u"13911112222");
+    if (update) {
+      bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
+      bench.pump();
+    }
+    bench.page().view().send_event(bench.find("#notifier"), TeGui::EV_NOTIFY_HIDE);
+    service().push_command_reply(TeCore::Zrp::Cmd::CONTACT_ADD_OR_MOD,
+                                 kilvo::dev::Reply::octets("not a frame"));
+    click(update ? "#panel-update [btnid=\"19\"]" : "#panel-add [btnid=\"18\"]");
+    EXPECT_FALSE(dialog().has_attribute("on"));
+    EXPECT_TRUE(bench.pump_until([&] {
+      return bench.text("#notifier").find("网络错误") != std::string::npos;
+    })) << bench.text("#notifier");
+  }
+}
+
 // Laid out as a window: tabs framed apart, one panel at a time, framed
 // buttons with the default one filled, all checked on the painted page.
 TEST_F(QuickEntryTest, TheDialogShowsOnePanelWithFramedTabsAndButtons) {
@@ -135,7 +161,8 @@ TEST_F(QuickEntryTest, TheDialogShowsOnePanelWithFramedTabsAndButtons) {
   open_with(u"13912345678");
   auto& view = bench.page().view();
   const auto box = [&](const char* selector) {
-    return view.layout().box(bench.find(selector), engine::layout::BoxArea::border, engine::layout::Origin::root);
+    return view.layout().box(bench.find(selector), engine::layout::BoxArea::border,
+                             engine::layout::Origin::root);
   };
   EXPECT_TRUE(engine::css::is_visible(bench.find("#panel-add")));
   EXPECT_FALSE(engine::css::is_visible(bench.find("#panel-update")));

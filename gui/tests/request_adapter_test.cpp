@@ -1,6 +1,7 @@
 // The request adapter: which replies reach their owner (the newest, every
 // one, none after `forget` or after the owner went, none for an element
-// that went) and how requests are counted while out. The test thread plays
+// that went), how requests are counted while out, and what a watched one
+// delivers. The test thread plays
 // the service's worker; the GUI task queue is run by hand.
 #include "common/request_adapter.h"
 
@@ -104,6 +105,25 @@ TEST_F(RequestAdapterTest, CountsUntilEveryEnd) {
     run_gui_tasks();
     EXPECT_EQ(owner.got, r.expected);
   }
+}
+
+// A watched request is not counted; each handler given delivers, and a
+// handler not given is left as the caller set it.
+TEST_F(RequestAdapterTest, WatchedRequestsDeliverWhatTheyReportUncounted) {
+  recorder owner;
+  TeCore::Svc::AsyncService service;
+  bool own_success = false;
+  service.on_success = [&own_success](boost::any) { own_success = true; };
+  const int before = out();
+  owner.requests.watch(service, {}, record("failed:"), [](recorder& o) { o.got.push_back("cancelled"); });
+  EXPECT_EQ(out(), before);
+  service.on_success(boost::any());
+  service.on_failure(std::string("y"));
+  service.on_cancelled();
+  EXPECT_TRUE(own_success);
+  EXPECT_TRUE(owner.got.empty()) << "delivered on the worker";
+  run_gui_tasks();
+  EXPECT_EQ(owner.got, (std::vector<std::string>{"failed:y", "cancelled"}));
 }
 
 // A reply queued for an owner that is gone, or for an element that is gone,

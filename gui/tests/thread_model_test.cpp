@@ -70,47 +70,47 @@ class recording_thread_source : public thread_source {
 
   bool online() const override { return is_online; }
   void load_page(const thread_request& request, page_done done, load_failed failed) override {
-    pages.push_back({request, std::move(done), std::move(failed)});
+    pages.push_back({request, done, std::move(failed)});
+    if (at_once) done(at_once(request));
   }
   void remove_message(int id, std::function<void()> done, std::function<void()> failed) override {
     removals.push_back({id, std::move(done), std::move(failed)});
   }
 
   bool is_online = true;
+  // Set: answers each page before the call that asked returns.
+  std::function<std::vector<Message>(const thread_request&)> at_once;
   std::vector<asked_page> pages;
   std::vector<asked_removal> removals;
 };
 
 // What the view was told, in order.
-struct thread_view_log {
+class thread_view_log final : public thread_model::listener {
+ public:
+  void page_shown(const thread_page_change& change) override { pages.push_back(change); }
+  void load_failed(const std::u16string& text) override { faults.push_back(text); }
+  void seeking(bool empty) override { seeks.push_back(empty); }
+  void bring_into_view(int id) override { brought.push_back(id); }
+  void appended(const Message& message) override { appends.push_back(message.id); }
+  void updated(std::size_t index, const shown_message&) override { updates.push_back(index); }
+  void removed(std::size_t index) override { removals.push_back(index); }
+  void delete_finished(bool ok) override { deletes.push_back(ok); }
+
   std::vector<thread_page_change> pages;
   std::vector<std::u16string> faults;
-  std::vector<bool> seeking;
+  std::vector<bool> seeks;
   std::vector<int> brought;
-  std::vector<int> appended;  // by id
-  std::vector<std::size_t> updated;
-  std::vector<std::size_t> removed;
+  std::vector<int> appends;  // by id
+  std::vector<std::size_t> updates;
+  std::vector<std::size_t> removals;
   std::vector<bool> deletes;
-
-  thread_model::listener listener() {
-    thread_model::listener heard;
-    heard.page_shown = [this](const thread_page_change& change) { pages.push_back(change); };
-    heard.load_failed = [this](const std::u16string& text) { faults.push_back(text); };
-    heard.seeking = [this](bool empty) { seeking.push_back(empty); };
-    heard.bring_into_view = [this](int id) { brought.push_back(id); };
-    heard.appended = [this](const Message& message) { appended.push_back(message.id); };
-    heard.updated = [this](std::size_t index, const shown_message&) { updated.push_back(index); };
-    heard.removed = [this](std::size_t index) { removed.push_back(index); };
-    heard.delete_finished = [this](bool ok) { deletes.push_back(ok); };
-    return heard;
-  }
 };
 
 // A model of its own for one row of a table, with its source and log.
 struct fresh_column {
   recording_thread_source source;
   thread_view_log log;
-  thread_model model{source, log.listener()};
+  thread_model model{source, log};
 };
 
 class ThreadModelTest : public ::testing::Test {
@@ -134,7 +134,7 @@ class ThreadModelTest : public ::testing::Test {
 
   recording_thread_source source;
   thread_view_log log;
-  thread_model model{source, log.listener()};
+  thread_model model{source, log};
 };
 
 // What each way of opening and paging asks the source for.
@@ -307,7 +307,7 @@ TEST_F(ThreadModelTest, APageAroundAMessageJoinsWithTheLinksItsGapsNeed) {
   struct row {
     const char* name;
     int shown_first, shown_last;  // the column before
-    int arrived;  // a message that came after the column's page; 0 none
+    int arrived;                  // a message that came after the column's page; 0 none
     int page_first, page_last, hit;
     bool later_link;
     thread_page_change::before_mark before;
@@ -326,7 +326,7 @@ TEST_F(ThreadModelTest, APageAroundAMessageJoinsWithTheLinksItsGapsNeed) {
     column.source.pages.back().done(conv_page(r.shown_first, r.shown_last));
     if (r.arrived != 0) column.model.on_message_added(conv_message(r.arrived, r.arrived));
     column.model.show_message(conv_target(r.hit));
-    EXPECT_EQ(column.log.seeking, std::vector<bool>{false});
+    EXPECT_EQ(column.log.seeks, std::vector<bool>{false});
     column.source.pages.back().done(conv_page(r.page_first, r.page_last));
     ASSERT_EQ(column.log.pages.size(), 2u);
     const thread_page_change& change = column.log.pages[1];
@@ -347,7 +347,7 @@ TEST_F(ThreadModelTest, AMessageShownAlreadyIsBroughtIntoViewWithoutALoad) {
   model.show_message(conv_target(7));
   EXPECT_EQ(log.brought, std::vector<int>{7});
   EXPECT_EQ(source.pages.size(), 1u);
-  EXPECT_TRUE(log.seeking.empty());
+  EXPECT_TRUE(log.seeks.empty());
 }
 
 // A window opened for an arriving message shows it before its first page:
@@ -382,7 +382,7 @@ TEST_F(ThreadModelTest, NewMessagesOfThisConversationAreAppendedInOrder) {
   for (const Message& message :
        {conv_message(101, 101), other_thread, other_number, not_yet_threaded, older_time})
     model.on_message_added(message);
-  EXPECT_EQ(log.appended, (std::vector<int>{101, 104, 105}));
+  EXPECT_EQ(log.appends, (std::vector<int>{101, 104, 105}));
   const std::vector<int> ids = shown_ids();
   EXPECT_EQ(std::vector<int>(ids.end() - 3, ids.end()), (std::vector<int>{101, 104, 105}));
 }
@@ -429,14 +429,14 @@ TEST_F(ThreadModelTest, AStateReportReachesItsOwnMessage) {
     column.model.on_message_added(accepted_before);
     column.model.on_message_status(report(3, 4343, Message::STATUS_ACCEPTED));
     column.model.on_message_added(conv_message(4242, 103));
-    column.log.updated.clear();
+    column.log.updates.clear();
 
     column.model.on_message_status(r.report);
     if (!r.updated) {
-      EXPECT_TRUE(column.log.updated.empty());
+      EXPECT_TRUE(column.log.updates.empty());
       continue;
     }
-    EXPECT_EQ(column.log.updated, std::vector<std::size_t>{*r.updated});
+    EXPECT_EQ(column.log.updates, std::vector<std::size_t>{*r.updated});
     const shown_message& now = column.model.messages()[*r.updated];
     EXPECT_EQ(now.status, r.status_after);
     EXPECT_EQ(now.id, r.id_after);
@@ -452,7 +452,7 @@ TEST_F(ThreadModelTest, RemovalAsksTheServiceOnlyForStoredMessages) {
   ASSERT_FALSE(model.stored(20));
   model.remove(20);
   EXPECT_TRUE(source.removals.empty());
-  EXPECT_EQ(log.removed, std::vector<std::size_t>{20});
+  EXPECT_EQ(log.removals, std::vector<std::size_t>{20});
   EXPECT_EQ(model.messages().size(), 20u);
 
   ASSERT_TRUE(model.stored(4));
@@ -469,8 +469,28 @@ TEST_F(ThreadModelTest, RemovalAsksTheServiceOnlyForStoredMessages) {
   source.pages.back().done(conv_page(10, 10));  // one more above: the removed message moves down
   source.removals[1].done();
   EXPECT_EQ(log.deletes, (std::vector<bool>{false, true}));
-  EXPECT_EQ(log.removed.back(), 5u);
+  EXPECT_EQ(log.removals.back(), 5u);
   for (const shown_message& message : model.messages()) EXPECT_NE(message.id, 15);
+}
+
+// A source may answer before its call returns: the page is taken as a
+// later one would be, and a page asked next to it joins the column.
+TEST(ThreadModelAtOnce, APageAnsweredBeforeTheCallReturnsIsTakenLikeALateOne) {
+  fresh_column column;
+  column.source.at_once = [](const thread_request& asked) {
+    return asked.message_id == 0 ? conv_page(11, 30) : conv_page(1, 10);
+  };
+  column.model.open(conv_target());
+  ASSERT_EQ(column.log.pages.size(), 1u);
+  EXPECT_EQ(column.log.pages[0].where, thread_page_change::placement::prepend);
+  EXPECT_TRUE(column.log.pages[0].earlier);
+  column.model.load_next_to(11, true);
+  ASSERT_EQ(column.log.pages.size(), 2u);
+  std::vector<int> shown;
+  for (const shown_message& message : column.model.messages()) shown.push_back(message.id);
+  std::vector<int> all;
+  for (int id = 1; id <= 30; ++id) all.push_back(id);
+  EXPECT_EQ(shown, all);
 }
 
 }  // namespace

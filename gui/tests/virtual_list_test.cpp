@@ -11,8 +11,8 @@
 #include "engine/layout/page_layout.h"
 #include "engine/paint/render.h"
 #include "engine/testing/test_page.h"
-#include "lists/list_behavior.h"
 #include "painted_image.h"
+#include "testing/list_handlers.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ class VirtualListTest : public ::testing::Test {
   number_list& list() const { return *lists.handler_for(page.find("#list")); }
 
   BehaviorRegistry registry;
-  TeGui::list_behavior<number_list> lists{"number-list", registry};
+  TeGui::testing::list_handlers<number_list> lists{"number-list", registry};
   engine::testing::TestPage page{registry};
 };
 
@@ -266,10 +266,9 @@ TEST_F(VirtualListTest, EveryListElementHasAHandlerOfItsOwnThatGoesWithIt) {
   EXPECT_EQ(second->items, 0) << "the second list shares the first one's items";
   EXPECT_EQ(list().items, 30);
 
-  std::weak_ptr<const void> life = second->life();
   other.remove();
   page.pump();
-  EXPECT_TRUE(life.expired()) << "the removed list's handler lives on";
+  EXPECT_EQ(lists.handler_for(other), nullptr) << "the removed list's handler lives on";
   EXPECT_EQ(list().items, 30);
 }
 

@@ -1,5 +1,7 @@
 #include "views/html_view.h"
 
+#include <boost/make_shared.hpp>
+
 #include "base/element_settings.h"
 #include "engine/css/selection.h"
 #include "views/not_found_ids.h"
@@ -19,29 +21,26 @@ html_view::html_view(const view_frame& frame, std::string url, url_fetcher fetch
 }
 
 html_view::~html_view() {
-  stop_worker();
+  stop_loading();
   frame_.page().detach_window_handler(this);
 }
 
-void html_view::stop_worker() {
-  cancelled_ = true;
-  if (worker_.joinable()) worker_.join();
-  cancelled_ = false;
+// The worker is left to end on its own: the window never waits on the network.
+void html_view::stop_loading() {
+  if (loading_) loading_->stop();
+  loading_.reset();
 }
 
 bool html_view::load_url() {
-  stop_worker();
+  stop_loading();
   frame_.page().set_media_type(current_media_type());
-  std::weak_ptr<int> alive = alive_;
-  engine::loop::MessageLoop& loop = frame_.page().message_loop();
-  unsigned generation = ++generation_;
-  worker_ = std::thread([this, alive, &loop, generation, url = url_] {
-    fetch_result result = fetch_(url, cancelled_);
-    // The answer is shown on the GUI thread, unless the view is gone by then.
-    loop.post_task([this, alive, generation, result = std::move(result)] {
-      if (alive.lock() && generation == generation_) show(result);
-    });
-  });
+  using loads = request_adapter<html_view>;
+  loading_ = boost::make_shared<page_fetch>(fetch_);
+  requests_.start(*loading_, loads::payload<fetch_result>([](html_view& view, fetch_result result) {
+    view.loading_.reset();
+    view.show(result);
+  }));
+  loading_->fetch_async(url_);
   return true;
 }
 

@@ -4,13 +4,12 @@
 // found" page with a retry link when the load fails. Its window binds
 // behaviors from `web_behaviors` only (see html_window.h).
 
-#include <atomic>
-#include <memory>
+#include <boost/shared_ptr.hpp>
 #include <string>
-#include <thread>
 
+#include "common/request_adapter.h"
 #include "engine/events/event_handler.h"
-#include "views/url_fetch.h"
+#include "views/page_fetch.h"
 #include "views/view_frame.h"
 
 namespace TeGui {
@@ -22,11 +21,8 @@ class html_view : public engine::events::EventHandler {
   ~html_view() override;
 
   // Starts loading the URL; the page is replaced when the answer arrives.
+  // A load under way is told to stop, and its answer is not shown.
   bool load_url();
-  // Waits for the running load; its answer is then queued on the loop.
-  void finish_loading() {
-    if (worker_.joinable()) worker_.join();
-  }
   const std::string& url() const { return url_; }
 
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
@@ -35,15 +31,13 @@ class html_view : public engine::events::EventHandler {
  private:
   void show(const fetch_result& result);
   void take_title();
-  void stop_worker();
+  void stop_loading();
 
   view_frame frame_;
   std::string url_;
   url_fetcher fetch_;
-  std::atomic<bool> cancelled_{false};
-  std::thread worker_;
-  unsigned generation_ = 0;                                // only the newest load's answer is shown
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers check it on the GUI thread
+  boost::shared_ptr<page_fetch> loading_;
+  request_adapter<html_view> requests_{*this};
 };
 
 }  // namespace TeGui
