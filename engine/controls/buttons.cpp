@@ -34,7 +34,9 @@ bool ButtonBehavior::on_mouse(const dom::Element& self, events::MouseEvent& even
 
 bool ButtonBehavior::on_key(const dom::Element& self, events::KeyEvent& event) {
   if (event.cmd != events::kKeyDown || event.sinking() || event.target != self) return false;
-  if (event.key_code != events::kVkSpace || event.alt_state != 0 || is_disabled(self)) return false;
+  bool presses =
+      event.key_code == events::kVkSpace || (event.key_code == events::kVkEnter && answers_enter());
+  if (!presses || event.alt_state != 0 || is_disabled(self)) return false;
   click(self);
   return true;
 }

@@ -5,8 +5,8 @@
 namespace engine::controls {
 
 // Push buttons and image buttons: a click is a main-button press and release
-// over the same element while it is enabled; Space on the focused button
-// clicks too. A press raises the button-press event, a click the
+// over the same element while it is enabled; Space or Enter on the focused
+// button clicks too. A press raises the button-press event, a click the
 // button-click event.
 class ButtonBehavior : public events::Behavior {
  public:
@@ -18,11 +18,14 @@ class ButtonBehavior : public events::Behavior {
  protected:
   // What a click does before the click event: nothing for a push button.
   virtual void toggle(const dom::Element& /*self*/) {}
+  // Whether Enter clicks it, as Space does (a check box leaves Enter to its form).
+  virtual bool answers_enter() const { return true; }
   void click(const dom::Element& self);
 };
 
 // Check boxes: a click flips `:checked` and raises the button-state-changed
-// event before the click. The value is the checked state.
+// event before the click; Space clicks, Enter does not. The value is the
+// checked state.
 class CheckBehavior : public ButtonBehavior {
  public:
   explicit CheckBehavior(events::BehaviorRegistry& registry, const char* name = "check");
@@ -31,6 +34,7 @@ class CheckBehavior : public ButtonBehavior {
 
  protected:
   void toggle(const dom::Element& self) override;
+  bool answers_enter() const override { return false; }
 };
 
 // Radios: a click checks the radio and unchecks the others of its group (the

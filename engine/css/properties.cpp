@@ -79,6 +79,10 @@ constexpr std::array<PropertyInfo, kPropertyCount> kProperties{{
     {"border-radius", K::length, kOwn, I::repaint, "0"},
     {"text-overflow", K::keyword, kOwn, I::relayout, "clip"},
     {"z-index", K::text, kOwn, I::relayout, "auto"},  // may make a box a layer: layout records those
+    // A ring drawn outside the border box: it takes no room.
+    {"outline-width", K::length, kOwn, I::repaint, "medium"},
+    {"outline-style", K::keyword, kOwn, I::repaint, "none"},
+    {"outline-color", K::color, kOwn, I::repaint, "currentcolor"},
 }};
 
 struct NamedColor {

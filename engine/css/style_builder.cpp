@@ -93,6 +93,7 @@ void StyleBuilder::apply(std::string_view name, std::string_view value) {
   if (name == "border-right") return apply_border({P::border_right_width}, value);
   if (name == "border-bottom") return apply_border({P::border_bottom_width}, value);
   if (name == "border-left") return apply_border({P::border_left_width}, value);
+  if (name == "outline") return apply_outline(value);
   if (name == "background") return apply_background(value);
   if (name == "font") return apply_font(value);
   if (name == "overflow") {
@@ -159,6 +160,27 @@ void StyleBuilder::apply_border(const std::vector<Property>& widths, std::string
     specify(kBorderStyles[side], style);
     specify(kBorderColors[side], color);
   }
+}
+
+// "outline: width style color" in any order, as a border.
+void StyleBuilder::apply_outline(std::string_view value) {
+  std::string width = "medium", style = "none", color = "currentcolor";
+  if (value == "inherit") {
+    width = style = color = "inherit";
+  } else {
+    for (auto part : tokens(value)) {
+      if (is_border_style(part)) {
+        style = std::string(part);
+      } else if (parse_color(part) || part == "currentcolor") {
+        color = std::string(part);
+      } else {
+        width = std::string(part);
+      }
+    }
+  }
+  specify(P::outline_width, width);
+  specify(P::outline_style, style);
+  specify(P::outline_color, color);
 }
 
 // "background: color image repeat position" in any order.
@@ -228,22 +250,25 @@ const ComputedStyle::Slot& StyleBuilder::current(Property property) const {
   return is_set(property) ? slots_[static_cast<std::size_t>(property)] : initial_slot(property);
 }
 
-// A side without a border style has no width; a border colour not given is
-// the element's colour.
+// A side (or an outline) without a style has no width; a colour not given
+// is the element's colour.
 void StyleBuilder::resolve_border_defaults() {
-  for (std::size_t side = 0; side < 4; ++side) {
-    std::string_view style = current(kBorderStyles[side]).text;
+  auto resolve_line = [&](Property style_of, Property width_of, Property color_of) {
+    std::string_view style = current(style_of).text;
     if (style == "none" || style == "hidden") {
-      auto& width = slots_[static_cast<std::size_t>(kBorderWidths[side])];
+      auto& width = slots_[static_cast<std::size_t>(width_of)];
       if (width.set) width.length = Length{0};
     }
-    auto& color = slots_[static_cast<std::size_t>(kBorderColors[side])];
+    auto& color = slots_[static_cast<std::size_t>(color_of)];
     if (!color.set || color.text == "currentcolor") {
       color.color = current(P::color).color;
       color.set = color.set || is_set(P::color);
       if (color.set && color.text.empty()) color.text = "currentcolor";
     }
-  }
+  };
+  for (std::size_t side = 0; side < 4; ++side)
+    resolve_line(kBorderStyles[side], kBorderWidths[side], kBorderColors[side]);
+  resolve_line(P::outline_style, P::outline_width, P::outline_color);
 }
 
 ComputedStyle StyleBuilder::finish() {

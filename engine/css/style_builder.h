@@ -27,6 +27,7 @@ class StyleBuilder {
   void apply_sides(const std::array<Property, 4>& sides, std::string_view value);
   void apply_border(const std::vector<Property>& sides, std::string_view value);
   void apply_background(std::string_view value);
+  void apply_outline(std::string_view value);
   void apply_font(std::string_view value);
   void resolve(Property property, float font_px, float parent_font_px);
   void resolve_border_defaults();

@@ -52,6 +52,10 @@ input[type=image], input[type=hidden], input[type=progress] { border: none; back
 input:disabled, textarea:disabled, select:disabled, plaintext:disabled { background-color: #f2f2f2 }
 button:disabled, input:disabled, textarea:disabled, select:disabled, plaintext:disabled, a:disabled
 { color: #a0a0a0 }
+select > popup { background-color: white; border: 1px solid #9aa0a8; color: black }
+select > popup > option, select > popup > [role=option] { display: block; padding: 2px 6px; cursor: default }
+select > popup > option:hover, select > popup > [role=option]:hover { background-color: #dce8f7 }
+select > popup > option:checked, select > popup > [role=option]:checked { background-color: #3d7fd1; color: white }
 )";
 
 const StyleSheet& built_in_sheet() {

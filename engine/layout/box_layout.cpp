@@ -336,6 +336,7 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
                                   std::optional<int> height) {
   int fixed = 0;
   std::vector<float> weights;
+  std::vector<Item*> fitting;
   for (Item& item : items) {
     if (!item.node) {
       item.size.width = flow_intrinsic(*data.flows[static_cast<std::size_t>(item.flow)], node, false);
@@ -350,12 +351,15 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
     item.margin_after = flex_weight(style.length(P::margin_right));
     fixed += item.margin.horizontal();
     if (item.weight > 0) continue;
-    css::Length length = style.length(P::width);
-    item.size.width = is_auto(length) && !natural_size_(*item.node)
-                          ? shrink_to_fit(*item.node, width - item.margin.horizontal())
-                          : child_width(*item.node, width, item.margin);
+    if (is_auto(style.length(P::width)) && !natural_size_(*item.node)) {
+      fitting.push_back(&item);
+      continue;
+    }
+    item.size.width = child_width(*item.node, width, item.margin);
     fixed += item.size.width;
   }
+  fit_to_room(fitting, width, width - fixed);
+  for (Item* item : fitting) fixed += item->size.width;
   for (Item& item : items)
     weights.insert(weights.end(), {item.margin_before, item.weight, item.margin_after});
   auto parts = share(width - fixed, weights);
@@ -387,6 +391,41 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
     x += item.size.width + item.margin.right;
   }
   return tallest;
+}
+
+// Boxes as wide as their content, side by side in `room`: each as wide as
+// its text when all fit; otherwise each gives up width in proportion to
+// that, down to its narrowest form. Min- and max-width hold against the row.
+void BoxLayout::fit_to_room(const std::vector<Item*>& fitting, int row_width, int room) {
+  std::vector<int> narrowest, widths;
+  int total = 0;
+  for (Item* item : fitting) {
+    const auto& style = style_of_node(*item->node);
+    int extra = borders(style).horizontal() + paddings(style, row_width).horizontal();
+    auto bounded = [&](int value) {
+      return clamp_length(value, style, P::min_width, P::max_width, row_width, extra);
+    };
+    narrowest.push_back(bounded(min_content(*item->node)));
+    widths.push_back(std::max(narrowest.back(), bounded(max_content(*item->node))));
+    total += widths.back();
+  }
+  std::vector<int> widest = widths;
+  int over = total - room;
+  while (over > 0) {
+    std::vector<float> weights;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+      weights.push_back(widths[i] > narrowest[i] ? static_cast<float>(widest[i]) : 0);
+    auto cuts = share(over, weights);
+    int cut_total = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      int cut = std::min(cuts[i], widths[i] - narrowest[i]);
+      widths[i] -= cut;
+      cut_total += cut;
+    }
+    if (cut_total == 0) break;
+    over -= cut_total;
+  }
+  for (std::size_t i = 0; i < fitting.size(); ++i) fitting[i]->size.width = widths[i];
 }
 
 void BoxLayout::place_flow(dom::Node& block, const InlineFlow& flow, const std::vector<dom::Node*>& run,

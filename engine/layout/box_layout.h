@@ -47,6 +47,7 @@ class BoxLayout {
   int stand_side_by_side(dom::Node& node, LayoutData& data, std::vector<Item>& items, int width,
                          std::optional<int> height);
   int child_width(dom::Node& child, int available, const Edges& margin);
+  void fit_to_room(const std::vector<Item*>& fitting, int row_width, int room);
   Size layout_atomic(dom::Node& child, int available);
   Size defer(LayoutData& data, const Constraint& constraint, int height);
   void place(dom::Node& child, int x, int y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/css/style_engine.h"
 #include "engine/page/page_view.h"
@@ -209,27 +210,35 @@ bool PageLayout::lay_out_root(std::optional<int> height, bool notify) {
   return true;
 }
 
+// Placing a box lays out what it holds, which may meet further absolute
+// boxes (a list dropped inside an overlay): those are placed in a next round.
 void PageLayout::place_absolutes(BoxLayout& pass) {
-  for (dom::Node* node : pass.absolutes) {
-    bool known = std::any_of(absolutes_.begin(), absolutes_.end(),
-                             [&](const auto& weak) { return weak.lock().get() == node; });
-    if (!known) absolutes_.push_back(node->shared_from_this());
-  }
-  std::vector<dom::Node*> live;
-  absolutes_.erase(std::remove_if(absolutes_.begin(), absolutes_.end(),
-                                  [&](const auto& weak) {
-                                    auto node = weak.lock();
-                                    if (!node || !node->usable() || role_of(*node) != BoxRole::absolute)
-                                      return true;
-                                    live.push_back(node.get());
-                                    return false;
-                                  }),
-                   absolutes_.end());
-  // Outer boxes first: an overlay inside an overlay is placed in the outer one.
-  std::stable_sort(live.begin(), live.end(), [](auto* a, auto* b) { return depth_of(*a) < depth_of(*b); });
-  for (dom::Node* node : live) {
-    if (node->parent && has_box_chain(*node->parent)) place_absolute(pass, *node);
-  }
+  std::unordered_set<dom::Node*> placed;
+  std::size_t met = 0;
+  do {
+    for (; met < pass.absolutes.size(); ++met) {
+      dom::Node* node = pass.absolutes[met];
+      bool known = std::any_of(absolutes_.begin(), absolutes_.end(),
+                               [&](const auto& weak) { return weak.lock().get() == node; });
+      if (!known) absolutes_.push_back(node->shared_from_this());
+    }
+    std::vector<dom::Node*> live;
+    absolutes_.erase(std::remove_if(absolutes_.begin(), absolutes_.end(),
+                                    [&](const auto& weak) {
+                                      auto node = weak.lock();
+                                      if (!node || !node->usable() || role_of(*node) != BoxRole::absolute)
+                                        return true;
+                                      if (!placed.count(node.get())) live.push_back(node.get());
+                                      return false;
+                                    }),
+                     absolutes_.end());
+    // Outer boxes first: an overlay inside an overlay is placed in the outer one.
+    std::stable_sort(live.begin(), live.end(), [](auto* a, auto* b) { return depth_of(*a) < depth_of(*b); });
+    for (dom::Node* node : live) {
+      placed.insert(node);
+      if (node->parent && has_box_chain(*node->parent)) place_absolute(pass, *node);
+    }
+  } while (met < pass.absolutes.size());
 }
 
 // A shown popup is measured against the whole view, then placed where the

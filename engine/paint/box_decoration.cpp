@@ -130,4 +130,23 @@ void paint_borders(cairo_t* cr, const css::ComputedStyle& style, const layout::R
   cairo_restore(cr);
 }
 
+void paint_outline(cairo_t* cr, const css::ComputedStyle& style, const layout::Rect& box) {
+  std::string_view kind = style.keyword(P::outline_style);
+  double w = style.length(P::outline_width).value;
+  css::Color color = style.color(P::outline_color);
+  if (kind == "none" || kind == "hidden" || w <= 0 || box.empty() || color.transparent()) return;
+  cairo_save(cr);
+  if (kind == "dashed" || kind == "dotted") {
+    double dash = kind == "dashed" ? 3 * w : w;
+    cairo_set_dash(cr, &dash, 1, 0);
+  }
+  set_color(cr, color);
+  cairo_set_line_width(cr, w);
+  double radius = radius_of(style, box);
+  rounded_rect(cr, box.x - w / 2, box.y - w / 2, box.width + w, box.height + w,
+               radius > 0 ? radius + w / 2 : 0);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 }  // namespace engine::paint

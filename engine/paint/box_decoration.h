@@ -19,5 +19,8 @@ void paint_background(cairo_t* cr, const css::ComputedStyle& style, const layout
 // The four borders; equal sides with round corners are stroked as one shape.
 void paint_borders(cairo_t* cr, const css::ComputedStyle& style, const layout::Rect& box,
                    const layout::Edges& widths);
+// The outline: a ring just outside the border box (round where it is), over
+// whatever stands there; it takes no room in the layout.
+void paint_outline(cairo_t* cr, const css::ComputedStyle& style, const layout::Rect& box);
 
 }  // namespace engine::paint

@@ -284,11 +284,12 @@ void paint_control(cairo_t* cr, PangoContext* context, const dom::Node& node, co
 }
 
 // Buttons, check boxes, radios and links show a dotted ring while focused
-// by the keyboard (or by code), not after a press; editors show their caret
-// instead.
+// by the keyboard (or by code), not after a press, unless the page gives
+// them an outline of their own; editors show their caret instead.
 void paint_focus_ring(cairo_t* cr, const dom::Node& node, const layout::Rect& border) {
   constexpr unsigned kRinged = dom::kStateFocus | dom::kStateFocusVisible;
   if (!node.is_element() || (node.states & kRinged) != kRinged || border.empty()) return;
+  if (layout::style_of_node(node).keyword(css::Property::outline_style) != "none") return;
   std::string_view type = type_of(node);
   bool ringed = node.tag == "button" || node.tag == "a" ||
                 (node.tag == "input" && (type == "checkbox" || type == "radio" || type == "button" ||

@@ -118,6 +118,7 @@ bool Painter::paint_own(dom::Node& node, const layout::LayoutData& data, Point o
   paint_control(cr_, context, node, content);
   paint_hint(cr_, context, node, content);
   paint_busy_bar(cr_, layout_.view(), node, content);
+  paint_outline(cr_, style, border);
   paint_focus_ring(cr_, node, border);
   if (node.tag == "li") {
     int baseline = content.y + style.font_size_px();

@@ -48,6 +48,9 @@ TEST_F(Buttons, UserAndCodeActions) {
        },
        "press#ok"},
       {"space on the focused button", [&] { page_.key(at("ok"), events::kVkSpace); }, "click#ok"},
+      {"enter on the focused button", [&] { page_.key(at("ok"), events::kVkEnter); }, "click#ok"},
+      {"enter on a disabled button", [&] { page_.key(at("off"), events::kVkEnter); }, ""},
+      {"enter leaves a check box to its form", [&] { page_.key(at("check"), events::kVkEnter); }, ""},
       {"click by code",
        [&] {
          events::MethodCall c{controls::kMethodClick, {}, nullptr, {}};

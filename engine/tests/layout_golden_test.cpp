@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, LayoutGolden,
                                            GoldenPage{"fill_units", 500, 360},
                                            GoldenPage{"inline_text", 400, 400},
                                            GoldenPage{"visibility", 300, 200},
-                                           GoldenPage{"positioned", 400, 400}),
+                                           GoldenPage{"positioned", 400, 400}, GoldenPage{"rows", 350, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

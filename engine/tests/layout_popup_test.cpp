@@ -58,6 +58,44 @@ TEST(LayoutPopups, OpenSelectListsItsOptionsBelowItOverTheRows) {
   EXPECT_EQ(p.layout.hit_test({office.x + 5, office.y + 3}).attribute("id"), "r2") << "closed: the row again";
 }
 
+// A page that styles no popup still gets a framed, painted list over what
+// lies below the select, one option a line, chosen by click or by keys; in
+// the page's flow or inside a scrolling overlay.
+TEST(LayoutPopups, AnUnstyledSelectOpensAFramedPaintedList) {
+  for (const char* panel :
+       {"", "position: absolute; left: 10px; top: 0; right: 0; bottom: 0; overflow-y: auto"}) {
+    SCOPED_TRACE(panel);
+    LaidOutPage p(std::string(R"(<html><head><style>
+        body { margin: 0; padding: 8px; font-size: 13px; background-color: #ffffff }
+        select { width: 120px; height: 22px } label { display: block; height: 40px; background-color: #ff0000 }
+        </style></head><body><div style=")") +
+                      panel + R"("><p><select #kind><option #k1>Mobile</option><option #k2>Home</option>
+        <option #k3>Office</option></select></p><label>password</label></div></body></html>)",
+                  240, 160);
+    p.page.click(p.page.find("#kind"));
+    ASSERT_TRUE(p.page.view().is_popup_shown(p.page.find("#kind > popup")));
+    const layout::Rect list = p.box("#kind > popup"), select = p.box("#kind");
+    EXPECT_EQ(list.x, select.x);
+    EXPECT_EQ(list.y, select.bottom());
+    EXPECT_GT(p.box("#k2").y, p.box("#k1").y) << "one option a line";
+    EXPECT_GT(p.box("#k3").y, p.box("#k2").y);
+    Image image(paint::render_to_png(p.page.view(), 240, 160));
+    const auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xffffffu; };
+    const layout::Rect home = p.box("#k2");
+    const int inside = home.right() - 4;  // right of the text, over the red label
+    EXPECT_EQ(rgb(inside, home.y + home.height / 2), 0xffffffu) << "the list's background covers the label";
+    const auto frame = [&](int x, int y) { return rgb(x, y) != 0xffffffu && rgb(x, y) != 0xff0000u; };
+    EXPECT_TRUE(frame(list.x, home.y + home.height / 2)) << "a frame on the list's left";
+    EXPECT_TRUE(frame(inside, list.bottom() - 1)) << "a frame at the list's bottom";
+    EXPECT_TRUE(frame(p.box("#k1").right() - 4, p.box("#k1").y + 4)) << "the chosen option stands out";
+    p.page.click(p.layout.hit_test({p.box("#k3").x + 5, p.box("#k3").y + 3}));
+    EXPECT_EQ(controls::value_text(p.page.find("#kind")), "Office");
+    EXPECT_FALSE(p.page.view().is_popup_shown(p.page.find("#kind > popup")));
+    p.page.key(p.page.find("#kind"), events::kVkUp);
+    EXPECT_EQ(controls::value_text(p.page.find("#kind")), "Home");
+  }
+}
+
 TEST(LayoutPopups, ContextMenuOpensAtThePointer) {
   PopupPage p;
   layout::Rect r1 = p.box_of("r1"), r2 = p.box_of("r2"), r3 = p.box_of("r3");

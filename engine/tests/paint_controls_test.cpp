@@ -218,5 +218,38 @@ TEST(PaintControls, AFocusRingShowsForTheKeyboardNotAfterAPress) {
   EXPECT_GT(ring_pixels(), box.width / 4) << "a dotted ring over the link";
 }
 
+// A page's outline on :focus is a ring just outside the box: it moves
+// nothing, goes with the focus, and stands in for the dotted ring.
+TEST(PaintControls, AnOutlineRingsTheFocusedControlWithoutMovingIt) {
+  LaidOutPage page(R"(<html><head><style>
+      body { margin: 0; padding: 12px; background-color: #ffffff; flow: horizontal }
+      input { width: 60px; height: 18px; margin-right: 10px; border: 1px solid #c0c0c0 }
+      input:focus { outline: 2px solid #ff0000 } button:focus-visible { outline: 2px solid #0000ff }
+      </style></head><body><input #name><button #ok>OK</button></body></html>)",
+                   200, 60);
+  const layout::Rect field = page.box("#name"), button = page.box("#ok");
+  const auto painted = [&] { return Image(paint::render_to_png(page.page.view(), 200, 60)); };
+  {
+    Image image = painted();
+    EXPECT_EQ(pixel_at(image, field.x - 1, field.y + 5), 0xffffffu) << "no ring without the focus";
+  }
+  page.page.click(page.page.find("#name"));
+  {
+    Image image = painted();
+    for (auto [x, y] : {std::pair{field.x - 1, field.y + 5},
+                        {field.right(), field.y + 5},
+                        {field.x + 5, field.y - 2},
+                        {field.x + 5, field.bottom() + 1}})
+      EXPECT_EQ(pixel_at(image, x, y), 0xff0000u) << x << "," << y;
+    EXPECT_EQ(page.box("#name"), field) << "the outline takes no room";
+  }
+  page.page.press_key(events::kVkTab);
+  ASSERT_TRUE(page.page.find("#ok").has_state(dom::kStateFocus));
+  Image image = painted();
+  EXPECT_EQ(pixel_at(image, field.x - 1, field.y + 5), 0xffffffu) << "the ring goes with the focus";
+  EXPECT_EQ(pixel_at(image, button.x - 1, button.y + 5), 0x0000ffu) << "the page's ring, not the dotted one";
+  EXPECT_EQ(pixel_at(image, button.x + 5, button.y - 2), 0x0000ffu);
+}
+
 }  // namespace
 }  // namespace engine::testing

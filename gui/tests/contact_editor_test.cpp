@@ -19,8 +19,10 @@
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
 #include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
 #include "engine/testing/scripted_message_boxes.h"
 #include "keep_png.h"
+#include "painted_image.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/reply_records.h"
@@ -218,6 +220,47 @@ TEST_F(ContactEditorTest, OfficeMobileIsStoredAsCellAndOfficeAndReadsBack) {
   // The select's value is a number, so the kind survives the round trip.
   EXPECT_EQ(engine::controls::get_value(bench.find("#f-mobile select")), ev::Value(std::int64_t{2}));
   EXPECT_EQ(bench.attribute("#f-mobile select", "ctype"), "1");
+}
+
+// A press on a field's kind, on its text or on its arrow, drops the list of
+// kinds at the select, framed and painted over the form; a press on a kind
+// chooses it and closes the list.
+TEST_F(ContactEditorTest, APressOnAFieldKindDropsItsListAndAPressChooses) {
+  const std::int32_t id = put({0, u"周", u"五", u"", u"", {field(8, {}, u"13900000005", u"手机")}});
+  pick(id);
+  auto& view = bench.page().view();
+  const Element select = bench.find("#f-mobile select");
+  const Element list = engine::css::select_first(select, ":root > popup");
+  ASSERT_TRUE(list.is_valid());
+  const auto box_of = [&](const Element& e) { return view.layout().box(e).value_or(engine::layout::Rect{}); };
+  const auto press = [&](int x, int y) {
+    engine::testing::mouse_at(view, ev::kMouseDown, x, y, ev::kMainButton);
+    engine::testing::mouse_at(view, ev::kMouseUp, x, y, 0);
+    bench.pump();
+  };
+  const engine::layout::Rect shut = box_of(select);
+  for (const int x : {shut.x + 8, shut.right() - 6}) {  // the text, the arrow
+    SCOPED_TRACE(x);
+    press(x, shut.y + shut.height / 2);
+    ASSERT_TRUE(view.is_popup_shown(list)) << "no list dropped";
+    const engine::layout::Rect shown = box_of(list);
+    EXPECT_EQ(shown.x, shut.x);
+    EXPECT_EQ(shown.y, shut.bottom()) << "the list stands at the select";
+    const auto options = engine::css::select_all(list, "option");
+    ASSERT_EQ(options.size(), 3u);
+    const engine::layout::Rect office = box_of(options[2]);
+    EXPECT_GT(office.y, box_of(options[1]).y) << "one kind a line";
+    const testing::painted_image image(engine::paint::render_to_png(view, 760, 620));
+    EXPECT_TRUE(image.shows(office.right() - 4, office.y + office.height / 2, 0xffffff)) << "no background";
+    EXPECT_FALSE(image.shows(shown.x, office.y + office.height / 2, 0xffffff)) << "no frame at the left";
+    EXPECT_FALSE(image.shows(office.right() - 4, shown.bottom() - 1, 0xffffff)) << "no frame at the bottom";
+    press(office.x + 6, office.y + office.height / 2);
+    EXPECT_FALSE(view.is_popup_shown(list));
+    EXPECT_EQ(engine::controls::get_value(select), ev::Value(std::int64_t{2}));
+    EXPECT_EQ(select.attribute("ctype"), "1");
+    EXPECT_TRUE(editor().modified());
+    choose(select, 0);
+  }
 }
 
 TEST_F(ContactEditorTest, SavingKeepsFaxOtherAndSecondCompanyAndJoinsNotes) {

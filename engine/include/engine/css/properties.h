@@ -71,6 +71,9 @@ enum class Property : std::uint8_t {
   border_radius,
   text_overflow,
   z_index,
+  outline_width,
+  outline_style,
+  outline_color,
   count,
 };
 constexpr std::size_t kPropertyCount = static_cast<std::size_t>(Property::count);
