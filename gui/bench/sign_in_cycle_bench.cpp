@@ -4,7 +4,8 @@
 // scripts/bench.sh with `make_demo.py --big`'s data and its simulated phone
 // (the KILVO_* variables name it), so that the memory read here is the
 // client's alone. Per cycle: Enter on the password to the first painted
-// conversation list, the resident memory and malloc's figures once the
+// conversation list and to the first row painted with a contact's name (the
+// address book read), the resident memory and malloc's figures once the
 // phone's synchronisation reports are over, and again after the sign-out.
 #include <cairo.h>
 #include <malloc.h>
@@ -100,18 +101,30 @@ class SignInCycles {
     engine::controls::set_message_box_host(nullptr);
   }
 
-  // Enter on the password to the first list row painted, in milliseconds;
-  // negative when the list did not come.
-  double sign_in() {
+  struct shown_times {
+    double rows = -1;   // Enter to the first list row painted, in milliseconds
+    double names = -1;  // Enter to a row painted with a contact's name
+  };
+
+  // Negative times when the list or the names did not come.
+  shown_times sign_in() {
     type("#text-phone", "demo");
     type("#text-password", "demo123");
     page().set_focus(find("#text-password"));
     const auto start = Clock::now();
+    const auto since_start = [&] {
+      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     page().key(engine::events::kKeyDown, 13);
     page().key(engine::events::kKeyUp, 13);
-    if (!pump_until([this] { return page_id() == TeGui::PAGE_MAIN && first_row_filled(); })) return -1;
+    shown_times shown;
+    if (!pump_until([this] { return page_id() == TeGui::PAGE_MAIN && first_row_filled(); })) return shown;
     paint();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    shown.rows = since_start();
+    if (!pump_until([this] { return a_row_named(); })) return shown;
+    paint();
+    shown.names = since_start();
+    return shown;
   }
 
   void let_run(Clock::duration how_long) {
@@ -146,6 +159,15 @@ class SignInCycles {
   bool first_row_filled() {
     const engine::dom::Element row = find("#message-list [role=option] .from-title");
     return row.is_valid() && !row.text().empty();
+  }
+
+  // A row whose title shows a name rather than its number (the number is
+  // the title's tooltip either way).
+  bool a_row_named() {
+    for (const engine::dom::Element& title :
+         engine::css::select_all(page().root(), "#message-list .from-title"))
+      if (!title.text().empty() && title.text() != title.attribute("title")) return true;
+    return false;
   }
 
   void type(std::string_view selector, std::string_view typed) {
@@ -198,12 +220,13 @@ int main() {
   SignInCycles cycles;
   print_memory("start", 0);
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    const double ms = cycles.sign_in();
-    if (ms < 0) {
-      std::fprintf(stderr, "cycle %d: the conversation list never showed\n", cycle);
+    const auto shown = cycles.sign_in();
+    if (shown.rows < 0 || shown.names < 0) {
+      std::fprintf(stderr, "cycle %d: the conversation list or its names never showed\n", cycle);
       return 1;
     }
-    std::printf("cycle %d Enter to painted list: %.0f ms\n", cycle, ms);
+    std::printf("cycle %d Enter to painted list: %.0f ms, to named rows: %.0f ms\n", cycle, shown.rows,
+                shown.names);
     cycles.let_run(kSyncOver);
     if (!cycles.book_settled()) {
       std::fprintf(stderr, "cycle %d: the address book never came\n", cycle);

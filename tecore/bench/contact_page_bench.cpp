@@ -78,12 +78,12 @@ std::string page_bytes(const TeCore::service_settings& settings) {
   return reply.body;
 }
 
-// Bytes to text to new caches, then the swap under the contact lock.
+// Reply bytes to new caches, then the swap under the contact lock.
 void BM_ReadContactsPage(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
-    const std::u16string text = TeCore::Svc::utf16le_text(bytes);
     TeCore::Svc::contact_page page;
-    if (!TeCore::Svc::read_contact_page(text, 7, page)) state.SkipWithError("unreadable page");
+    if (!TeCore::Svc::read_contact_page(std::string_view(bytes), 7, page))
+      state.SkipWithError("unreadable page");
     boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
     ContactService::m_contacts.swap(page.contacts);
     ContactService::m_no_contact_id.swap(page.phone_index);
@@ -109,7 +109,7 @@ void BM_RefreshOverLoopback(benchmark::State& state) {
 // first list read after a change of the address book adds.
 void BM_MakeContactBook(benchmark::State& state, const std::string& bytes) {
   TeCore::Svc::contact_page page;
-  if (!TeCore::Svc::read_contact_page(TeCore::Svc::utf16le_text(bytes), 7, page))
+  if (!TeCore::Svc::read_contact_page(std::string_view(bytes), 7, page))
     state.SkipWithError("unreadable page");
   for (auto _ : state) {
     auto book = TeCore::Svc::make_contact_book(page.contacts, page.members, page.groups);

@@ -9,6 +9,21 @@ namespace TeCore::Mdl {
 
 using namespace TeCore::Zrp;
 
+namespace {
+
+// Han, kana, Hangul and the full-width forms (and, as surrogates, the rarer
+// ideographs): scripts whose family and given names are written together.
+bool joins_without_space(char16_t unit) { return unit >= 0x2E80; }
+
+// Family name, then given name: "张三", "Silva João".
+std::u16string composed_name(const std::u16string& last, const std::u16string& first) {
+  if (last.empty() || first.empty() || joins_without_space(last.back()) || joins_without_space(first.front()))
+    return last + first;
+  return last + u' ' + first;
+}
+
+}  // namespace
+
 Contact::Contact(const Contact& other, bool with_fields)
     : id(other.id),
       first_name(other.first_name),
@@ -20,13 +35,13 @@ Contact::Contact(const Contact& other, bool with_fields)
 
 Contact::Contact(const ZRPContact& pushed)
     : id(pushed.id), first_name(pushed.first_name), last_name(pushed.last_name) {
-  display_name = last_name + first_name;
+  display_name = composed_name(last_name, first_name);
   fields.reserve(pushed.fields.size());
   for (const auto& field : pushed.fields) fields.emplace_back(id, field);
 }
 
 std::u16string Contact::getDisplayName(const char16_t* fallback) const {
-  if (!last_name.empty() || !first_name.empty()) return last_name + first_name;
+  if (!last_name.empty() || !first_name.empty()) return composed_name(last_name, first_name);
   std::u16string company = GetCompanyTitle();
   if (!company.empty()) return company;
   return fallback ? std::u16string(fallback) : std::u16string();

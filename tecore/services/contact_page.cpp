@@ -10,15 +10,6 @@
 namespace TeCore::Svc {
 namespace {
 
-namespace json = boost::json;
-
-// A requested part: missing reads as empty, present must be readable.
-template <class Cache, class Reader>
-bool read_part(const json::object& root, const char* key, Cache& cache, Reader reader) {
-  const json::value* value = root.if_contains(key);
-  return !value || reader(*value, cache);
-}
-
 // Field order, texts without the phone's "u0000" filler, and the number index
 // in which the lowest identifier keeps a shared number.
 void finish_contacts(contact_page& page) {
@@ -27,7 +18,9 @@ void finish_contacts(contact_page& page) {
     for (Mdl::ContactField& field : contact.fields) {
       const int type = field.data.primary_type;
       // Packed values are binary records; the filler belongs to them there.
-      if (type != Zrp::VCARD_ADR && type != Zrp::VCARD_ORG) field.data.value = remove_u0000(field.data.value);
+      if (type != Zrp::VCARD_ADR && type != Zrp::VCARD_ORG &&
+          field.data.value.find(u"u0000") != std::u16string::npos)
+        field.data.value = remove_u0000(field.data.value);
       if (type == Zrp::VCARD_TEL) page.phone_index.emplace(Mdl::number_key(field.data.value), id);
     }
   }
@@ -44,20 +37,17 @@ void drop_indexed_member_rows(contact_page& page) {
 
 }  // namespace
 
-bool read_contact_page(std::u16string reply_text, int flags, contact_page& page) {
-  const json::value parsed = parse_contacts_reply(std::move(reply_text));
-  const json::object* root = parsed.if_object();
-  if (!root) return false;
-  if ((flags & ContactService::CONTACTS_BIT) && !read_part(*root, "contacts", page.contacts, read_contacts))
-    return false;
-  if ((flags & ContactService::GROUP_CONTACTS_BIT) &&
-      !read_part(*root, "group_contacts", page.members, read_group_contacts))
-    return false;
-  if ((flags & ContactService::GROUPS_BIT) && !read_part(*root, "groups", page.groups, read_groups))
-    return false;
+bool read_contact_page(std::string_view utf16le_body, int flags, contact_page& page) {
+  if (!read_contact_parts(utf16le_body, flags, page)) return false;
   if (flags & ContactService::CONTACTS_BIT) finish_contacts(page);
   if (flags & ContactService::GROUP_CONTACTS_BIT) drop_indexed_member_rows(page);
   return true;
+}
+
+bool read_contact_page(std::u16string_view reply_text, int flags, contact_page& page) {
+  return read_contact_page(std::string_view(reinterpret_cast<const char*>(reply_text.data()),
+                                            reply_text.size() * sizeof(char16_t)),
+                           flags, page);
 }
 
 std::u16string remove_u0000(const std::u16string& text) {

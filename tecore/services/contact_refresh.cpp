@@ -17,14 +17,15 @@ enum class page_outcome { read, network_failure, unreadable };
 
 // Fetches and reads the page for `flags` into `page`.
 page_outcome fetch_contact_page(int flags, contact_page& page) {
-  std::u16string text;
+  std::string body;
   try {
-    text = fetch_query_page(query_path("/fetch_data.php", {{"ssid", Zrp::session_source().get_session_id()},
-                                                           {"flag", std::to_string(flags)}}));
+    body = fetch_query_bytes(query_path("/fetch_data.php", {{"ssid", Zrp::session_source().get_session_id()},
+                                                            {"flag", std::to_string(flags)}}));
   } catch (const network_exception&) {
     return page_outcome::network_failure;
   }
-  return read_contact_page(std::move(text), flags, page) ? page_outcome::read : page_outcome::unreadable;
+  return read_contact_page(std::string_view(body), flags, page) ? page_outcome::read
+                                                                : page_outcome::unreadable;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "services/json_readers.h"
 
 #include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parse.hpp>
+#include <boost/json/stream_parser.hpp>
 #include <climits>
 #include <cstdint>
 
@@ -29,30 +29,32 @@ int saturate(std::int64_t number) {
 
 namespace {
 
-boost::json::value parse_text(const std::string& text) {
-  boost::system::error_code error;
+boost::json::value parse_text(std::u16string_view reply_text, bool keep_u_escapes) {
   // The values of a reply live only while it is read: one pool that grows in
   // large blocks holds them all, quicker than an allocation each and given
   // back whole, where a page of megabytes would leave the heap strewn with
   // small free chunks. The parser's default depth limit (32) is far beyond
   // any reply's nesting and keeps a hostile one from exhausting the stack.
-  boost::json::value root = boost::json::parse(
-      text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(text.size()));
+  boost::json::stream_parser parser;
+  parser.reset(boost::json::make_shared_resource<boost::json::monotonic_resource>(reply_text.size()));
+  boost::system::error_code error;
+  detail::parser_text_source source(reply_text, keep_u_escapes);
+  detail::feed_parser_text(source, [&](const char* piece, std::size_t size) {
+    parser.write(piece, size, error);
+    return !error;
+  });
+  if (!error) parser.finish(error);
   if (error) return nullptr;
-  return root;
+  return parser.release();
 }
 
 }  // namespace
 
-boost::json::value parse_contacts_reply(std::u16string reply_text) {
-  std::string text = detail::parser_text(reply_text, true);
-  std::u16string().swap(reply_text);  // not needed while the parser works
-  return parse_text(text);
+boost::json::value parse_contacts_reply(std::u16string_view reply_text) {
+  return parse_text(reply_text, true);
 }
 
-boost::json::value parse_reply(const std::u16string& reply_text) {
-  return parse_text(detail::parser_text(reply_text));
-}
+boost::json::value parse_reply(std::u16string_view reply_text) { return parse_text(reply_text, false); }
 
 int leading_int(std::string_view text) {
   std::size_t at = 0;

@@ -22,7 +22,7 @@
 
 namespace TeCore::Svc {
 
-// The caches a contacts page fills (see ContactService).
+// The caches a contacts page fills (see ContactService and contact_page.h).
 using contact_map = std::map<int, Mdl::Contact>;
 using group_map = std::map<int, Mdl::Group>;
 using group_members = std::map<int, std::set<int>>;
@@ -30,14 +30,14 @@ using group_members = std::map<int, std::set<int>>;
 // Parses a reply text. A text that does not parse (nesting deeper than the
 // parser's limit included) gives a null value, which every reader takes for a
 // root of the wrong kind.
-boost::json::value parse_reply(const std::u16string& reply_text);
+boost::json::value parse_reply(std::u16string_view reply_text);
 
-// The contacts page, parsed with the service's "\u" escapes kept as literal
-// text (packed field values decode them later): inside strings the backslash
-// of every "\u" escape is doubled before parsing; an escaped backslash
-// followed by "u" ("\\u") is left as it is. The text is let go once it is
-// converted for the parser.
-boost::json::value parse_contacts_reply(std::u16string reply_text);
+// A text parsed as the contacts page is read (contact_page.h), with the
+// service's "\u" escapes kept as literal text (packed field values decode
+// them later): inside strings the backslash of every "\u" escape is doubled
+// before parsing; an escaped backslash followed by "u" ("\\u") is left as
+// it is.
+boost::json::value parse_contacts_reply(std::u16string_view reply_text);
 
 // The service's way of saying it has nothing: exactly {"data":null}.
 bool is_no_data_reply(const std::u16string& reply_text);
@@ -68,13 +68,6 @@ std::u16string element_text(const boost::json::array& row, std::size_t index);
 // "1;4;6" -> {1, 4, 6}; an empty text gives none; an empty or non-numeric
 // piece gives 0.
 std::vector<int> split_ids(std::u16string_view text);
-
-// The contacts page's parts. Each fills caches that start empty; false (and
-// nothing filled) when the value is of the wrong kind: not an array for the
-// contacts and the groups, not an object for the membership index.
-bool read_contacts(const boost::json::value& value, contact_map& contacts);
-bool read_groups(const boost::json::value& value, group_map& groups);
-bool read_group_contacts(const boost::json::value& value, group_members& members);
 
 // The conversation and message pages; false when the root is not an object.
 bool read_threads_page(const std::u16string& reply_text, page_thread& page);

@@ -1,10 +1,15 @@
 #include "services/json_reply_text.h"
 
+#include <bit>
+
 #include "services/json_readers.h"
 
 namespace TeCore::Svc {
 namespace detail {
 namespace {
+
+// A text in memory is read through its bytes as UTF-16LE, like a reply body.
+static_assert(std::endian::native == std::endian::little, "UTF-16 text in memory is read as UTF-16LE");
 
 bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -16,166 +21,135 @@ int hex_digit(char16_t unit) {
   return -1;
 }
 
-// The unit a "\uXXXX" escape at `at` names, or -1 when there is none there.
-long escaped_unit(const std::u16string& text, std::size_t at) {
-  if (at + 6 > text.size() || text[at] != u'\\' || text[at + 1] != u'u') return -1;
-  long unit = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int digit = hex_digit(text[i]);
-    if (digit < 0) return -1;
-    unit = unit * 16 + digit;
-  }
-  return unit;
-}
-
-// Where the UTF-8 goes. The text is walked twice: once with a counting sink
-// to learn the exact length, then with a writing sink into a buffer of that
-// length, so that the hot loop does no bounds checks or reallocations and no
-// buffer is sized (and zero-filled) for the worst case: a contacts page is
-// megabytes long, and six bytes per unit for it were tens of megabytes.
-class utf8_counter {
- public:
-  void put(char) { ++count_; }
-  void put(const char16_t*, std::size_t count) { count_ += count; }
-  std::size_t count() const { return count_; }
-
- private:
-  std::size_t count_ = 0;
-};
-
-class utf8_filler {
- public:
-  explicit utf8_filler(char* at) : at_(at) {}
-  void put(char byte) { *at_++ = byte; }
-  void put(const char16_t* from, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) *at_++ = static_cast<char>(from[i]);
-  }
-
- private:
-  char* at_;
-};
-
-template <class Sink>
-class utf8_writer {
- public:
-  explicit utf8_writer(Sink& sink) : sink_(sink) {}
-
-  void unit(char32_t point) {
-    if (point < 0x80) {
-      sink_.put(static_cast<char>(point));
-    } else if (point < 0x800) {
-      sink_.put(static_cast<char>(0xC0 | (point >> 6)));
-      sink_.put(static_cast<char>(0x80 | (point & 0x3F)));
-    } else if (point < 0x10000) {
-      sink_.put(static_cast<char>(0xE0 | (point >> 12)));
-      sink_.put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      sink_.put(static_cast<char>(0x80 | (point & 0x3F)));
-    } else {
-      sink_.put(static_cast<char>(0xF0 | (point >> 18)));
-      sink_.put(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-      sink_.put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      sink_.put(static_cast<char>(0x80 | (point & 0x3F)));
-    }
-  }
-
-  // "\uXXXX" for `unit`.
-  void escape(char16_t unit) {
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    sink_.put('\\');
-    sink_.put('u');
-    for (int shift = 12; shift >= 0; shift -= 4) sink_.put(kHexDigits[(unit >> shift) & 0xF]);
-  }
-
-  // ASCII units copied as they are (escape text the parser reads itself).
-  void ascii(const char16_t* from, std::size_t count) { sink_.put(from, count); }
-
- private:
-  Sink& sink_;
-};
-
-// A raw unit outside an escape: a surrogate pair becomes one code point, an
-// unpaired surrogate U+FFFD. Returns the index of the last unit used.
-template <class Writer>
-std::size_t write_unit(const std::u16string& text, std::size_t at, Writer& out) {
-  const char16_t unit = text[at];
-  if (is_high_surrogate(unit) && at + 1 < text.size() && is_low_surrogate(text[at + 1])) {
-    out.unit(0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00));
-    return at + 1;
-  }
-  out.unit(is_high_surrogate(unit) || is_low_surrogate(unit) ? 0xFFFD : unit);
-  return at;
-}
-
-// Copies the escape at `at` (a backslash inside a string) and returns the
-// index of its last unit. Escapes are taken whole, so the backslash of an
-// escaped backslash never starts another escape.
-template <class Writer>
-std::size_t copy_escape(const std::u16string& text, std::size_t at, bool keep_u_escapes, Writer& out) {
-  if (keep_u_escapes && at + 1 < text.size() && text[at + 1] == u'u') {
-    // An escaped backslash; the "u" and its digits follow as plain text.
-    out.ascii(u"\\\\", 2);
-    return at;
-  }
-  const long unit = escaped_unit(text, at);
-  if (unit < 0) {
-    // Not a \u escape: the backslash and the unit after it, for the parser.
-    out.unit(u'\\');
-    if (at + 1 < text.size()) return write_unit(text, at + 1, out);
-    return at;
-  }
-  if (is_high_surrogate(unit) && is_low_surrogate(escaped_unit(text, at + 6))) {
-    out.ascii(text.data() + at, 12);
-    return at + 11;
-  }
-  // Boost.JSON refuses an unpaired surrogate escape outright, which would lose
-  // the whole reply for one odd character; it reads as U+FFFD instead.
-  if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-    out.escape(0xFFFD);
+char* put_utf8(char32_t point, char* out) {
+  if (point < 0x80) {
+    *out++ = static_cast<char>(point);
+  } else if (point < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (point >> 6));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (point >> 12));
+    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
   } else {
-    out.ascii(text.data() + at, 6);
+    *out++ = static_cast<char>(0xF0 | (point >> 18));
+    *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
   }
-  return at + 5;
+  return out;
 }
 
-template <class Sink>
-void write_parser_text(const std::u16string& reply_text, bool keep_u_escapes, Sink& sink) {
-  utf8_writer<Sink> out(sink);
-  bool in_string = false;
-  for (std::size_t at = 0; at < reply_text.size(); ++at) {
-    const char16_t unit = reply_text[at];
-    // Most of a reply is printable ASCII that means nothing special.
-    if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
-      out.ascii(&reply_text[at], 1);
-      continue;
-    }
-    if (!in_string) {
-      at = write_unit(reply_text, at, out);
-      in_string = unit == u'"';
-    } else if (unit == u'"') {
-      out.unit(unit);
-      in_string = false;
-    } else if (unit == u'\\') {
-      at = copy_escape(reply_text, at, keep_u_escapes, out);
-    } else if (unit < 0x20) {
-      // Strict JSON has no raw control characters in strings, but the service
-      // writes them; escaped they keep their place (a unit 0 then ends the
-      // text where the readers cut it).
-      out.escape(unit);
-    } else {
-      at = write_unit(reply_text, at, out);
-    }
-  }
+// "\uXXXX" for `unit`.
+char* put_escape(char16_t unit, char* out) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  *out++ = '\\';
+  *out++ = 'u';
+  for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHexDigits[(unit >> shift) & 0xF];
+  return out;
 }
 
 }  // namespace
 
-std::string parser_text(const std::u16string& reply_text, bool keep_u_escapes) {
-  utf8_counter counter;
-  write_parser_text(reply_text, keep_u_escapes, counter);
-  std::string text(counter.count(), '\0');
-  utf8_filler filler(text.data());
-  write_parser_text(reply_text, keep_u_escapes, filler);
-  return text;
+parser_text_source::parser_text_source(std::string_view utf16le_bytes, bool keep_u_escapes)
+    : bytes_(reinterpret_cast<const unsigned char*>(utf16le_bytes.data())),
+      count_(utf16le_bytes.size() / 2),
+      keep_u_escapes_(keep_u_escapes) {}
+
+parser_text_source::parser_text_source(std::u16string_view text, bool keep_u_escapes)
+    : bytes_(reinterpret_cast<const unsigned char*>(text.data())),
+      count_(text.size()),
+      keep_u_escapes_(keep_u_escapes) {}
+
+char16_t parser_text_source::unit(std::size_t at) const {
+  return static_cast<char16_t>(bytes_[2 * at] | (bytes_[2 * at + 1] << 8));
+}
+
+std::size_t parser_text_source::next(char* const out, std::size_t room) {
+  char* at = out;
+  char* const last_step = out + room - kMinRoom;
+  while (at_ < count_ && at <= last_step) {
+    const char16_t unit = this->unit(at_);
+    // Most of a reply is printable ASCII that means nothing special.
+    if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
+      *at++ = static_cast<char>(unit);
+      ++at_;
+    } else if (!in_string_) {
+      at = write_unit(at);
+      in_string_ = unit == u'"';
+    } else if (unit == u'"') {
+      *at++ = '"';
+      ++at_;
+      in_string_ = false;
+    } else if (unit == u'\\') {
+      at = copy_escape(at);
+    } else if (unit < 0x20) {
+      // Strict JSON has no raw control characters in strings, but the service
+      // writes them; escaped they keep their place (a unit 0 then ends the
+      // text where the readers cut it).
+      at = put_escape(unit, at);
+      ++at_;
+    } else {
+      at = write_unit(at);
+    }
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// A raw unit outside an escape: a surrogate pair becomes one code point, an
+// unpaired surrogate U+FFFD.
+char* parser_text_source::write_unit(char* out) {
+  const char16_t first = unit(at_++);
+  if (is_high_surrogate(first) && at_ < count_ && is_low_surrogate(unit(at_))) {
+    return put_utf8(0x10000 + ((first - 0xD800) << 10) + (unit(at_++) - 0xDC00), out);
+  }
+  return put_utf8(is_high_surrogate(first) || is_low_surrogate(first) ? 0xFFFD : first, out);
+}
+
+// Copies the escape that starts at the backslash under the cursor. Escapes
+// are taken whole, so the backslash of an escaped backslash never starts
+// another escape.
+char* parser_text_source::copy_escape(char* out) {
+  const std::size_t start = at_;
+  // The unit a "\uXXXX" escape at `from` names, or -1 when there is none.
+  const auto escaped_unit = [this](std::size_t from) -> long {
+    if (from + 6 > count_ || unit(from) != u'\\' || unit(from + 1) != u'u') return -1;
+    long value = 0;
+    for (std::size_t i = from + 2; i < from + 6; ++i) {
+      const int digit = hex_digit(unit(i));
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  };
+  if (keep_u_escapes_ && start + 1 < count_ && unit(start + 1) == u'u') {
+    // An escaped backslash; the "u" and its digits follow as plain text.
+    *out++ = '\\';
+    *out++ = '\\';
+    ++at_;
+    return out;
+  }
+  const long escaped = escaped_unit(start);
+  if (escaped < 0) {
+    // Not a \u escape: the backslash and the unit after it, for the parser.
+    *out++ = '\\';
+    ++at_;
+    return at_ < count_ ? write_unit(out) : out;
+  }
+  if (is_high_surrogate(escaped) && is_low_surrogate(escaped_unit(start + 6))) {
+    for (std::size_t i = start; i < start + 12; ++i) *out++ = static_cast<char>(unit(i));
+    at_ = start + 12;
+    return out;
+  }
+  // Boost.JSON refuses an unpaired surrogate escape outright, which would lose
+  // the whole reply for one odd character; it reads as U+FFFD instead.
+  if (is_high_surrogate(escaped) || is_low_surrogate(escaped)) {
+    out = put_escape(0xFFFD, out);
+  } else {
+    for (std::size_t i = start; i < start + 6; ++i) *out++ = static_cast<char>(unit(i));
+  }
+  at_ = start + 6;
+  return out;
 }
 
 }  // namespace detail

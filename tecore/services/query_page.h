@@ -18,7 +18,7 @@ std::string query_path(std::string_view path, const std::vector<std::pair<std::s
 // Reply bytes as UTF-16LE units; an odd last byte is dropped. (The wire
 // layer's fixed-string reader does the same through a stream, unit by unit,
 // which is slow for a page of megabytes.)
-std::u16string utf16le_text(const std::string& bytes);
+std::u16string utf16le_text(std::string_view bytes);
 
 // Sends the request to the service host on its query port and returns the
 // reply body as UTF-16LE units (an odd last byte dropped). Throws
@@ -27,5 +27,8 @@ std::u16string utf16le_text(const std::string& bytes);
 std::u16string fetch_query_page(const std::string& path_and_query);
 // The same with a request body (the search keyword, say).
 std::u16string fetch_query_page(const std::string& path_and_query, std::string body);
+// The reply body of the first form as it came, UTF-16LE bytes, for a reader
+// that reads them in place (the contacts page).
+std::string fetch_query_bytes(const std::string& path_and_query);
 
 }  // namespace TeCore::Svc

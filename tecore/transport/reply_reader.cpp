@@ -132,6 +132,10 @@ void reply_reader::start_body() {
     m_step = step::chunk_size;
   } else if (m_has_length) {
     m_step = m_length == 0 ? step::done : step::body_length;
+    // One block of the announced size (already held to the body's bound):
+    // grown by doubling, a contacts page of megabytes was copied several
+    // times and held up to twice its size.
+    m_body.reserve(m_length);
   } else {
     // The request asked for "Connection: close", so the end of the
     // connection marks the end of a body that gives no length.

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, taken as the UTF-16LE reply text of a query page, to
-// every query-page reader: once as a contacts page (escapes kept, every part
-// asked for, contacts finished) and once as each conversation, message and
+// every query-page reader: once as a contacts page read from the bytes as
+// they are (escapes kept, every part asked for, contacts finished) and once as each conversation, message and
 // user reply. Nothing may fail but the readers' own "false".
 
 #include <cstddef>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace TeCore::Svc;
   const std::u16string text = utf16le(data, size);
   contact_page page;
-  read_contact_page(text, 7, page);
+  read_contact_page(std::string_view(reinterpret_cast<const char*>(data), size), 7, page);
   page_thread threads;
   read_threads_page(text, threads);
   page_message messages;

@@ -24,10 +24,21 @@ TEST(Contact, DisplayName) {
     const char16_t* fallback;
     std::u16string shown;
   } cases[] = {
-      {u"张", u"三", u"", u"", u"x", u"张三"},     {u"Smith", u"John", u"Acme", u"CEO", u"x", u"SmithJohn"},
-      {u"", u"John", u"Acme", u"", u"x", u"John"}, {u"Smith", u"", u"", u"", u"x", u"Smith"},
-      {u"", u"", u"Acme", u"", u"x", u"Acme"},     {u"", u"", u"Acme", u"CEO", u"x", u"CEO, Acme"},
-      {u"", u"", u"", u"CEO", u"x", u"CEO"},       {u"", u"", u"", u"", u"未命名", u"未命名"},
+      // Latin parts are separated, CJK ones written together, also where
+      // one side is CJK.
+      {u"张", u"三", u"", u"", u"x", u"张三"},
+      {u"Smith", u"John", u"Acme", u"CEO", u"x", u"Smith John"},
+      {u"Silva", u"João", u"", u"", u"x", u"Silva João"},
+      {u"O'Brien", u"Sean", u"", u"", u"x", u"O'Brien Sean"},
+      {u"张", u"Anna", u"", u"", u"x", u"张Anna"},
+      {u"Brown", u"约翰", u"", u"", u"x", u"Brown约翰"},
+      {u"김", u"철수", u"", u"", u"x", u"김철수"},
+      {u"", u"John", u"Acme", u"", u"x", u"John"},
+      {u"Smith", u"", u"", u"", u"x", u"Smith"},
+      {u"", u"", u"Acme", u"", u"x", u"Acme"},
+      {u"", u"", u"Acme", u"CEO", u"x", u"CEO, Acme"},
+      {u"", u"", u"", u"CEO", u"x", u"CEO"},
+      {u"", u"", u"", u"", u"未命名", u"未命名"},
       {u"", u"", u"", u"", nullptr, u""},
   };
   for (const auto& c : cases) {
@@ -173,6 +184,9 @@ TEST(Contact, FromPushedRecord) {
   EXPECT_EQ(contact.fields[1].contact_id, 42);
 
   EXPECT_EQ(Contact(ZRPContact{}).display_name, u"");
+  pushed.first_name = u"Sean";
+  pushed.last_name = u"O'Brien";
+  EXPECT_EQ(Contact(pushed).display_name, u"O'Brien Sean");
 }
 
 }  // namespace

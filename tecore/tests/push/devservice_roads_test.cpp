@@ -172,7 +172,7 @@ TEST_F(DevserviceRoadsTest, EveryPushKindReachesItsSignal) {
        [](const boost::any& value) {
          const auto contact = boost::any_cast<TeCore::Mdl::Contact>(value);
          EXPECT_GT(contact.id, 0);
-         EXPECT_EQ(contact.getDisplayName(), u"ZhangWei");
+         EXPECT_EQ(contact.getDisplayName(), u"Zhang Wei");
          ASSERT_EQ(contact.fields.size(), 1u);
          EXPECT_EQ(contact.fields[0].data.value, u"13900000002");
        }},
@@ -246,8 +246,9 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   const auto send_held = [&](std::u16string text, std::size_t statuses_before) {
     demo->hold_sends();
     boost::make_shared<Svc::MessageService>(signals_)->sendMessage(text, {u"10086"});
-    ASSERT_TRUE(eventually([&] { return statuses().size() == statuses_before + 1 && demo->held_sends() == 1; }))
-        << "waited for the acceptance and the phone holding the send";
+    ASSERT_TRUE(eventually([&] {
+      return statuses().size() == statuses_before + 1 && demo->held_sends() == 1;
+    })) << "waited for the acceptance and the phone holding the send";
     EXPECT_EQ(statuses().back().status, Message::STATUS_ACCEPTED);
     EXPECT_EQ(demo->release_sends(), 1u);
     ASSERT_TRUE(eventually([&] { return statuses().size() == statuses_before + 2; }))
@@ -280,7 +281,12 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
 TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReportsAChange) {
   add_account(kAccount, kPassword);
   model_->change(kAccount, [](kilvo::dev::model::Account& account) {
-    account.address_book.put_contact({5, u"Li", u"Lei", u"Li Lei", u"li lei", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}});
+    account.address_book.put_contact({5,
+                                      u"Li",
+                                      u"Lei",
+                                      u"Li Lei",
+                                      u"li lei",
+                                      {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}});
   });
   Svc::ContactService::forget_data();
   kilvo::dev::DemoPhoneOptions options;
@@ -325,8 +331,11 @@ TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReport
   sign_in(kAccount, kPassword);
   ASSERT_TRUE(eventually([&] { return syncs_finished() == 3; }));
   EXPECT_EQ(name_of(u"13900000005"), u"LiLei");
-  kilvo::dev::model::Contact renamed{5, u"Li", u"Ming", u"Li Ming", u"li ming", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}};
-  model_->change(kAccount, [&](kilvo::dev::model::Account& account) { account.address_book.put_contact(renamed); });
+  kilvo::dev::model::Contact renamed{
+      5,          u"Li",      u"Ming",
+      u"Li Ming", u"li ming", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}};
+  model_->change(kAccount,
+                 [&](kilvo::dev::model::Account& account) { account.address_book.put_contact(renamed); });
   road_->phone(kAccount).change_contact(renamed);
   ASSERT_TRUE(delivered(Svc::CONTACT_UPDATED)) << "the phone's change never arrived";
   EXPECT_EQ(name_of(u"13900000005"), u"LiMing");

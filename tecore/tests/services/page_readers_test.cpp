@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "services/contact_page.h"
 #include "services/json_readers.h"
 
 namespace TeCore::Svc {
@@ -89,7 +90,7 @@ TEST(ReplyTextTest, NoDataReplyIsExactlyTheServicesText) {
 
 contact_map contacts_of(const std::u16string& json, bool expect_read = true) {
   contact_map contacts;
-  EXPECT_EQ(read_contacts(parse_reply(json), contacts), expect_read) << narrow(json);
+  EXPECT_EQ(read_contacts(json, contacts), expect_read) << narrow(json);
   return contacts;
 }
 
@@ -123,38 +124,48 @@ TEST(ContactReadersTest, ContactRowsAndFieldRows) {
   EXPECT_TRUE(nine.fields.empty());
 }
 
-// The shown name follows the names, whatever text the service delivered,
-// so every list shows a contact the same; that text stays for a contact
-// with neither names nor company.
-TEST(ContactReadersTest, TheShownNameFollowsTheNames) {
-  const contact_map contacts = contacts_of(
-      uR"([[1,"Rossi","Marco",0,0,0,"Marco Rossi","rossi marco",[]],
-           [3,"","",0,0,0,"13800138000","",[]]])");
-  ASSERT_EQ(contacts.size(), 2u);
-  EXPECT_EQ(contacts.at(1).display_name, u"RossiMarco");
-  EXPECT_EQ(contacts.at(3).display_name, u"13800138000");
+// The shown name is the page's own text where it gives one; a name made from
+// the names separates Latin parts and writes CJK ones together.
+TEST(ContactReadersTest, TheShownNameIsThePagesTextElseTheNames) {
+  const struct {
+    std::u16string row;
+    std::u16string shown;
+  } cases[] = {
+      {uR"([1,"Silva","João",0,0,0,"João Silva","silva joao",[]])", u"João Silva"},
+      {uR"([1,"O'Brien","Sean",0,0,0,"","",[]])", u"O'Brien Sean"},
+      {uR"([1,"张","三",0,0,0,"","",[]])", u"张三"},
+      {uR"([1,"张","三",0,0,0,"张三","zhang san",[]])", u"张三"},
+      {uR"([1,"","",0,0,0,"13800138000","",[]])", u"13800138000"},
+      {uR"([1,"Rossi","Marco"])", u"Rossi Marco"},
+  };
+  for (const auto& c : cases) {
+    const contact_map contacts = contacts_of(u"[" + c.row + u"]");
+    ASSERT_EQ(contacts.size(), 1u) << narrow(c.row);
+    EXPECT_EQ(contacts.at(1).display_name, c.shown) << narrow(c.row);
+  }
 }
 
 TEST(ContactReadersTest, WrongKindsFillNothing) {
   for (const std::u16string json : {u"{}", u"null", u"\"[]\"", u"7"}) {
     EXPECT_TRUE(contacts_of(json, false).empty());
     group_map groups;
-    EXPECT_FALSE(read_groups(parse_reply(json), groups));
+    EXPECT_FALSE(read_groups(json, groups));
     EXPECT_TRUE(groups.empty());
   }
   group_members members;
-  EXPECT_FALSE(read_group_contacts(parse_reply(u"[[1,2]]"), members));
+  EXPECT_FALSE(read_group_contacts(u"[[1,2]]", members));
   EXPECT_TRUE(members.empty());
   EXPECT_TRUE(contacts_of(u"[]").empty());
 }
 
 TEST(ContactReadersTest, GroupRowsStopAtAShortRow) {
   group_map groups;
-  ASSERT_TRUE(read_groups(parse_reply(uR"([
+  ASSERT_TRUE(
+      read_groups(uR"([
       [1,"家人",2,[[7,"张","三",0,0,0,"张三","zhang san",0,[[70,7,8,"6","m","138"]]],[8]]],
       [2,"同事","3"],
-      [3,"later",1,[]]])"),
-                          groups));
+      [3,"later",1,[]]])",
+                  groups));
   ASSERT_EQ(groups.size(), 2u);
   const Mdl::Group& family = groups.at(1);
   EXPECT_EQ(family.name, u"家人");
@@ -172,14 +183,14 @@ TEST(ContactReadersTest, GroupRowsStopAtAShortRow) {
 
 TEST(ContactReadersTest, RepeatedGroupRowsAppendMembers) {
   group_map groups;
-  ASSERT_TRUE(read_groups(parse_reply(uR"([[1,"a",1,[[7]]],[1,"b",2,[[8]]]])"), groups));
+  ASSERT_TRUE(read_groups(uR"([[1,"a",1,[[7]]],[1,"b",2,[[8]]]])", groups));
   EXPECT_EQ(groups.at(1).name, u"b");
   EXPECT_EQ(groups.at(1).contacts.size(), 2u);
 }
 
 TEST(ContactReadersTest, GroupMembershipIndex) {
   group_members members;
-  ASSERT_TRUE(read_group_contacts(parse_reply(uR"({"1":[3,2,"5"],"2x":[],"4":7})"), members));
+  ASSERT_TRUE(read_group_contacts(uR"({"1":[3,2,"5"],"2x":[],"4":7})", members));
   EXPECT_EQ(members, (group_members{{1, {2, 3, 5}}, {2, {}}, {4, {}}}));
 }
 

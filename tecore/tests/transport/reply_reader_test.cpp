@@ -93,6 +93,20 @@ TEST(ReplyReader, LengthEndsTheReplyWithoutWaitingForTheClose) {
   EXPECT_TRUE(reader.complete());
 }
 
+// A body of known length is read into one block of that length: a page of
+// megabytes is neither copied as it grows nor held at up to twice its size.
+TEST(ReplyReader, ABodyOfKnownLengthGoesIntoOneBlock) {
+  const std::size_t length = 1 << 20;
+  reply_reader reader;
+  reader.feed("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n");
+  const char* const block = reader.body().data();
+  EXPECT_GE(reader.body().capacity(), length);
+  const std::string piece(4096, 'x');
+  while (!reader.complete()) reader.feed(piece);
+  EXPECT_EQ(reader.body().size(), length);
+  EXPECT_EQ(reader.body().data(), block);
+}
+
 struct bad_case {
   const char* what;
   std::string reply;

@@ -27,12 +27,14 @@ class Contact {
   Contact(Contact&&) noexcept = default;
   Contact& operator=(const Contact&) = default;
   Contact& operator=(Contact&&) noexcept = default;
-  // A contact from a pushed record: display name = family name + given name,
-  // no pinyin, every field in order with this contact as owner.
+  // A contact from a pushed record: display name = family name and given name
+  // as getDisplayName puts them, no pinyin, every field in order with this contact as owner.
   explicit Contact(const Zrp::ZRPContact& pushed);
 
-  // Family name followed by given name (no separator) when either is set;
-  // else the company-and-title text; else `fallback` (null: empty).
+  // Family name followed by given name when either is set, written together
+  // when either side of the join is CJK ("张三") and with a space between
+  // Latin parts ("Silva João"); else the company-and-title text; else
+  // `fallback` (null: empty).
   std::u16string getDisplayName(const char16_t* fallback = nullptr) const;
   // The first mobile field, else the first field, else a new empty field.
   ContactField getTopField() const;
