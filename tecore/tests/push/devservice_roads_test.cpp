@@ -246,8 +246,9 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   const auto send_held = [&](std::u16string text, std::size_t statuses_before) {
     demo->hold_sends();
     boost::make_shared<Svc::MessageService>(signals_)->sendMessage(text, {u"10086"});
-    ASSERT_TRUE(eventually([&] { return statuses().size() == statuses_before + 1 && demo->held_sends() == 1; }))
-        << "waited for the acceptance and the phone holding the send";
+    ASSERT_TRUE(eventually([&] {
+      return statuses().size() == statuses_before + 1 && demo->held_sends() == 1;
+    })) << "waited for the acceptance and the phone holding the send";
     EXPECT_EQ(statuses().back().status, Message::STATUS_ACCEPTED);
     EXPECT_EQ(demo->release_sends(), 1u);
     ASSERT_TRUE(eventually([&] { return statuses().size() == statuses_before + 2; }))
@@ -274,13 +275,19 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   session_.logoff();
 }
 
-// The address book is megabytes on a big account: a sign-in fetches it once,
-// however the phone's synchronisation reports go, and again only when the
-// phone reports a change of it; a sign-out keeps none of it.
-TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReportsAChange) {
+// A sign-in fetches the address book, and the end of the phone's
+// synchronisation fetches it once more (it may have brought contacts no push
+// announced), whatever its steps; a change the phone reports is fetched too;
+// a sign-out keeps none of it.
+TEST_F(DevserviceRoadsTest, ASignInAndTheEndOfThePhonesSyncEachFetchTheAddressBook) {
   add_account(kAccount, kPassword);
   model_->change(kAccount, [](kilvo::dev::model::Account& account) {
-    account.address_book.put_contact({5, u"Li", u"Lei", u"Li Lei", u"li lei", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}});
+    account.address_book.put_contact({5,
+                                      u"Li",
+                                      u"Lei",
+                                      u"Li Lei",
+                                      u"li lei",
+                                      {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}});
   });
   Svc::ContactService::forget_data();
   kilvo::dev::DemoPhoneOptions options;
@@ -312,7 +319,7 @@ TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReport
         << "the phone's contact synchronisation never finished";
     // The lists read names after the report, as the main page does.
     EXPECT_EQ(name_of(u"13900000005"), u"LiLei");
-    EXPECT_EQ(book_pages(), sign_in_count);
+    EXPECT_EQ(book_pages(), 2 * sign_in_count);
     session_.logoff();
     threads_->join_all();
     ASSERT_TRUE(eventually([&] { return !session_.is_logged_in(); }));
@@ -325,12 +332,15 @@ TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReport
   sign_in(kAccount, kPassword);
   ASSERT_TRUE(eventually([&] { return syncs_finished() == 3; }));
   EXPECT_EQ(name_of(u"13900000005"), u"LiLei");
-  kilvo::dev::model::Contact renamed{5, u"Li", u"Ming", u"Li Ming", u"li ming", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}};
-  model_->change(kAccount, [&](kilvo::dev::model::Account& account) { account.address_book.put_contact(renamed); });
+  kilvo::dev::model::Contact renamed{
+      5,          u"Li",      u"Ming",
+      u"Li Ming", u"li ming", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}};
+  model_->change(kAccount,
+                 [&](kilvo::dev::model::Account& account) { account.address_book.put_contact(renamed); });
   road_->phone(kAccount).change_contact(renamed);
   ASSERT_TRUE(delivered(Svc::CONTACT_UPDATED)) << "the phone's change never arrived";
   EXPECT_EQ(name_of(u"13900000005"), u"LiMing");
-  EXPECT_EQ(book_pages(), 4u);
+  EXPECT_EQ(book_pages(), 7u);
   demo.reset();
   session_.logoff();
 }
