@@ -7,10 +7,10 @@
 //   kilvo-devservice --help
 //
 // Ports default to 8080 (ZRP), 8081 (query pages), 8000 (web pages), 8443
-// (TLS) and 8082 (control); 0 picks a free port. The TLS listener runs only with a certificate and key. The bound ports are
-// printed one per line as "<listener> <port>". `--data` loads the accounts and
-// address books the service answers from (model_file.h gives the format). The
-// session road (sign-in, bind, long poll) answers from that model.
+// (TLS) and 8082 (control); 0 picks a free port. The TLS listener runs only with a certificate and key. The
+// bound ports are printed one per line as "<listener> <port>". `--data` loads the accounts and address books
+// the service answers from (model_file.h gives the format). The session road (sign-in, bind, long poll)
+// answers from that model.
 //
 // `--demo` runs the simulated phone of the first account (adding the account
 // 13800000000 with password "demo" when there is none, demo_phone.h): battery
@@ -65,7 +65,8 @@ void usage(std::ostream& out) {
          "                        [--ctl-port N]\n"
          "       kilvo-devservice ctl [--address A] [--port N] COMMAND [ARGUMENTS...]\n"
          "\n"
-         "The simulator prints its ports as \"<listener> <port>\" lines (\"ctl <port>\" is the control port).\n"
+         "The simulator prints its ports as \"<listener> <port>\" lines (\"ctl <port>\" is the control "
+         "port).\n"
          "`ctl` drives the phone of the running simulator's demo account; the port comes from --port,\n"
          "else KILVO_CTL_PORT, else 8082. Commands:\n"
       << kilvo::dev::PhoneControl::commands();
@@ -193,7 +194,8 @@ int control_client(int argc, char** argv) {
 }
 
 // What the control port answers: commands for the phone of `account`.
-kilvo::dev::ControlListener::Commands control_commands(kilvo::dev::SessionRoad& road,
+kilvo::dev::ControlListener::Commands control_commands(kilvo::dev::Service& service,
+                                                       kilvo::dev::SessionRoad& road,
                                                        const std::optional<std::u16string>& account,
                                                        kilvo::dev::DemoPhone* demo) {
   if (!account) {
@@ -201,7 +203,7 @@ kilvo::dev::ControlListener::Commands control_commands(kilvo::dev::SessionRoad& 
       return "error: the simulator has no account (give --data or --demo)";
     };
   }
-  auto control = std::make_shared<kilvo::dev::PhoneControl>(road.phone(*account), demo, &road);
+  auto control = std::make_shared<kilvo::dev::PhoneControl>(road.phone(*account), demo, &road, &service);
   return [control](const std::vector<std::string>& command) { return control->run(command); };
 }
 
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
       controlled = names.front();
     std::optional<kilvo::dev::ControlListener> control;
     control.emplace(options.address, control_port,
-                    control_commands(*road, controlled, demo_phone ? &*demo_phone : nullptr));
+                    control_commands(service, *road, controlled, demo_phone ? &*demo_phone : nullptr));
     std::cout << "zrp " << service.zrp_port() << "\nquery " << service.query_port() << "\n";
     std::cout << "web " << service.web_port() << "\n";
     if (options.tls) std::cout << "tls " << service.tls_port() << "\n";

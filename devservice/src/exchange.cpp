@@ -198,6 +198,11 @@ asio::awaitable<void> exchange(Stream& stream, const ExchangeContext& context) {
     context.log.add(request);
     const Reply reply = co_await answer(request, context);
     if (reply.gate) co_await wait_at_gate(*reply.gate);
+    if (const auto late = context.script.delay(context.listener); late.count() > 0) {
+      asio::steady_timer timer(co_await asio::this_coro::executor);
+      timer.expires_after(late);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
     if (!asks_keep_alive(request) || !can_keep_alive(reply)) {
       co_await deliver(stream, reply);
       co_return;

@@ -5,16 +5,19 @@
 
 #include "devservice/demo_phone.h"
 #include "devservice/model/utf.h"
+#include "devservice/service.h"
 #include "devservice/session_road.h"
 
 namespace kilvo::dev {
 namespace {
 
 constexpr std::string_view kCommands =
-    "push-sms [--spam] NUMBER TEXT...  an SMS from NUMBER arrives on the phone (--spam: one it classes as spam)\n"
+    "push-sms [--spam] NUMBER TEXT...  an SMS from NUMBER arrives on the phone (--spam: one it classes as "
+    "spam)\n"
     "offline                           the phone's client stops (the program shows the phone offline)\n"
     "online                            the phone's client runs again\n"
-    "status BATTERY SIGNAL             battery 0..100 (above 100: charging) and signal 0..100, kept from now on\n"
+    "status BATTERY SIGNAL             battery 0..100 (above 100: charging) and signal 0..100, kept from now "
+    "on\n"
     "refuse-sends on|off               the service refuses every send (result 1) until turned off\n"
     "hold-sends                        sends stay undelivered (sending) until release-sends\n"
     "release-sends                     delivers the held sends now\n"
@@ -22,7 +25,9 @@ constexpr std::string_view kCommands =
     "sync messages|contacts DONE LEFT  the phone reports its synchronisation progress\n"
     "signed-in-elsewhere               the account signed in elsewhere (4104): the program signs out\n"
     "hold-sign-ins                     sign-in answers wait until release-sign-ins; says how many wait\n"
-    "release-sign-ins                  sends the held sign-in answers now; says how many\n";
+    "release-sign-ins                  sends the held sign-in answers now; says how many\n"
+    "delay-queries MS                  every answer of the query port (contacts, message pages) goes out MS "
+    "ms late; 0 ends it\n";
 
 std::string ok(std::string detail = {}) { return detail.empty() ? "ok" : "ok " + detail; }
 std::string error(std::string_view why) { return "error: " + std::string(why); }
@@ -42,8 +47,8 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 
 }  // namespace
 
-PhoneControl::PhoneControl(Phone& phone, DemoPhone* demo, SessionRoad* road)
-    : phone_(phone), demo_(demo), road_(road) {}
+PhoneControl::PhoneControl(Phone& phone, DemoPhone* demo, SessionRoad* road, Service* service)
+    : phone_(phone), demo_(demo), road_(road), service_(service) {}
 
 std::string_view PhoneControl::commands() { return kCommands; }
 
@@ -69,14 +74,18 @@ std::string PhoneControl::run(const std::vector<std::string>& command) {
   }
   if (name == "hold-sends" || name == "release-sends" || name == "fail-sends") return deliveries(command);
   if (name == "status" || name == "sync") return phone_state(command);
-  if ((name == "hold-sign-ins" || name == "release-sign-ins") && command.size() == 1) return sign_ins(command);
-  return error("unknown command or wrong arguments: " + joined(command, 0) + " (see kilvo-devservice --help)");
+  if ((name == "hold-sign-ins" || name == "release-sign-ins") && command.size() == 1)
+    return sign_ins(command);
+  if (name == "delay-queries" && command.size() == 2) return delay_queries(command);
+  return error("unknown command or wrong arguments: " + joined(command, 0) +
+               " (see kilvo-devservice --help)");
 }
 
 std::string PhoneControl::push_sms(const std::vector<std::string>& command) {
   const bool spam = command.size() > 1 && command[1] == "--spam";
   const std::size_t first = spam ? 2 : 1;
-  if (command.size() < first + 2 || command[first].empty()) return error("usage: push-sms [--spam] NUMBER TEXT...");
+  if (command.size() < first + 2 || command[first].empty())
+    return error("usage: push-sms [--spam] NUMBER TEXT...");
   const std::u16string from = model::utf8_to_utf16(command[first]);
   const std::u16string text = model::utf8_to_utf16(joined(command, first + 1));
   const std::uint32_t id = spam ? phone_.receive_spam_sms(from, text) : phone_.receive_sms(from, text);
@@ -140,6 +149,14 @@ std::string PhoneControl::sign_ins(const std::vector<std::string>& command) {
   const std::size_t released = sign_in_gate_->arrivals();
   sign_in_gate_.reset();
   return ok(std::to_string(released));
+}
+
+std::string PhoneControl::delay_queries(const std::vector<std::string>& command) {
+  if (!service_) return error(command[0] + " needs the service");
+  const std::optional<int> ms = number(command[1]);
+  if (!ms || *ms < 0) return error("MS is a number of milliseconds, 0 or more");
+  service_->set_reply_delay(Listener::query, std::chrono::milliseconds(*ms));
+  return ok();
 }
 
 }  // namespace kilvo::dev

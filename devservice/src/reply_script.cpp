@@ -75,4 +75,15 @@ std::optional<Reply> ReplyScript::take_from(Entry& entry) {
   return entry.kept;
 }
 
+void ReplyScript::set_delay(Listener listener, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delays_[listener] = delay;
+}
+
+std::chrono::milliseconds ReplyScript::delay(Listener listener) const {
+  std::lock_guard lock(mutex_);
+  const auto found = delays_.find(listener);
+  return found == delays_.end() ? std::chrono::milliseconds(0) : found->second;
+}
+
 }  // namespace kilvo::dev

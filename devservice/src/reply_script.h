@@ -3,6 +3,7 @@
 // The scripted replies of a simulator, shared by the test thread that writes them
 // and the serving thread that takes them.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -36,6 +37,10 @@ class ReplyScript {
   // before the default; it may suspend (a held long poll).
   void set_handler(std::shared_ptr<RequestHandler> handler);
   std::shared_ptr<RequestHandler> handler();
+  // Every reply on `listener` goes out `delay` late (zero: at once), as
+  // over a slow forwarder.
+  void set_delay(Listener listener, std::chrono::milliseconds delay);
+  std::chrono::milliseconds delay(Listener listener) const;
 
  private:
   // The replies of one route: one-time ones first, then the kept one.
@@ -51,6 +56,7 @@ class ReplyScript {
   std::map<std::string, Entry> paths_;
   Reply default_;
   std::shared_ptr<RequestHandler> handler_;
+  std::map<Listener, std::chrono::milliseconds> delays_;
 };
 
 }  // namespace kilvo::dev

@@ -246,6 +246,9 @@ void Service::set_handler(std::shared_ptr<RequestHandler> handler) {
 }
 
 void Service::set_refusing(Listener listener, bool refusing) { impl_->set_refusing(listener, refusing); }
+void Service::set_reply_delay(Listener listener, std::chrono::milliseconds delay) {
+  impl_->script_.set_delay(listener, delay);
+}
 
 std::vector<RecordedRequest> Service::requests() const { return impl_->log_.all(); }
 std::size_t Service::request_count() const { return impl_->log_.size(); }

@@ -265,6 +265,19 @@ TEST(DevServiceFaults, RefusingListenerRefusesAndComesBackOnTheSamePort) {
   EXPECT_EQ(raw_exchange(Service::unused_port(), "").connect_error, ECONNREFUSED);
 }
 
+// A slow forwarder in front of one port: its replies wait, the others' do not.
+TEST(DevServiceFaults, ADelayedListenerAnswersLateAndTheOthersAtOnce) {
+  Service service;
+  service.set_default_reply(Reply::utf16(u"{}"));
+  service.set_reply_delay(Listener::query, 400ms);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(raw_exchange(service.query_port(), post_request("/p", "")).peer_closed);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
+  service.set_reply_delay(Listener::query, 0ms);
+  EXPECT_EQ(service.request_count(), 1u);
+  EXPECT_NE(split_reply(raw_exchange(service.query_port(), post_request("/p", "")).bytes).status_line, "");
+}
+
 TEST(DevServiceConcurrency, ScriptsAndRecordsWhileClientsRunInParallel) {
   Service service;
   service.set_command_reply(2, Reply::octets("kept"));

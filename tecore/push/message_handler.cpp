@@ -128,10 +128,13 @@ bool message_handler::contacts_deleted() {
 bool message_handler::contact_sync_status() {
   const auto* status = as<Zrp::ZRPContactSyncStatus>();
   if (!status) return false;
-  // Progress only: the phone announces each change of the address book with
-  // a push of its own (added, changed, removed, reset, merged). Taking the
-  // end of every synchronisation for a change fetched the whole book a second
-  // time at each sign-in, megabytes on a big one.
+  // The end of the phone's synchronisation may have brought contacts that no
+  // push of their own announced: the book is fetched again on a worker,
+  // before the lists hear of the end, so that their reads wait for it.
+  if (status->status() == Zrp::SYNC_FINISHED) {
+    if (m_context.hooks.invalidate_contacts) m_context.hooks.invalidate_contacts();
+    if (m_context.hooks.refresh_contacts) m_context.hooks.refresh_contacts();
+  }
   m_context.signals.signalContactChanged(Svc::CONTACT_SYNC_STATUS, Zrp::ZRPContactSyncStatus(*status));
   return false;
 }

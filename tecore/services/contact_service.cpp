@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 
-#include "tecore/session/signal_manager.h"
 #include "tecore/model/number_key.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/zrp/contact_types.h"
 
 namespace TeCore::Svc {
@@ -17,6 +17,8 @@ bool ContactService::m_group_contact_is_valid = false;
 bool ContactService::m_groups_is_valid = false;
 bool ContactService::m_refreshing = false;
 unsigned long ContactService::m_invalidations = 0;
+unsigned long ContactService::m_turn_invalidations = 0;
+bool ContactService::m_refresh_again = false;
 unsigned long ContactService::m_forgets = 0;
 std::atomic<void (*)()> ContactService::m_after_refresh{nullptr};
 
@@ -31,25 +33,32 @@ ContactService::ContactService() : signals_(&_signal_mgr) {}
 ContactService::~ContactService() = default;
 
 void ContactService::invalid_data() {
+  std::shared_ptr<const contact_book> book;  // freed after the lock
   lock_guard lock(m_mutex);
   m_contacts_is_valid = false;
   m_group_contact_is_valid = false;
   m_groups_is_valid = false;
-  m_book.reset();  // the lists' view of the caches goes with them
+  book.swap(m_book);  // the lists' view of the caches goes with them
   ++m_invalidations;
 }
 
 void ContactService::forget_data() {
+  // Swapped out rather than cleared, so that their nodes go at once, and
+  // after the lock: a big book takes a while to free.
+  std::map<int, Mdl::Contact> contacts;
+  std::map<std::u16string, int> phone_index;
+  std::map<int, std::set<int>> members;
+  std::map<int, Mdl::Group> groups;
+  std::shared_ptr<const contact_book> book;
   lock_guard lock(m_mutex);
-  // Swapped out rather than cleared, so that their nodes go at once.
-  std::map<int, Mdl::Contact>().swap(m_contacts);
-  std::map<std::u16string, int>().swap(m_no_contact_id);
-  std::map<int, std::set<int>>().swap(m_group_contact);
-  std::map<int, Mdl::Group>().swap(m_groups);
+  contacts.swap(m_contacts);
+  phone_index.swap(m_no_contact_id);
+  members.swap(m_group_contact);
+  groups.swap(m_groups);
   m_contacts_is_valid = false;
   m_group_contact_is_valid = false;
   m_groups_is_valid = false;
-  m_book.reset();
+  book.swap(m_book);
   ++m_invalidations;
   ++m_forgets;
 }
@@ -62,6 +71,12 @@ bool ContactService::refresh_under_way() {
 void ContactService::peek_contact_by_number(Mdl::Contact& out, const std::u16string& number) {
   lock_guard lock(m_mutex);
   if (const Mdl::Contact* found = find_by_number(number)) out = *found;
+}
+
+void ContactService::peek_contact_by_id(Mdl::Contact& out, int id) {
+  lock_guard lock(m_mutex);
+  const auto found = m_contacts.find(id);
+  out = found == m_contacts.end() ? Mdl::Contact() : found->second;
 }
 
 const Mdl::Contact* ContactService::find_by_number(const std::u16string& number) {

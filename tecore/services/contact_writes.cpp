@@ -122,20 +122,38 @@ bool ContactService::matches(const Mdl::Contact& contact, const std::u16string& 
 void ContactService::getMatchedContacts(std::vector<Mdl::Contact>& out, const std::u16string& pattern, int,
                                         unsigned limit) {
   fetch_data();
-  if (pattern.empty() || pattern == u"*") {
+  // The walk reads the shared book, off the contact lock: a search of a big
+  // book must not hold up the readers of the window.
+  std::shared_ptr<const contact_book> book;
+  {
     boost::lock_guard<boost::mutex> lock(m_mutex);
-    for (const auto& [id, contact] : m_contacts) out.push_back(contact);
+    book = current_book();
+  }
+  // The book's contacts are in identifier order, as the caches are.
+  const std::vector<Mdl::Contact>& contacts = book->contacts;
+  if (pattern.empty() || pattern == u"*") {
+    out.insert(out.end(), contacts.begin(), contacts.end());
   } else {
     out.clear();
     PinYinUtil pinyin;
-    boost::lock_guard<boost::mutex> lock(m_mutex);
-    const std::size_t most = limit == 0 ? m_contacts.size() : limit;
+    const std::size_t most = limit == 0 ? contacts.size() : limit;
     // The limit applies in identifier order, before the sort.
-    for (auto each = m_contacts.begin(); each != m_contacts.end() && out.size() < most; ++each) {
-      if (matches(each->second, pattern, pinyin)) out.push_back(each->second);
+    for (auto each = contacts.begin(); each != contacts.end() && out.size() < most; ++each) {
+      if (matches(*each, pattern, pinyin)) out.push_back(*each);
     }
   }
   sort_by_pinyin(out);
+}
+
+boost::thread ContactService::getMatchedContactsAsync(const std::u16string& pattern, unsigned limit) {
+  return start_async(
+      *this,
+      [](ContactService& self, const std::u16string& text, unsigned most) {
+        std::vector<Mdl::Contact> found;
+        self.getMatchedContacts(found, text, 0, most);
+        call(self.on_success, found);
+      },
+      pattern, limit);
 }
 
 }  // namespace TeCore::Svc

@@ -16,14 +16,16 @@ namespace kilvo::dev {
 class DemoPhone;
 class Phone;
 class ReplyGate;
+class Service;
 class SessionRoad;
 
 class PhoneControl {
  public:
   // Commands act on `phone`; those on deliveries (hold, release, fail) and
   // a lasting battery and signal need the demo phone, which may be null;
-  // holding sign-ins needs `road`, which may be null too.
-  PhoneControl(Phone& phone, DemoPhone* demo, SessionRoad* road = nullptr);
+  // holding sign-ins needs `road`, which may be null too; slowing the query
+  // port needs `service`, which may be null too.
+  PhoneControl(Phone& phone, DemoPhone* demo, SessionRoad* road = nullptr, Service* service = nullptr);
 
   // Runs one command, its name first. The answer is one line: "ok", with a
   // detail after a space where there is one, or "error: <why>".
@@ -37,10 +39,12 @@ class PhoneControl {
   std::string deliveries(const std::vector<std::string>& command);
   std::string phone_state(const std::vector<std::string>& command);
   std::string sign_ins(const std::vector<std::string>& command);
+  std::string delay_queries(const std::vector<std::string>& command);
 
   Phone& phone_;
   DemoPhone* demo_;
   SessionRoad* road_;
+  Service* service_;
   std::shared_ptr<ReplyGate> sign_in_gate_;  // while sign-ins are held
 };
 

@@ -106,6 +106,9 @@ class Service {
   // A refusing listener has no socket: connections to its port are refused. Turning
   // refusal off binds the same port again. Existing connections are not touched.
   void set_refusing(Listener listener, bool refusing);
+  // Every reply on `listener` goes out `delay` after it is ready (zero: at
+  // once), as over a slow forwarder.
+  void set_reply_delay(Listener listener, std::chrono::milliseconds delay);
 
   // Every request read so far, in the order their reading completed. A request is
   // recorded before its reply is sent, whatever its delivery.

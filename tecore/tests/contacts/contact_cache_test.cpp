@@ -131,22 +131,17 @@ TEST_F(ContactCacheTest, AMissingPartIsAnEmptyCacheThatCountsAsUpToDate) {
   EXPECT_EQ(cached_contacts(), 0u);
 }
 
-TEST_F(ContactCacheTest, ANetworkFailureEmptiesTheRequestedPartsAndAsksAgain) {
+TEST_F(ContactCacheTest, ANetworkFailureKeepsTheLastGoodBookAndAsksAgain) {
   EXPECT_EQ(contact_by_id(3).first_name, u"伟");
-  {
-    boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
-    ContactService::m_contacts_is_valid = false;
-  }
+  ContactService::invalid_data();
   service.set_refusing(kilvo::dev::Listener::query, true);
-  EXPECT_EQ(contact_by_id(3).id, 0);
-  EXPECT_EQ(cached_contacts(), 0u);
-  {
-    boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
-    EXPECT_FALSE(ContactService::m_contacts_is_valid);
-    EXPECT_EQ(ContactService::m_groups.size(), 2u);  // not requested, not touched
-  }
-  service.set_refusing(kilvo::dev::Listener::query, false);
   EXPECT_EQ(contact_by_id(3).first_name, u"伟");
+  EXPECT_EQ(cached_contacts(), 3u);
+  EXPECT_FALSE(flags_valid());
+  service.set_refusing(kilvo::dev::Listener::query, false);
+  service.model().change(u"alice", [](model::Account& account) { account.address_book.remove_contact(3); });
+  EXPECT_EQ(contact_by_id(3).id, 0);  // asks again, and the new book comes in
+  EXPECT_TRUE(flags_valid());
 }
 
 TEST_F(ContactCacheTest, ASyncReadAgainstAStalledServiceEndsAtTheQueryLimit) {

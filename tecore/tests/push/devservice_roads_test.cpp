@@ -275,10 +275,11 @@ TEST_F(DevserviceRoadsTest, TheDemoPhoneReportsSyncAndAnswersSends) {
   session_.logoff();
 }
 
-// The address book is megabytes on a big account: a sign-in fetches it once,
-// however the phone's synchronisation reports go, and again only when the
-// phone reports a change of it; a sign-out keeps none of it.
-TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReportsAChange) {
+// A sign-in fetches the address book, and the end of the phone's
+// synchronisation fetches it once more (it may have brought contacts no push
+// announced), whatever its steps; a change the phone reports is fetched too;
+// a sign-out keeps none of it.
+TEST_F(DevserviceRoadsTest, ASignInAndTheEndOfThePhonesSyncEachFetchTheAddressBook) {
   add_account(kAccount, kPassword);
   model_->change(kAccount, [](kilvo::dev::model::Account& account) {
     account.address_book.put_contact({5,
@@ -318,7 +319,7 @@ TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReport
         << "the phone's contact synchronisation never finished";
     // The lists read names after the report, as the main page does.
     EXPECT_EQ(name_of(u"13900000005"), u"LiLei");
-    EXPECT_EQ(book_pages(), sign_in_count);
+    EXPECT_EQ(book_pages(), 2 * sign_in_count);
     session_.logoff();
     threads_->join_all();
     ASSERT_TRUE(eventually([&] { return !session_.is_logged_in(); }));
@@ -339,7 +340,7 @@ TEST_F(DevserviceRoadsTest, ASignInFetchesTheAddressBookOnceUnlessThePhoneReport
   road_->phone(kAccount).change_contact(renamed);
   ASSERT_TRUE(delivered(Svc::CONTACT_UPDATED)) << "the phone's change never arrived";
   EXPECT_EQ(name_of(u"13900000005"), u"LiMing");
-  EXPECT_EQ(book_pages(), 4u);
+  EXPECT_EQ(book_pages(), 7u);
   demo.reset();
   session_.logoff();
 }

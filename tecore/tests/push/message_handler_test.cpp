@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "push_fixture.h"
-#include "tecore/session/action_payloads.h"
 #include "tecore/push/push_dispatcher.h"
+#include "tecore/session/action_payloads.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/zrp/binary_parser.h"
 
@@ -44,6 +44,7 @@ class MessageHandlerTest : public ::testing::Test {
   MessageHandlerTest() {
     TeCore::DateTimeUtil::setNowSource(fixed_now);
     hooks_.invalidate_contacts = [this] { calls_.push_back("invalidate"); };
+    hooks_.refresh_contacts = [this] { calls_.push_back("refresh"); };
     hooks_.take_pending_contact = [this](unsigned key) -> std::optional<TeCore::Mdl::Contact> {
       calls_.push_back("take " + std::to_string(key));
       if (key != 31) return std::nullopt;
@@ -89,12 +90,12 @@ TEST_F(MessageHandlerTest, EveryCmdOfTheTable) {
        true,
        {"invalidate"}},
       {"21 with no ids", frame(21, 1, le(0, 4)), std::nullopt, true, {}},
-      // The end of a synchronisation is progress, not a change of the book.
+      // The end of a synchronisation may have changed the book; its steps have not.
       {"28 contact sync finished",
        frame(28, 1, le(9, 2) + le(0, 2) + le(0, 1)),
        Svc::CONTACT_SYNC_STATUS,
        false,
-       {}},
+       {"invalidate", "refresh"}},
       {"28 contact sync going on",
        frame(28, 1, le(9, 2) + le(3, 2) + le(0, 1)),
        Svc::CONTACT_SYNC_STATUS,

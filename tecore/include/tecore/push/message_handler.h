@@ -23,6 +23,8 @@
 struct push_dispatch_hooks {
   // Marks the contact caches out of date.
   std::function<void()> invalidate_contacts;
+  // Starts bringing the contact caches up to date on a worker.
+  std::function<void()> refresh_contacts;
   // Takes the contact waiting under `key` out of the pending-transaction
   // table; nullopt when none waits there.
   std::function<std::optional<TeCore::Mdl::Contact>(unsigned key)> take_pending_contact;

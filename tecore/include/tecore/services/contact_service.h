@@ -7,9 +7,14 @@
 // Refreshes run one at a time whoever asks; the page is fetched and read
 // without the contact lock and the new caches swapped in under it. A part
 // that invalid_data() marked out of date while its page was under way stays
-// out of date. A failed request empties the parts it asked for; an unreadable
-// page keeps them as they were. Either way they stay out of date, so the next
-// read asks again; reads never report it.
+// out of date. A failed request or an unreadable page keeps the last good
+// book; its parts stay out of date, so the next read asks again; reads never
+// report it.
+//
+// The GUI thread (Util::mark_gui_thread) never refreshes: a read there answers
+// from the caches as they are and leaves the refresh to a worker
+// (refresh_in_background); the lists learn of the new book by their own
+// reads, which run on workers and wait for it.
 
 #include <atomic>
 #include <boost/enable_shared_from_this.hpp>
@@ -64,6 +69,8 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // without a refresh (for a page that must not wait for the address book);
   // `out` unchanged when none.
   static void peek_contact_by_number(Mdl::Contact& out, const std::u16string& number);
+  // The same for a contact id: a new Contact (id 0) when the caches hold none.
+  static void peek_contact_by_id(Mdl::Contact& out, int id);
   // Called on the refreshing thread whenever a refresh has ended and let go
   // of the page it read (megabytes for a big address book), so that the
   // program can give the freed memory back; null for nothing. Set it before
@@ -71,6 +78,11 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   static void set_after_refresh(void (*after)());
   // A new thread that refreshes what is out of date (started at sign-in).
   static boost::thread init_data();
+  // Refreshes what is out of date on a worker of its own, unless a refresh
+  // under way will bring the book (then it is asked again after it, when
+  // the caches were marked out of date meanwhile); returns at once. The
+  // refresh counts as under way from this call on.
+  static void refresh_in_background();
   // Puts one contact into the caches: into group 0's members and, for each
   // telephone field, into the number index (replacing an earlier entry).
   static void update_data(const Mdl::Contact& c);
@@ -137,6 +149,9 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // PinYinUtil) or the number keys of telephone fields. The int is not used.
   void getMatchedContacts(std::vector<Mdl::Contact>& out, const std::u16string& pattern, int n,
                           unsigned limit);
+  // The same search on a new thread: on_success gets the vector of matches
+  // (a worker waits for the book a refresh brings).
+  boost::thread getMatchedContactsAsync(const std::u16string& pattern, unsigned limit);
 
   // The process-wide caches, guarded by m_mutex.
   static std::map<int, Mdl::Contact> m_contacts;
@@ -169,14 +184,31 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   SignalManager* signals_ = nullptr;
 
   static int stale_bits();
+  // A refresh's turn: the parts it asks for and the counts it started at.
+  struct refresh_claim {
+    int flags = 0;
+    unsigned long invalidations = 0;
+    unsigned long forgets = 0;
+  };
+  // How a turn ended: its parts up to date, installed but marked out of date
+  // meanwhile, or no page installed.
+  enum class turn_result { current, not_current, failed };
+  // Takes the turn for the parts out of date (under the contact lock); false
+  // when every part is up to date.
+  static bool claim_turn(refresh_claim& claim);
+  // Fetches, reads and installs the claimed parts, then ends the turn.
+  static turn_result run_turn(const refresh_claim& claim);
+  // Starts the refresh asked for while the turn ran, when it is still needed.
+  static void after_turn(turn_result result);
   // The contact of a number key in the caches (under the contact lock).
   static const Mdl::Contact* find_by_number(const std::u16string& number);
   // The book of the caches as they are, made when none is kept (under the
   // contact lock); dropped whenever the caches change.
   static std::shared_ptr<const contact_book> current_book();
   static std::shared_ptr<const contact_book> m_book;
-  // Swaps the parts `flags` names in (under the contact lock).
-  static void install(contact_page page, int flags, bool up_to_date);
+  // Swaps the parts `flags` names with the page's (under the contact lock):
+  // the page then holds the replaced caches.
+  static void install(contact_page& page, int flags, bool up_to_date);
   // Copies `value` into a boost::any only for a callback that is set.
   template <class T>
   static void call(const boost::function<void(boost::any)>& callback, const T& value) {
@@ -188,6 +220,10 @@ class ContactService : public AsyncService, public boost::enable_shared_from_thi
   // that a refresh can tell whether it ran meanwhile.
   static bool m_refreshing;
   static unsigned long m_invalidations;
+  // m_invalidations when the turn under way started, and whether a
+  // background refresh was asked for after that.
+  static unsigned long m_turn_invalidations;
+  static bool m_refresh_again;
   // forget_data() counts in m_forgets: a refresh that saw it change drops its page.
   static unsigned long m_forgets;
   static boost::condition_variable m_refresh_done;
