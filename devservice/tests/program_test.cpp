@@ -126,8 +126,9 @@ class Program {
 
 TEST(DevServiceProgram, PrintsItsPortsServesThemAndEndsOnSigterm) {
   const testing::TestPki pki;
-  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--ctl-port", "0",
-                   "--cert", pki.server().certificate_chain_file, "--key", pki.server().private_key_file});
+  Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--ctl-port",
+                   "0", "--cert", pki.server().certificate_chain_file, "--key",
+                   pki.server().private_key_file});
   auto ports = program.ports(5);
   ASSERT_EQ(ports.size(), 5u);
   for (const char* plain : {"zrp", "query", "web"}) {
@@ -162,8 +163,8 @@ std::string sign_in_frame(std::string_view account, std::string_view password) {
 }
 
 TEST(DevServiceProgram, DemoMakesItsCertificateAndSignsInTheDemoAccount) {
-  Program program(
-      {"--demo", "--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0", "--ctl-port", "0"});
+  Program program({"--demo", "--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--tls-port", "0",
+                   "--ctl-port", "0"});
   auto lines = program.ports(4);
   ASSERT_EQ(lines.count("tls"), 1u);
   // The CA line names a file, not a port: read it from the same output.
@@ -210,7 +211,8 @@ TEST(DevServiceProgram, RefusesADataFileItCannotRead) {
   const testing::TempDir folder;
   std::ofstream(folder.file("model.json")) << R"({"accounts":[{"password":"no account name"}]})";
   for (const std::string& file : {folder.file("model.json"), folder.file("missing.json")}) {
-    Program program({"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--ctl-port", "0", "--data", file});
+    Program program(
+        {"--zrp-port", "0", "--query-port", "0", "--web-port", "0", "--ctl-port", "0", "--data", file});
     const int status = program.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << file;
   }
@@ -221,8 +223,9 @@ TEST(DevServiceProgram, HelpListsTheControlCommands) {
   const std::string help = program.rest();
   const int status = program.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (const char* command : {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends", "release-sends",
-                              "fail-sends", "sync", "signed-in-elsewhere", "hold-sign-ins", "release-sign-ins"})
+  for (const char* command :
+       {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends", "release-sends",
+        "fail-sends", "sync", "signed-in-elsewhere", "close-sessions", "hold-sign-ins", "release-sign-ins"})
     EXPECT_NE(help.find(std::string("\n") + command + " "), std::string::npos) << command << " in:\n" << help;
 }
 
