@@ -32,6 +32,7 @@
 #include "tecore/settings/setting.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
+#include "tecore/zrp/commands.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -245,6 +246,41 @@ TEST_F(SignInRoad, ASessionTheServiceClosedSignsInAgainOrSaysItEnded) {
     find("#error").set_attribute("collapsed", "");
     EXPECT_NE(engine::paint::render_to_png(page(), 350, 700), with_line);
   }
+}
+
+// A service that closes every session it opens: the main page stays while
+// the core signs in again, three times with growing waits; then the session
+// is over and the sign-in page says so.
+TEST_F(SignInRoad, AServiceThatClosesEverySessionEndsItAfterAFewTries) {
+  start();
+  sign_in("demo123");
+  ASSERT_TRUE(on_main_page());
+  bench.settle("the message list's loads");
+  ASSERT_TRUE(settle([this] { return road.phone(u"demo").pending() == 0; })) << "waited for a held poll";
+  const auto sign_ins = [this] {
+    std::size_t count = 0;
+    for (const auto& request : bench.core().service().requests())
+      count += request.command == TeCore::Zrp::Cmd::LOGIN;
+    return count;
+  };
+  road.close_sessions(true);
+  road.phone(u"demo").end_session();
+  std::vector<unsigned> waits;
+  for (int round = 1; round <= 3; ++round) {
+    const std::size_t before = sign_ins();
+    ASSERT_TRUE(settle([this] { return bench.core().reconnect_clock().waiting() == 1; }))
+        << "waited for reconnect wait " << round;
+    EXPECT_EQ(page_id(), PAGE_MAIN);
+    waits.push_back(bench.sessions().get_delay());
+    bench.advance(static_cast<int>(waits.back()) * 1000);
+    ASSERT_TRUE(settle([&] { return sign_ins() > before; })) << "waited for sign-in " << round;
+  }
+  EXPECT_EQ(waits, (std::vector<unsigned>{2, 4, 8}));
+  ASSERT_TRUE(settle([this] { return page_id() == PAGE_SIGN_IN && shown("#error"); }))
+      << "waited for the sign-in page with its error line";
+  EXPECT_EQ(text("#error>.content"), "会话已结束, 请重新登录");
+  EXPECT_FALSE(bench.sessions().is_logged_in());
+  keep_png(page(), "session-closed-every-time", 350, 700);
 }
 
 }  // namespace
