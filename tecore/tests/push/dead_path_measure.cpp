@@ -4,8 +4,7 @@
 //
 // The dead path needs iptables and a network namespace of its own, so that
 // the rules touch nothing else:
-//   unshare -n sh -c 'ip link set lo up && KILVO_MEASURE=1 \
-//     build/tecore/tests/push/tecore_dead_path_measure --gtest_filter=*DeadPath*'
+//   unshare -n sh -c 'ip link set lo up && KILVO_MEASURE=1 build/tecore/tests/push/tecore_dead_path_measure'
 
 #include <gtest/gtest.h>
 
