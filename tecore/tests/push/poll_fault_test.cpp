@@ -109,6 +109,9 @@ TEST_F(PollFaultTest, ASpoiledReplyOnAnOpenConnectionIsNoticedWithinAMinuteAndNo
     TeCore::service_settings settings;
     settings.host = "127.0.0.1";
     settings.zrp_port = std::to_string(proxy.port());
+    // A connect limit unlike the limits run out below, so that running them
+    // out never ends a pause early.
+    settings.connect_timeout = 200s;
     TeCore::set_service_settings(settings);
     TeCore::set_proxy_source({});
     {
