@@ -109,18 +109,16 @@ class Measure : public ::testing::Test {
   push_channel channel_{io_, push_context{session_, signals_, with_core_services({}, signals_)}, &clock_};
 };
 
-// The path dies just after the poll was answered and sent again (the worst
+// The path dies just after a poll was answered and sent again (the worst
 // moment for keep-alive); an SMS is pushed meanwhile.
 TEST_F(Measure, DeadPath) {
   kilvo::dev::Phone& phone = road_->phone(u"13800000001");
   sign_in();
   ASSERT_TRUE(eventually([&] { return session_.is_mobile_online() && phone.pending() == 0; }));
+  // A push answers the held poll; the next poll, which acknowledges it, is
+  // the one the path dies under.
   phone.report_status(80, 3);
   ASSERT_TRUE(eventually([&] { return phone.pending() == 0; }));
-  ASSERT_TRUE(eventually([&] { return service_->request_count() > 0; }));
-  const std::size_t polls = service_->request_count();
-  ASSERT_TRUE(eventually([&] { return service_->request_count() > polls; }, std::chrono::seconds(10)))
-      << "waited for the next poll";
   const steady::time_point died = steady::now();
   ASSERT_TRUE(dead_path(true)) << "iptables failed (run in a network namespace of its own, as root)";
   phone.receive_sms(u"10086", u"sent while the path was dead");
