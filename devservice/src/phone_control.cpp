@@ -24,6 +24,8 @@ constexpr std::string_view kCommands =
     "fail-sends N                      the next N deliveries come back as failed\n"
     "sync messages|contacts DONE LEFT  the phone reports its synchronisation progress\n"
     "signed-in-elsewhere               the account signed in elsewhere (4104): the program signs out\n"
+    "close-sessions on|off             the service ends every session at its next poll (4353) until turned "
+    "off\n"
     "hold-sign-ins                     sign-in answers wait until release-sign-ins; says how many wait\n"
     "release-sign-ins                  sends the held sign-in answers now; says how many\n"
     "delay-queries MS                  every answer of the query port (contacts, message pages) goes out MS "
@@ -74,6 +76,11 @@ std::string PhoneControl::run(const std::vector<std::string>& command) {
   }
   if (name == "hold-sends" || name == "release-sends" || name == "fail-sends") return deliveries(command);
   if (name == "status" || name == "sync") return phone_state(command);
+  if (name == "close-sessions" && command.size() == 2 && (command[1] == "on" || command[1] == "off")) {
+    if (!road_) return error("close-sessions needs the session road");
+    road_->close_sessions(command[1] == "on");
+    return ok();
+  }
   if ((name == "hold-sign-ins" || name == "release-sign-ins") && command.size() == 1)
     return sign_ins(command);
   if (name == "delay-queries" && command.size() == 2) return delay_queries(command);

@@ -165,6 +165,11 @@ void SessionRoad::hold_sign_ins(std::shared_ptr<ReplyGate> gate) {
   sign_in_gate_ = std::move(gate);
 }
 
+void SessionRoad::close_sessions(bool close) {
+  std::lock_guard lock(mutex_);
+  close_sessions_ = close;
+}
+
 std::optional<Reply> SessionRoad::sign_in(const std::string& body) {
   std::optional<Reply> reply = answer_sign_in(body);
   std::lock_guard lock(mutex_);
@@ -266,6 +271,15 @@ asio::awaitable<std::optional<Reply>> SessionRoad::long_poll(const std::string& 
     co_return Reply::status_only(400);
   const auto account = session_account(*model_, session);
   if (!account) co_return frame_reply(kSessionClosed, "");
+  bool close = false;
+  {
+    std::lock_guard lock(mutex_);
+    close = close_sessions_;
+  }
+  if (close) {
+    model_->change_for_session(session, [](model::Account& closed) { closed.session_id.clear(); });
+    co_return frame_reply(kSessionClosed, "");
+  }
   PushMailbox& mailbox = slot(account->name).mailbox;
   mailbox.acknowledge(ack);
   const auto executor = co_await asio::this_coro::executor;

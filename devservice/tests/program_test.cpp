@@ -225,7 +225,8 @@ TEST(DevServiceProgram, HelpListsTheControlCommands) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   for (const char* command :
        {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends", "release-sends",
-        "fail-sends", "sync", "signed-in-elsewhere", "hold-sign-ins", "release-sign-ins", "delay-queries"})
+        "fail-sends", "sync", "signed-in-elsewhere", "close-sessions", "hold-sign-ins", "release-sign-ins",
+        "delay-queries"})
     EXPECT_NE(help.find(std::string("\n") + command + " "), std::string::npos) << command << " in:\n" << help;
 }
 

@@ -14,6 +14,10 @@ std::u16string_view network_cause_key(EX_NET_CAUSE cause) {
       return u"proxy-unreachable";
     case NET_CAUSE_PROXY_REFUSED:
       return u"proxy-refused";
+    case NET_CAUSE_CA_FILE_UNREADABLE:
+      return u"ca-file-unreadable";
+    case NET_CAUSE_CA_FILE_EMPTY:
+      return u"ca-file-empty";
     case NET_CAUSE_UNKNOWN:
       break;
   }

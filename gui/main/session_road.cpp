@@ -109,6 +109,9 @@ void session_road::on_core_signal(int action, const boost::any& value) {
     case TeCore::Svc::SESSION_ABORTED:
       on_session_aborted();
       return;
+    case TeCore::Svc::SESSION_CLOSED:
+      on_session_closed();
+      return;
     case TeCore::Svc::UPGRADE_AVAILABLE:
       if (auto* offer = payload<TeCore::Zrp::ZRPUpradeInfo>(value)) update_.on_offer(*offer);
       return;
@@ -248,6 +251,15 @@ void session_road::on_sign_in_failed(const boost::any& value) {
     return;
   core().sessions->handle_logout(true);
   signed_out();
+  show_failure(page_.root(), u"session-ended");
+}
+
+// The core gave up signing in again: the service closed every session it
+// opened soon after. The session is over; the sign-in page says so.
+void session_road::on_session_closed() {
+  stop_phone_wait();
+  core().sessions->handle_logout(true);
+  if (!page_.loaded(PAGE_SIGN_IN)) signed_out();
   show_failure(page_.root(), u"session-ended");
 }
 

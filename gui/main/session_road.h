@@ -56,6 +56,7 @@ class session_road {
   void on_phone_wait_timeout();
   void on_session_aborted();
   void on_sign_in_failed(const boost::any& value);
+  void on_session_closed();
 
   void on_sync(sync_progress& progress, int synced, int remaining);
   void notify(unsigned code, std::uintptr_t reason = 0, bool post = true);

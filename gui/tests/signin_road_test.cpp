@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "tecore/settings/setting.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/util/utf.h"
+#include "tecore/zrp/commands.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -105,12 +107,15 @@ TEST_F(SignInRoad, AWrongPasswordShowsTheFailure) {
 
 // A network failure the user can act on says which it was, over the real
 // roads: the proxy of the settings (a closed port, a proxy that wants other
-// credentials) and a service whose certificate the program does not trust.
+// credentials), a service whose certificate the program does not trust and a
+// file of trusted roots that is missing or empty.
 // Any other network failure keeps the general text.
 TEST_F(SignInRoad, ANetworkFailureSaysItsCause) {
   if (kilvo::dev::testing::TinyProxy::program().empty()) GTEST_SKIP() << "tinyproxy is not installed";
   kilvo::dev::testing::TinyProxy proxy({"kilvo", "s3cret", {}});
   const kilvo::dev::testing::TestPki stranger;  // a CA the service's certificate does not come from
+  const std::string empty_roots = stranger.ca_file() + ".empty";
+  std::ofstream(empty_roots).flush();
   TeCore::setting& settings = *TeGui::core().settings;
   const TeCore::service_settings road_service = TeCore::current_service_settings();
   const auto reach = [&](const std::string& ca_file, const std::string& tls_port) {
@@ -142,6 +147,10 @@ TEST_F(SignInRoad, ANetworkFailureSaysItsCause) {
          reach(stranger.ca_file(), road_service.tls_port);
        },
        "服务器证书不受信任,无法建立安全连接"},
+      {"roots-file-missing", [&] { reach(stranger.ca_file() + ".missing", road_service.tls_port); },
+       "无法读取受信任的根证书文件,无法建立安全连接"},
+      {"roots-file-empty", [&] { reach(empty_roots, road_service.tls_port); },
+       "受信任的根证书文件中没有证书,无法建立安全连接"},
       {"service-refuses-connection",
        [&] { reach(road_service.ca_file, std::to_string(kilvo::dev::Service::unused_port())); },
        "遇到未知网络错误"},
@@ -211,7 +220,8 @@ TEST_F(SignInRoad, ASessionTheServiceClosedSignsInAgainOrSaysItEnded) {
     const std::string closed = bench.sessions().get_session_id();
     ASSERT_TRUE(settle([this] { return road.phone(u"demo").pending() == 0; })) << "waited for a held poll";
     if (refused)
-      bench.core().model().change(u"demo", [](kilvo::dev::model::Account& account) { account.password = u"changed"; });
+      bench.core().model().change(u"demo",
+                                  [](kilvo::dev::model::Account& account) { account.password = u"changed"; });
     road.phone(u"demo").end_session();
     ASSERT_TRUE(settle([this] { return bench.core().reconnect_clock().waiting() == 1; }))
         << "waited for the reconnect wait";
@@ -236,6 +246,41 @@ TEST_F(SignInRoad, ASessionTheServiceClosedSignsInAgainOrSaysItEnded) {
     find("#error").set_attribute("collapsed", "");
     EXPECT_NE(engine::paint::render_to_png(page(), 350, 700), with_line);
   }
+}
+
+// A service that closes every session it opens: the main page stays while
+// the core signs in again, three times with growing waits; then the session
+// is over and the sign-in page says so.
+TEST_F(SignInRoad, AServiceThatClosesEverySessionEndsItAfterAFewTries) {
+  start();
+  sign_in("demo123");
+  ASSERT_TRUE(on_main_page());
+  bench.settle("the message list's loads");
+  ASSERT_TRUE(settle([this] { return road.phone(u"demo").pending() == 0; })) << "waited for a held poll";
+  const auto sign_ins = [this] {
+    std::size_t count = 0;
+    for (const auto& request : bench.core().service().requests())
+      count += request.command == TeCore::Zrp::Cmd::LOGIN;
+    return count;
+  };
+  road.close_sessions(true);
+  road.phone(u"demo").end_session();
+  std::vector<unsigned> waits;
+  for (int round = 1; round <= 3; ++round) {
+    const std::size_t before = sign_ins();
+    ASSERT_TRUE(settle([this] { return bench.core().reconnect_clock().waiting() == 1; }))
+        << "waited for reconnect wait " << round;
+    EXPECT_EQ(page_id(), PAGE_MAIN);
+    waits.push_back(bench.sessions().get_delay());
+    bench.advance(static_cast<int>(waits.back()) * 1000);
+    ASSERT_TRUE(settle([&] { return sign_ins() > before; })) << "waited for sign-in " << round;
+  }
+  EXPECT_EQ(waits, (std::vector<unsigned>{2, 4, 8}));
+  ASSERT_TRUE(settle([this] { return page_id() == PAGE_SIGN_IN && shown("#error"); }))
+      << "waited for the sign-in page with its error line";
+  EXPECT_EQ(text("#error>.content"), "会话已结束, 请重新登录");
+  EXPECT_FALSE(bench.sessions().is_logged_in());
+  keep_png(page(), "session-closed-every-time", 350, 700);
 }
 
 }  // namespace

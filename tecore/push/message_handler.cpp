@@ -220,11 +220,16 @@ bool message_handler::session_aborted() {
 // service has forgotten its sessions (our own sign-out stops the channel
 // before its request goes out). The channel has stopped on this reply; the
 // session takes the road of a channel that gave up, which signs in again and
-// signs out only when that is refused.
+// signs out only when that is refused. A service that closes each new
+// session soon after its sign-in gets a few tries with growing waits; then
+// the session is over (SESSION_CLOSED).
 bool message_handler::session_lost() {
   if (!m_context.session.is_logged_in()) return false;
   m_context.session.bind_changed(session_manager::BIND_OFFLINE);
-  m_context.signals.signal_session_changed(Svc::CONNECTION_LOST, 0);
+  if (m_context.session.session_closed_by_service())
+    m_context.signals.signal_session_changed(Svc::CONNECTION_LOST, 0);
+  else
+    m_context.signals.signal_session_changed(Svc::SESSION_CLOSED, 0);
   return false;
 }
 

@@ -1,12 +1,12 @@
 #include "push/poll_cycle.h"
 
+#include <algorithm>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <sstream>
 
-#include "transport/keep_alive.h"
 #include "push/poll_exchange.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
@@ -14,6 +14,7 @@
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/frame.h"
 #include "tecore/zrp/session_requests.h"
+#include "transport/keep_alive.h"
 
 namespace asio = boost::asio;
 using TeCore::Svc::session_manager;
@@ -90,16 +91,20 @@ void zrp_poll_client::cycle::send_poll() {
   write_poll();
 }
 
+// The lookup and the connect share the connect limit of the service
+// settings, as a request's do: a path that swallows the connection request
+// fails the poll in seconds rather than after the system's retries (minutes).
 void zrp_poll_client::cycle::connect() {
   const TeCore::service_settings settings = TeCore::current_service_settings();
   const TeCore::proxy_record proxy = TeCore::current_proxy();
   const std::string& host = proxy.enabled ? proxy.host : settings.host;
   const std::string& port = proxy.enabled ? proxy.port : settings.zrp_port;
-  arm_step();
+  m_connect_deadline = m_owner.m_clock.now() + settings.connect_timeout;
+  arm_connect();
   m_lookup_work.emplace(m_owner.m_io.get_executor());
-  // The lookup's own limit is the step's, in real time; the watchdog may end
+  // The lookup's own limit is the same, in real time; the watchdog may end
   // the step earlier on the core clock.
-  m_lookup.start(host, port, std::chrono::steady_clock::now() + m_owner.m_timing.step_limit,
+  m_lookup.start(host, port, std::chrono::steady_clock::now() + settings.connect_timeout,
                  guarded([this](const error_code& error, const std::vector<tcp::endpoint>& found) {
                    on_resolved(error, found);
                  }));
@@ -110,7 +115,7 @@ void zrp_poll_client::cycle::on_resolved(const error_code& error,
   m_lookup_work.reset();
   m_watchdog.disarm();
   if (error || addresses.empty()) return poll_failed();
-  arm_step();
+  arm_connect();
   asio::async_connect(m_socket, addresses,
                       guarded([this](const error_code& e, const tcp::endpoint&) { on_connected(e); }));
 }
@@ -227,9 +232,13 @@ void zrp_poll_client::cycle::poll_failed() {
   m_watchdog.disarm();
   reset_reply_state();
   if (m_owner.m_stopping) return;
+  if (m_owner.m_failures == 0) m_first_failure = m_owner.m_clock.now();
   close_socket();
   if (!pause(m_owner.m_timing.failure_wait)) return;
-  if (++m_owner.m_failures >= m_owner.m_timing.max_failures) return give_up();
+  const unsigned failures = ++m_owner.m_failures;
+  if (failures >= m_owner.m_timing.max_failures ||
+      m_owner.m_clock.now() - m_first_failure >= m_owner.m_timing.give_up_after)
+    return give_up();
   next_poll();
 }
 
@@ -242,6 +251,11 @@ void zrp_poll_client::cycle::give_up() {
 }
 
 void zrp_poll_client::cycle::arm_step() { m_watchdog.arm(m_owner.m_timing.step_limit); }
+
+void zrp_poll_client::cycle::arm_connect() {
+  const TeCore::Util::Clock::duration left = m_connect_deadline - m_owner.m_clock.now();
+  m_watchdog.arm(std::max(left, TeCore::Util::Clock::duration::zero()));
+}
 
 void zrp_poll_client::cycle::on_step_timeout(unsigned generation) {
   // A step that ended meanwhile has started a new generation: this expiry

@@ -2,20 +2,20 @@
 // The steps of the push channel's poll cycle. Everything here runs on the
 // poll thread, serialised by one strand, except request_stop().
 
+#include <array>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "push/poll_lookup.h"
-#include "transport/step_watchdog.h"
 #include "tecore/push/zrp_poll_client.h"
 #include "tecore/util/clock.h"
+#include "transport/step_watchdog.h"
 
 class zrp_poll_client::cycle {
  public:
@@ -50,6 +50,8 @@ class zrp_poll_client::cycle {
   void poll_failed();
   void give_up();
   void arm_step();
+  // Arms what is left of the connect limit that began with the lookup.
+  void arm_connect();
   void on_step_timeout(unsigned generation);
   void close_socket();
   void abandon_lookup();
@@ -72,6 +74,8 @@ class zrp_poll_client::cycle {
   std::array<char, 16384> m_chunk;
   bool m_reading_header = true;
   std::size_t m_content_length = 0;
+  TeCore::Util::Clock::time_point m_connect_deadline{};  // on the core clock
+  TeCore::Util::Clock::time_point m_first_failure{};     // of the failures in a row
   TeCore::Util::WaitCancel m_pause_cancel;
   TeCore::Transport::step_watchdog m_watchdog;
 };

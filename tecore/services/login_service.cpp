@@ -9,6 +9,7 @@
 #include "services/query_page.h"
 #include "services/service_texts.h"
 #include "tecore/transport/http_client.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/util/clock.h"
 #include "tecore/zrp/commands.h"
@@ -25,16 +26,29 @@ constexpr int kCodeAcceptedPhoneInactive = 6;
 constexpr int kCodeBadCredentials = 2;
 
 
-// The sign-in reply, or empty after three network failures. Each failure is
-// followed by a 1-second wait; the waits and the checks before them are where
-// a cancel takes effect.
+// A certificate that did not verify will not verify on the next attempt.
+bool worth_retrying(const network_exception& failure) {
+  switch (failure.cause()) {
+    case NET_CAUSE_CERT_UNTRUSTED:
+    case NET_CAUSE_CERT_WRONG_HOST:
+    case NET_CAUSE_CERT_EXPIRED:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The sign-in reply, or empty after three network failures (or one that a
+// retry cannot mend). Each failure is followed by a 1-second wait; the waits
+// and the checks before them are where a cancel takes effect.
 std::optional<boost::shared_ptr<Zrp::ZRPMsg>> sign_in_exchange(boost::asio::ssl::context& tls,
                                                                const Zrp::ZRPLoginRequest& request) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     try {
       return exchange_tls(tls, request);
-    } catch (const network_exception&) {
+    } catch (const network_exception& failure) {
       boost::this_thread::interruption_point();
+      if (!worth_retrying(failure)) break;
       Util::core_clock().wait_for(std::chrono::seconds(1));
     }
   }
@@ -71,11 +85,16 @@ void LoginService::login_in_generation(Mdl::User& user, bool quiet, unsigned gen
 void LoginService::run_login(Mdl::User& user, bool quiet, unsigned generation) {
   if (!quiet) raise(LOGIN_STATE_CHANGED, session_manager::LOGGING_IN);
   const Zrp::ZRPLoginRequest request(user.account, user.password);
-  const std::unique_ptr<boost::asio::ssl::context> tls = make_tls_client_context();
-  if (!tls) return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
   const bool restoring = sessions_.is_restoring_login_session();
+  EX_NET_CAUSE tls_cause = NET_CAUSE_UNKNOWN;
+  const std::unique_ptr<boost::asio::ssl::context> tls = make_tls_client_context(&tls_cause);
+  if (!tls && tls_cause == NET_CAUSE_UNKNOWN) return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
+  // Unusable trusted roots fail like a certificate that does not verify: a
+  // network failure with its cause, which the user can mend.
+  if (!tls) note_request_outcome(tls_cause);
 
-  const std::optional<boost::shared_ptr<Zrp::ZRPMsg>> reply = sign_in_exchange(*tls, request);
+  const std::optional<boost::shared_ptr<Zrp::ZRPMsg>> reply =
+      tls ? sign_in_exchange(*tls, request) : std::nullopt;
   if (!reply) {
     // A failed reconnect asks the session manager for the next try.
     if (restoring && sessions_.is_current_sign_in(generation)) raise(CONNECTION_LOST, 0);

@@ -187,6 +187,7 @@ bool session_manager::store_session(const std::string& session, const Mdl::User&
     boost::lock_guard<boost::mutex> lock(session_mutex_);
     session_id_ = session;
     user_ = user;
+    signed_in_at_ = clock_.now();
   }
   boost::lock_guard<boost::mutex> lock(login_mutex_);
   login_state_ = LOGGED_IN;

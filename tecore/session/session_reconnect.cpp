@@ -12,6 +12,16 @@
 #include "util/contained.h"
 
 namespace TeCore::Svc {
+namespace {
+
+// A session the service closes within this time of its sign-in was closed
+// soon: the service may be ending every session it opens.
+constexpr auto kShortSession = std::chrono::seconds(60);
+// Sessions closed soon, one after another, that are still signed in again;
+// their waits are 2, 4 and 8 seconds. The next one ends the session.
+constexpr unsigned kClosedSoonRetries = 3;
+
+}  // namespace
 
 // One thread inside the reconnect path, counted for as long as the object
 // lives, so that shutdown() waits for it whichever way the thread leaves.
@@ -111,6 +121,21 @@ void session_manager::restore_login(const boost::system::error_code&, unsigned g
   // on makes it drop its result.
   if (shutting_down_ || !has_session() || !hooks_.start_login) return;
   hooks_.start_login(get_current_user(), generation);
+}
+
+// The channel reports every successful connection, which resets the
+// back-off; a session closed soon after its sign-in brings its own, so that a
+// service that closes every session is not asked for a new one every 2 s.
+bool session_manager::session_closed_by_service() {
+  const Util::Clock::time_point now = clock_.now();
+  boost::lock_guard<boost::mutex> lock(session_mutex_);
+  closed_soon_ = now - signed_in_at_ < kShortSession ? closed_soon_ + 1 : 1;
+  if (closed_soon_ > kClosedSoonRetries) {
+    closed_soon_ = 0;
+    return false;
+  }
+  reconnect_delay_ = 2u << (closed_soon_ - 1);
+  return true;
 }
 
 void session_manager::cancel_timer() {

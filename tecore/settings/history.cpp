@@ -4,6 +4,7 @@
 
 #include "tecore/platform/app_data.h"
 #include "tecore/util/utf.h"
+#include "settings/ini_syntax.h"
 #include "util/text_scan.h"
 
 namespace TeCore {
@@ -15,10 +16,9 @@ constexpr char kEditRect[] = "Edit Rect";
 constexpr char kExpandedGroups[] = "Expanded Groups";
 constexpr char kFileName[] = "history.log";
 
-bool is_white(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
+// The file's own rule: a name trimmed otherwise would not read back as written.
 std::u16string trimmed(const std::u16string& text) {
-  return std::u16string(Util::trim(std::u16string_view(text), is_white));
+  return std::u16string(Util::trim(std::u16string_view(text), [](char16_t c) { return IniSyntax::is_blank(c); }));
 }
 
 void write_rect(IniFile& file, const char* section, long left, long top, long right, long bottom) {

@@ -5,11 +5,13 @@
 namespace TeCore::IniSyntax {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+std::string_view trim_left(std::string_view text) {
+  return Util::trim_left(text, [](char c) { return is_blank(static_cast<unsigned char>(c)); });
+}
 
-std::string_view trim_left(std::string_view text) { return Util::trim_left(text, is_blank); }
-
-std::string_view trim_right(std::string_view text) { return Util::trim_right(text, is_blank); }
+std::string_view trim_right(std::string_view text) {
+  return Util::trim_right(text, [](char c) { return is_blank(static_cast<unsigned char>(c)); });
+}
 
 // Index of the first `wanted` that is not escaped, or npos.
 size_t find_unescaped(std::string_view text, char wanted, size_t from = 0) {

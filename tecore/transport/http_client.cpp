@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <fstream>
 #include <boost/system/system_error.hpp>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "tecore/transport/last_failure.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
+#include "tecore/util/log.h"
 
 namespace TeCore {
 namespace {
@@ -130,7 +132,7 @@ void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& en
   });
 }
 
-std::unique_ptr<boost::asio::ssl::context> make_tls_client_context() {
+std::unique_ptr<boost::asio::ssl::context> make_tls_client_context(EX_NET_CAUSE* cause) {
   try {
     auto tls = std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
     // Set here rather than left to the TLS library's defaults or the system's
@@ -140,8 +142,21 @@ std::unique_ptr<boost::asio::ssl::context> make_tls_client_context() {
     const std::string ca_file = current_service_settings().ca_file;
     if (ca_file.empty()) {
       tls->set_default_verify_paths();
-    } else {
-      tls->load_verify_file(ca_file);
+      return tls;
+    }
+    // A configured file that is not there trusts nothing, so no sign-in can
+    // succeed: say so rather than fail as an unknown network error.
+    if (!std::ifstream(ca_file)) {
+      Util::log_line("tls: the trusted roots file " + ca_file + " cannot be read");
+      if (cause) *cause = NET_CAUSE_CA_FILE_UNREADABLE;
+      return nullptr;
+    }
+    boost::system::error_code error;
+    tls->load_verify_file(ca_file, error);
+    if (error) {
+      Util::log_line("tls: the trusted roots file " + ca_file + " holds no certificate");
+      if (cause) *cause = NET_CAUSE_CA_FILE_EMPTY;
+      return nullptr;
     }
     return tls;
   } catch (const std::exception&) {

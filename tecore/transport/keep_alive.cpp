@@ -17,6 +17,7 @@ void enable_keep_alive(boost::asio::ip::tcp::socket& socket) {
   set(TCP_KEEPIDLE, kKeepAliveIdleSeconds);
   set(TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
   set(TCP_KEEPCNT, kKeepAliveProbes);
+  set(TCP_USER_TIMEOUT, static_cast<int>(kUnacknowledgedLimitMs));
 }
 
 }  // namespace TeCore::Transport

@@ -122,6 +122,9 @@ class SessionRoad : public RequestHandler, public std::enable_shared_from_this<S
   // Sign-in answers from now on wait at `gate` until it opens (null: they go
   // at once), so that whoever drives a client can look at it while it signs in.
   void hold_sign_ins(std::shared_ptr<ReplyGate> gate);
+  // While set, every poll is answered at once with "session closed" (4353),
+  // which closes its session: a service that ends every session it opens.
+  void close_sessions(bool close);
 
   boost::asio::awaitable<std::optional<Reply>> answer(const RecordedRequest& request) override;
 
@@ -145,6 +148,7 @@ class SessionRoad : public RequestHandler, public std::enable_shared_from_this<S
   std::optional<std::chrono::milliseconds> activation_delay_;
   std::set<std::u16string> activating_;
   std::shared_ptr<ReplyGate> sign_in_gate_;
+  bool close_sessions_ = false;
 };
 
 }  // namespace kilvo::dev

@@ -1,8 +1,12 @@
 #pragma once
 // A private folder for a fuzz target's process, removed when the process
-// ends, and the checks the file targets make on it.
+// ends, and the checks the file targets make on it. It lives in memory where
+// the system offers a memory file system: the targets write and flush whole
+// files for every input, which on a disk would make a run of thousands of
+// inputs take minutes.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +20,7 @@ namespace fuzz {
 class ScratchFolder {
  public:
   explicit ScratchFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern = (parent() / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) __builtin_trap();
     path_ = pattern;
   }
@@ -47,6 +51,13 @@ class ScratchFolder {
   }
 
  private:
+  static std::filesystem::path parent() {
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code error;
+    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+    return std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path path_;
 };
 

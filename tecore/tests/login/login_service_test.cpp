@@ -7,10 +7,13 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/thread/condition_variable.hpp>
+#include <fstream>
 #include <sstream>
 
 #include "tecore/services/mock_login_service.h"
 #include "tecore/session/action_payloads.h"
+#include "devservice/testing/temp_dir.h"
+#include "tecore/transport/last_failure.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/util/clock.h"
 #include "tecore/zrp/commands.h"
@@ -50,6 +53,7 @@ class ProbeLoginService : public LoginService {
  public:
   using LoginService::LoginService;
   void join() { worker.join(); }
+  bool join_within(boost::chrono::milliseconds limit) { return worker.try_join_for(limit); }
 };
 
 Mdl::User user_of(std::u16string account, std::u16string password) {
@@ -157,16 +161,44 @@ TEST_F(LoginServiceTest, NetworkDownMakesThreeAttemptsOneSecondApart) {
   EXPECT_EQ(cancelled_, 0);
 }
 
-TEST_F(LoginServiceTest, CertificateForAnotherHostFailsTheSignIn) {
+// A sign-in that no retry can mend fails at once with its cause: a
+// certificate that does not verify, a trusted roots file that is missing or
+// holds no certificate. Nothing is sent to the service.
+TEST_F(LoginServiceTest, ACertificateOrRootsFileThatCannotWorkFailsAtOnceWithItsCause) {
   auto impostor = start_tls_service(pki_, &pki_.wrong_host());
   impostor->set_command_reply(Zrp::Cmd::LOGIN, login_reply(0));
-  Mdl::User user = user_of(u"13800138000", u"pw");
-  login_->loginAsync(user, true);
-  pass_waits(3);
-  login_->join();
-  EXPECT_EQ(delivered(), std::vector<int>{LOGIN_FAILED});
-  EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(0), SignalManager::LOGIN_NETWORK_ERROR);
-  EXPECT_FALSE(sessions_.is_logged_in());
+  const service_settings reaching_impostor = current_service_settings();
+  const kilvo::dev::testing::TempDir folder("kilvo-roots");
+  std::ofstream(folder.file("empty.pem")).flush();
+  const struct {
+    const char* name;
+    std::string ca_file;
+    EX_NET_CAUSE cause;
+  } cases[] = {
+      {"certificate for another host", reaching_impostor.ca_file, NET_CAUSE_CERT_WRONG_HOST},
+      {"roots file missing", folder.file("missing.pem"), NET_CAUSE_CA_FILE_UNREADABLE},
+      {"roots file empty", folder.file("empty.pem"), NET_CAUSE_CA_FILE_EMPTY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    raised_.clear();
+    values_.clear();
+    service_settings settings = reaching_impostor;
+    settings.ca_file = c.ca_file;
+    set_service_settings(settings);
+    const size_t waits_before = clock_.requested().size();
+    Mdl::User user = user_of(u"13800138000", u"pw");
+    login_->loginAsync(user, true);
+    // Whatever waits the sign-in asks for run out at once, so that a retry
+    // shows as a recorded wait rather than a test that hangs.
+    while (!login_->join_within(boost::chrono::milliseconds(10)))
+      if (clock_.waiting() > 0) clock_.advance(1s);
+    EXPECT_EQ(clock_.requested().size(), waits_before) << "no attempt after the first";
+    EXPECT_EQ(delivered(), std::vector<int>{LOGIN_FAILED});
+    EXPECT_EQ(payload<SignalManager::LOGIN_FAILURE_REASON>(0), SignalManager::LOGIN_NETWORK_ERROR);
+    EXPECT_EQ(last_failure_cause(), c.cause);
+    EXPECT_FALSE(sessions_.is_logged_in());
+  }
   EXPECT_EQ(impostor->request_count(), 0u);  // nothing was sent over the refused handshake
 }
 
@@ -395,6 +427,7 @@ TEST_F(LoginServiceTest, MockSignInSendsNothing) {
   struct ProbeMock : MockLoginService {
     using MockLoginService::MockLoginService;
     void join() { worker.join(); }
+  bool join_within(boost::chrono::milliseconds limit) { return worker.try_join_for(limit); }
   };
   auto mock = boost::make_shared<ProbeMock>(sessions_, signals_);
   Mdl::User user = user_of(u"13800138000", u"pw");

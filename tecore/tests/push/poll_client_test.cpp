@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <memory>
 #include <optional>
 
 #include "push_fixture.h"
-#include "tecore/session/session_manager.h"
 #include "tecore/push/zrp_poll_client.h"
+#include "tecore/session/session_manager.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/replies.h"
 #include "transport/name_lookup.h"
@@ -387,13 +388,52 @@ TEST_F(StalledPollTest, AHangingLookupTimesOutOnTheDrivenClock) {
   HangingLookup lookup;
   client().start_polling();
   ASSERT_TRUE(eventually([&] { return lookup.started() == 1; }));
-  ASSERT_TRUE(manual_.await_waiters(1));  // the step limit of the lookup
-  manual_.advance(310s);
+  ASSERT_TRUE(manual_.await_waiters(1));  // the connect limit, which covers the lookup
+  manual_.advance(TeCore::current_service_settings().connect_timeout);
   // The lookup is left behind; the poll thread waits its second after the failure.
   ASSERT_TRUE(eventually([&] { return manual_.waiting() == 1 && manual_.requested().back() == 1s; }));
   manual_.advance(1s);
   ASSERT_TRUE(eventually([&] { return client().failures() == 1; }));
   client().stop_polling();
+}
+
+// A path that swallows every connection request (here a listener whose
+// accept queue is full, so the system drops further requests): each connect
+// fails at the 15-second connect limit rather than after the system's retries
+// (over two minutes), and failures that go on for half a minute end the
+// channel with CONNECTION_LOST, fewer than ten of them: the user hears of the
+// dead path well within two minutes.
+TEST_F(StalledPollTest, ADeadPathFailsEachConnectAtItsLimitAndIsReportedSoon) {
+  namespace asio = boost::asio;
+  asio::io_context context;
+  asio::ip::tcp::acceptor full(context, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  full.listen(0);
+  std::vector<asio::ip::tcp::socket> fillers;
+  for (int i = 0; i < 4; ++i) {
+    fillers.emplace_back(context);
+    fillers.back().async_connect(full.local_endpoint(), [](const boost::system::error_code&) {});
+  }
+  TeCore::service_settings settings = TeCore::current_service_settings();
+  settings.host = "127.0.0.1";
+  settings.zrp_port = std::to_string(full.local_endpoint().port());
+  settings.connect_timeout = 15s;
+  TeCore::set_service_settings(settings);
+
+  const Clock::time_point start = manual_.now();
+  client().start_polling();
+  // Time passes a second at a time whenever the channel waits on the clock.
+  ASSERT_TRUE(eventually([&] {
+    if (log_.count(TeCore::Svc::CONNECTION_LOST) > 0) return true;
+    if (manual_.waiting() > 0 && manual_.now() - start < 400s) manual_.advance(1s);
+    return false;
+  })) << "waited for CONNECTION_LOST; the clock reached "
+      << std::chrono::duration_cast<std::chrono::seconds>(manual_.now() - start).count() << " s";
+  // Three connects of 15 s, each followed by 2 s of waits: the third failure
+  // comes over 30 s after the first.
+  EXPECT_GE(manual_.now() - start, 45s);
+  EXPECT_LE(manual_.now() - start, 60s);
+  EXPECT_EQ(session_.bind_state(), session_manager::BIND_OFFLINE);
+  EXPECT_EQ(log_.count(TeCore::Svc::CONNECTION_LOST), 1u);
 }
 
 }  // namespace

@@ -11,12 +11,13 @@
 #include <boost/asio/io_context.hpp>
 #include <filesystem>
 
+#include "../transport/socket_options.h"
 #include "devservice/service.h"
 #include "devservice/session_road.h"
 #include "fault_proxy.h"
 #include "push_fixture.h"
-#include "tecore/session/session_manager.h"
 #include "tecore/push/zrp_poll_client.h"
+#include "tecore/session/session_manager.h"
 #include "tecore/zrp/replies.h"
 
 namespace {
@@ -29,33 +30,6 @@ constexpr char16_t kAccount[] = u"13800000001";
 constexpr char kSession[] = "0123456789abcdef0123456789abcdef";
 // The channel's pause before each poll and its wait after a failure.
 constexpr std::chrono::milliseconds kPause = 1s;
-
-struct keep_alive_options {
-  int enabled = -1, idle = -1, interval = -1, probes = -1;
-};
-
-// The options of this process's socket connected to `port` on loopback.
-std::optional<keep_alive_options> socket_to(std::uint16_t port) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    const int fd = std::stoi(entry.path().filename().string());
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
-        ntohs(peer.sin_port) != port)
-      continue;
-    keep_alive_options options;
-    const auto get = [fd](int level, int name, int& value) {
-      socklen_t length = sizeof value;
-      getsockopt(fd, level, name, &value, &length);
-    };
-    get(SOL_SOCKET, SO_KEEPALIVE, options.enabled);
-    get(IPPROTO_TCP, TCP_KEEPIDLE, options.idle);
-    get(IPPROTO_TCP, TCP_KEEPINTVL, options.interval);
-    get(IPPROTO_TCP, TCP_KEEPCNT, options.probes);
-    return options;
-  }
-  return std::nullopt;
-}
 
 class PollFaultTest : public ::testing::Test {
  protected:
@@ -135,6 +109,9 @@ TEST_F(PollFaultTest, ASpoiledReplyOnAnOpenConnectionIsNoticedWithinAMinuteAndNo
     TeCore::service_settings settings;
     settings.host = "127.0.0.1";
     settings.zrp_port = std::to_string(proxy.port());
+    // A connect limit unlike the limits run out below, so that running them
+    // out never ends a pause early.
+    settings.connect_timeout = 200s;
     TeCore::set_service_settings(settings);
     TeCore::set_proxy_source({});
     {
@@ -151,13 +128,15 @@ TEST_F(PollFaultTest, ASpoiledReplyOnAnOpenConnectionIsNoticedWithinAMinuteAndNo
     const std::size_t pause = pauses();
     client.start_polling();
     ASSERT_TRUE(service_->wait_for_requests(polls + 1, 60s)) << "waited for the first poll";
-    // While the poll is held: a peer that has gone is found by keep-alive
-    // probes within a minute.
-    const std::optional<keep_alive_options> options = socket_to(proxy.port());
+    // While the poll is held a peer that has gone is found by keep-alive
+    // probes, and a poll sent into a dead path by its data never being
+    // acknowledged: either within a minute.
+    const std::optional<transport_test::dead_path_options> options = transport_test::socket_to(proxy.port());
     ASSERT_TRUE(options) << "no socket to the proxy";
-    EXPECT_EQ(options->enabled, 1);
-    EXPECT_GT(options->idle, 0);
-    EXPECT_LE(options->idle + options->interval * options->probes, 60);
+    EXPECT_TRUE(transport_test::notices_dead_path_within(*options, 60))
+        << "keep-alive " << options->keep_alive << ", idle " << options->idle << " s, every "
+        << options->interval << " s, " << options->probes << " probes, unacknowledged data "
+        << options->unacknowledged_ms << " ms";
     road_->phone(kAccount).receive_sms(u"10086", u"hello");
     ASSERT_TRUE(eventually([&] { return proxy.spoiled(); })) << "waited for the spoiled reply";
 

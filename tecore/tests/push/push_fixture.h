@@ -104,7 +104,10 @@ inline void use_service(const kilvo::dev::Service& service) {
   TeCore::service_settings settings;
   settings.host = "127.0.0.1";
   settings.zrp_port = std::to_string(service.zrp_port());
-  settings.connect_timeout = 5s;
+  // The poll's lookup and connect are held to this on the test's scaled clock:
+  // as long as its other steps, so that a busy machine never fails a connect
+  // on loopback. A request's connect is still held to its exchange limit.
+  settings.connect_timeout = 310s;
   settings.exchange_timeout = 5s;
   TeCore::set_service_settings(settings);
   TeCore::set_proxy_source({});

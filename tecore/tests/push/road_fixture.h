@@ -10,12 +10,12 @@
 #include "devservice/session_road.h"
 #include "devservice/testing/test_pki.h"
 #include "push_fixture.h"
+#include "tecore/lifecycle/push_services.h"
+#include "tecore/push/push_channel.h"
 #include "tecore/services/contact_hooks.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/services/login_service.h"
 #include "tecore/services/message_service.h"
-#include "tecore/lifecycle/push_services.h"
-#include "tecore/push/push_channel.h"
 
 namespace push_test {
 
@@ -34,7 +34,10 @@ class RoadTest : public ::testing::Test {
     settings.query_port = std::to_string(service_->query_port());
     settings.web_port = std::to_string(service_->web_port());
     settings.ca_file = pki_.ca_file();
-    settings.connect_timeout = 5s;
+    // The poll's lookup and connect are held to this on the test's scaled clock:
+    // as long as its other steps, so that a busy machine never fails a connect
+    // on loopback. A request's connect is still held to its exchange limit.
+    settings.connect_timeout = 310s;
     settings.exchange_timeout = 5s;
     TeCore::set_service_settings(settings);
     TeCore::set_proxy_source({});

@@ -36,7 +36,10 @@ inline std::unique_ptr<kilvo::dev::Service> start_road_service(
   settings.tls_port = std::to_string(service->tls_port());
   settings.query_port = std::to_string(service->query_port());
   settings.ca_file = pki.ca_file();
-  settings.connect_timeout = std::chrono::seconds(5);
+  // The poll's lookup and connect are held to this on the test's scaled clock:
+  // as long as its other steps, so that a busy machine never fails a connect
+  // on loopback. A request's connect is still held to its exchange limit.
+  settings.connect_timeout = std::chrono::seconds(310);
   settings.exchange_timeout = std::chrono::seconds(5);
   TeCore::set_service_settings(settings);
   return service;

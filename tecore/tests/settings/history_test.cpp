@@ -34,6 +34,19 @@ TEST_F(HistoryTest, RecentUsersStopAtTheFirstEmptyName) {
   EXPECT_EQ(history(home_.data_folder()).get_recent_users(), (Users{u"newest", u"newer"}));
 }
 
+// A name read from the file is stored again as the same name: the history
+// trims what the file's reader trims, and nothing else (a vertical tab is
+// part of the name).
+TEST_F(HistoryTest, ARecentUserReadFromTheFileIsStoredAgainUnchanged) {
+  std::ofstream(global_file()) << "[Recent User]\nbob\v=\n";
+  {
+    history recent(home_.data_folder());
+    ASSERT_EQ(recent.get_recent_users(), Users{u"bob\v"});
+    recent.set_recent_user(recent.get_recent_users().front());
+  }
+  EXPECT_EQ(history(home_.data_folder()).get_recent_users(), Users{u"bob\v"});
+}
+
 TEST_F(HistoryTest, MainRect) {
   long left = 9, top = 9, right = 9, bottom = 9;
   EXPECT_FALSE(history(home_.data_folder()).get_main_rect(left, top, right, bottom));

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "devservice/service.h"
+#include "socket_options.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/zrp/msg.h"
@@ -208,6 +210,27 @@ TEST_F(PlainExchange, SilentServerFailsWithinTheLimit) {
   // The exchange limit is 500 ms, far below the fixture's 30 s; allow a slow
   // machine plenty of room.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// While a request waits for its reply, a peer that has gone is found by
+// keep-alive probes, and a request sent into a dead path by its data never
+// being acknowledged: either within a minute, not after the system's 15.
+TEST_F(PlainExchange, AConnectionNoticesADeadPathWithinAMinute) {
+  auto gate = std::make_shared<kilvo::dev::ReplyGate>();
+  Reply held = Reply::octets("late");
+  held.gate = gate;
+  service.set_path_reply("/page.php", held);
+  std::thread request([this] { failure_code(request_endpoint("localhost", query_port(), "/page.php")); });
+  ASSERT_TRUE(gate->wait_for_arrivals(1, 60s)) << "waited for the request to reach the service";
+  const std::optional<transport_test::dead_path_options> options =
+      transport_test::socket_to(service.query_port());
+  gate->open();
+  request.join();
+  ASSERT_TRUE(options) << "no socket to the service";
+  EXPECT_TRUE(transport_test::notices_dead_path_within(*options, 60))
+      << "keep-alive " << options->keep_alive << ", idle " << options->idle << " s, every "
+      << options->interval << " s, " << options->probes << " probes, unacknowledged data "
+      << options->unacknowledged_ms << " ms";
 }
 
 TEST_F(PlainExchange, ConnectingHasItsOwnLimit) {

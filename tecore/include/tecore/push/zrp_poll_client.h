@@ -8,7 +8,9 @@
 // driven by the client's own poll thread: resolve, connect, write, read the
 // head, read the body, handle, pause, next poll. Each step has a time limit
 // and every pause is a wait on the core clock. After ten failed polls in a
-// row the channel gives up with CONNECTION_LOST and goes offline.
+// row, or failed polls in a row for 30 seconds (a dead path fails slowly: each
+// connect waits out its limit), the channel gives up with CONNECTION_LOST and
+// goes offline.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -27,14 +29,19 @@
 
 // The limits and pauses of the channel.
 struct poll_timing {
-  std::chrono::milliseconds step_limit{310000};  // each resolve, connect, write, and the wait for a reply
+  // Each write, and the wait for a reply. The lookup and the connect are held
+  // to the shorter connect limit of the service settings.
+  std::chrono::milliseconds step_limit{310000};
   // Silence allowed inside a reply once its first bytes came: the service
   // holds a poll, never a reply it has begun.
   std::chrono::milliseconds stall_limit{30000};
   std::chrono::milliseconds pause{1000};         // before every new poll
   std::chrono::milliseconds failure_wait{1000};  // after a failure, before the pause
   unsigned max_failures = 10;                    // failures in a row that end the channel
-  std::size_t max_body = 1 << 20;                // a longer pushed body fails the poll unread
+  // Failures in a row that have lasted this long end the channel however few
+  // they are, so that a dead path is reported within two minutes.
+  std::chrono::milliseconds give_up_after{30000};
+  std::size_t max_body = 1 << 20;  // a longer pushed body fails the poll unread
 };
 
 class zrp_poll_client {

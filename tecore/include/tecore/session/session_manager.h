@@ -119,6 +119,11 @@ class session_manager : public Zrp::SessionSource {
   // NETWORK_OFFLINE blocks the calling thread for the back-off wait and then
   // tries a restore.
   void net_status_changed(NETWORK_STATE state);
+  // The service closed the session on its own. True when it is to be signed
+  // in again, with the back-off set for that; false when the sessions it
+  // opens keep being closed soon after their sign-in, so that signing in
+  // again is futile: the session is then over.
+  bool session_closed_by_service();
   // Ends a pending reconnect wait at once, which then tries the restore.
   void cancel_timer();
   // Seconds of the wait armed for the current offline period; 1 before any.
@@ -161,6 +166,8 @@ class session_manager : public Zrp::SessionSource {
   Mdl::mobile_status mobile_status_;
   unsigned trans_counter_ = 0;
   unsigned ack_trans_id_ = 0;
+  Util::Clock::time_point signed_in_at_{};  // of the session held now
+  unsigned closed_soon_ = 0;                // sessions in a row the service closed soon after their sign-in
 
   mutable boost::mutex login_mutex_;
   LOGIN_STATE login_state_ = LOGGED_OUT;

@@ -36,7 +36,9 @@ void post_request_ssl(boost::asio::ssl::context& tls, const request_endpoint& en
 
 // A TLS client context that negotiates TLS 1.2 or later and verifies peers
 // against the trusted roots of the service settings (a configured file, else
-// the system's roots). Empty when it cannot be set up.
-std::unique_ptr<boost::asio::ssl::context> make_tls_client_context();
+// the system's roots). Empty when it cannot be set up; when that is because
+// the configured file cannot be read or holds no certificate, `cause` (when
+// given) says which.
+std::unique_ptr<boost::asio::ssl::context> make_tls_client_context(EX_NET_CAUSE* cause = nullptr);
 
 }  // namespace TeCore

@@ -23,6 +23,8 @@ enum EX_NET_CAUSE {
   NET_CAUSE_CERT_EXPIRED = 3,       // the certificate has expired or is not valid yet
   NET_CAUSE_PROXY_UNREACHABLE = 4,  // the configured proxy could not be reached
   NET_CAUSE_PROXY_REFUSED = 5,      // the proxy refused the credentials (HTTP 407)
+  NET_CAUSE_CA_FILE_UNREADABLE = 6, // the configured file of trusted roots is missing or cannot be read
+  NET_CAUSE_CA_FILE_EMPTY = 7,      // the configured file of trusted roots holds no certificate
 };
 
 // Base of the exported failures: an unsigned code. Its description text is
