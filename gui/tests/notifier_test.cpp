@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "base/app_events.h"
@@ -163,9 +164,9 @@ TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
   EXPECT_TRUE(visible("#phone-disconnected"));
   // Its "关闭" is painted as a button: framed and filled, not bare text.
   bench.page().view().layout().set_viewport({420, 640});
-  const auto close = bench.page().view().layout().box(bench.find("#phone-disconnected button[btnid=53]"),
-                                                      engine::layout::BoxArea::border,
-                                                      engine::layout::Origin::root);
+  const auto close =
+      bench.page().view().layout().box(bench.find("#phone-disconnected button[btnid=53]"),
+                                       engine::layout::BoxArea::border, engine::layout::Origin::root);
   ASSERT_TRUE(close);
   const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
   painted_image image(png);
@@ -177,6 +178,49 @@ TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
 
   bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
   ASSERT_TRUE(pump_until([&] { return line().empty(); }));
+}
+
+// On the whole main page, lists and tabs included, the help panel is painted
+// over them, frame and button whole, and goes when the phone is back.
+TEST(NotifierHelpPanel, ShowsWholeOverThePageAndGoesWhenThePhoneIsBack) {
+  GuiBench bench;
+  bench.core().open_session();  // the lists load, and their lines pass
+  ASSERT_TRUE(bench.load_page(PAGE_MAIN));
+  const auto pump_until = [&bench](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bench.pump(); !done(); bench.pump()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  };
+  bench.signals().signal_session_changed(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_OFFLINE);
+  ASSERT_TRUE(pump_until([&] { return bench.exists("#notifier a[linkid=71]"); })) << bench.text("#notifier");
+  bench.click("#notifier a[linkid=71]");
+  auto& layout = bench.page().view().layout();
+  layout.set_viewport({420, 640});
+  const auto root = engine::layout::Origin::root;
+  const auto panel = layout.box(bench.find("#phone-disconnected"), engine::layout::BoxArea::border, root);
+  const auto close =
+      layout.box(bench.find("#phone-disconnected button[btnid=53]"), engine::layout::BoxArea::border, root);
+  const auto tabs = layout.box(bench.find(".tab-strip"), engine::layout::BoxArea::border, root);
+  ASSERT_TRUE(panel && close && tabs);
+  EXPECT_GT(panel->y + panel->height, tabs->y) << "the panel reaches over the tabs";
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  keep_png(bench.page().view(), "phone_help_panel", 420, 640);
+  painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  // Its left frame line runs unbroken from top to bottom: nothing of the
+  // page is painted over it.
+  for (int y = panel->y + 1; y < panel->y + panel->height - 1; ++y)
+    ASSERT_TRUE(image.shows(panel->x, y, 0x9fb3cc))
+        << "row " << y << ": " << std::hex << image.rgb(panel->x, y);
+  EXPECT_TRUE(image.shows(close->x + 3, close->y + close->height / 2, 0x3a7bd5))
+      << std::hex << image.rgb(close->x + 3, close->y + close->height / 2);
+
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  EXPECT_TRUE(pump_until(
+      [&] { return bench.page().style(bench.find("#phone-disconnected"), "visibility") != "visible"; }));
 }
 
 // A load of the list or a spam notice passes over the phone-offline line:
@@ -196,7 +240,8 @@ TEST_F(Notifier, ThePhoneOfflineLineComesBackAfterALineThatPassed) {
   EXPECT_EQ(line(), offline);
 
   bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
-  ASSERT_TRUE(pump_until([&] { return line().empty(); })) << "waited for the bar to hide when the phone came back";
+  ASSERT_TRUE(pump_until([&] { return line().empty(); }))
+      << "waited for the bar to hide when the phone came back";
   send(EV_NOTIFY, NOTIFY_LOADING);
   send(EV_NOTIFY_HIDE);
   EXPECT_EQ(line(), "");
