@@ -75,9 +75,17 @@ class MainViewTest : public signin_fixture {
       message.read = true;
       account.messages.put(std::move(message));
     }
-    account.address_book.put_contact({0, u"Li", u"Lei", u"Li Lei", u"li lei",
-                                      {{0, model::kFieldTelephone, {6}, u"",
-                                        u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + count - 1))}}});
+    account.address_book.put_contact(
+        {0,
+         u"Li",
+         u"Lei",
+         u"Li Lei",
+         u"li lei",
+         {{0,
+           model::kFieldTelephone,
+           {6},
+           u"",
+           u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + count - 1))}}});
     bench.core().model().put_account(std::move(account));
   }
   engine::layout::Rect box_of(const engine::dom::Element& element) {
@@ -87,7 +95,8 @@ class MainViewTest : public signin_fixture {
   void click_at(engine::layout::Point at) {
     using namespace engine::events;
     for (MouseCommand command : {kMouseMove, kMouseDown, kMouseUp})
-      engine::testing::mouse_at(page(), command, at.x, at.y, command == kMouseMove ? 0u : unsigned{kMainButton});
+      engine::testing::mouse_at(page(), command, at.x, at.y,
+                                command == kMouseMove ? 0u : unsigned{kMainButton});
     bench.pump();
     settle_message_list();
   }
@@ -267,6 +276,19 @@ TEST_F(MainViewTest, CompactModeIsPostedOnceAndNeverOnTheMainPage) {
   windows.resize(frame, {350, 700});
   bench.pump();
   EXPECT_EQ(logo.seen.back(), "316 0");
+  // The frame's height counts, the title bar included: a client area of 660
+  // under a 30-pixel title bar is a frame of 690, not compact.
+  windows.set_frame_extra({0, 30});
+  windows.resize(frame, {350, 660});
+  bench.pump();
+  EXPECT_EQ(logo.seen.back(), "316 0");
+  EXPECT_FALSE(view->compact_mode());
+  windows.resize(frame, {350, 640});
+  bench.pump();
+  EXPECT_TRUE(view->compact_mode());
+  windows.set_frame_extra({0, 0});
+  windows.resize(frame, {350, 700});
+  bench.pump();
   page().detach_handler(find(".collapsible"), &logo);
   sign_in(true, true);
   windows.resize(frame, {350, 600});
@@ -344,7 +366,8 @@ TEST_F(MainViewTest, ConversationsSharingAKeyButNotAThreadKeepTheirWindows) {
   view->open_thread_window(first, ShowState::normal);
   thread_window* first_window = view->conversations().find(first)->window.get();
   engine::page::PageView& first_page = *windows.page(first_window->window());
-  const engine::dom::Element box = engine::css::select_first(first_page.root(), "#message-input-panel > plaintext");
+  const engine::dom::Element box =
+      engine::css::select_first(first_page.root(), "#message-input-panel > plaintext");
   engine::controls::set_value(box, std::string("还没发的草稿"));
   view->open_thread_window(second, ShowState::normal);
   bench.pump();
