@@ -11,12 +11,17 @@ namespace kilvo::dev {
 namespace {
 
 constexpr std::string_view kCommands =
-    "push-sms [--spam] NUMBER TEXT...  an SMS from NUMBER arrives on the phone (--spam: one it classes as spam)\n"
-    "offline                           the phone's client stops (the program shows the phone offline)\n"
+    "push-sms [--spam] NUMBER TEXT...  an SMS from NUMBER arrives on the phone (--spam: one it classes as "
+    "spam)\n"
+    "offline                           the phone's client stops and reports nothing (the program shows the "
+    "phone\n"
+    "                                  offline) until online\n"
     "online                            the phone's client runs again\n"
-    "status BATTERY SIGNAL             battery 0..100 (above 100: charging) and signal 0..100, kept from now on\n"
+    "status BATTERY SIGNAL             battery 0..100 (above 100: charging) and signal 0..100, kept from now "
+    "on\n"
     "refuse-sends on|off               the service refuses every send (result 1) until turned off\n"
-    "hold-sends                        sends stay undelivered (sending) until release-sends\n"
+    "hold-sends                        sends are accepted but stay undelivered (no delivered mark) until\n"
+    "                                  release-sends\n"
     "release-sends                     delivers the held sends now\n"
     "fail-sends N                      the next N deliveries come back as failed\n"
     "sync messages|contacts DONE LEFT  the phone reports its synchronisation progress\n"
@@ -69,14 +74,17 @@ std::string PhoneControl::run(const std::vector<std::string>& command) {
   }
   if (name == "hold-sends" || name == "release-sends" || name == "fail-sends") return deliveries(command);
   if (name == "status" || name == "sync") return phone_state(command);
-  if ((name == "hold-sign-ins" || name == "release-sign-ins") && command.size() == 1) return sign_ins(command);
-  return error("unknown command or wrong arguments: " + joined(command, 0) + " (see kilvo-devservice --help)");
+  if ((name == "hold-sign-ins" || name == "release-sign-ins") && command.size() == 1)
+    return sign_ins(command);
+  return error("unknown command or wrong arguments: " + joined(command, 0) +
+               " (see kilvo-devservice --help)");
 }
 
 std::string PhoneControl::push_sms(const std::vector<std::string>& command) {
   const bool spam = command.size() > 1 && command[1] == "--spam";
   const std::size_t first = spam ? 2 : 1;
-  if (command.size() < first + 2 || command[first].empty()) return error("usage: push-sms [--spam] NUMBER TEXT...");
+  if (command.size() < first + 2 || command[first].empty())
+    return error("usage: push-sms [--spam] NUMBER TEXT...");
   const std::u16string from = model::utf8_to_utf16(command[first]);
   const std::u16string text = model::utf8_to_utf16(joined(command, first + 1));
   const std::uint32_t id = spam ? phone_.receive_spam_sms(from, text) : phone_.receive_sms(from, text);
