@@ -37,8 +37,9 @@ class settings_ctrl : public engine::events::ElementHandler {
   void update_fields();
   // The text of `key` under the proxy's fields.
   void show_proxy_error(std::u16string_view key);
-  // The text of `key` in the collapsed line `id`, shown.
-  void show_line(const char* id, std::u16string_view key);
+  void show_proxy_error_text(std::u16string_view text);
+  // `text` in the collapsed line `id`, shown.
+  void show_line(const char* id, std::u16string_view text);
 
   engine::dom::Element element_;
   boost::signals2::scoped_connection session_;

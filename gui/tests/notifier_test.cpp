@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "base/app_events.h"
 #include "engine/controls/controls.h"
@@ -51,16 +50,7 @@ class Notifier : public ::testing::Test {
     bench.pump();
   }
   // Signals raised on a worker arrive through the loop.
-  bool pump_until(const std::function<bool()>& done) {
-    // A deadline a machine with every core busy meets.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+  bool pump_until(const std::function<bool()>& done) { return bench.pump_until(done); }
   // The painted share of an indicator's bar (the white fill over its blue track), in percent.
   int painted_level(std::string_view name) {
     auto input = bench.find(std::string("#dashboard input[name=") + std::string(name) + "]");
@@ -186,16 +176,9 @@ TEST(NotifierHelpPanel, ShowsWholeOverThePageAndGoesWhenThePhoneIsBack) {
   GuiBench bench;
   bench.core().open_session();  // the lists load, and their lines pass
   ASSERT_TRUE(bench.load_page(PAGE_MAIN));
-  const auto pump_until = [&bench](const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (bench.pump(); !done(); bench.pump()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  };
   bench.signals().signal_session_changed(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_OFFLINE);
-  ASSERT_TRUE(pump_until([&] { return bench.exists("#notifier a[linkid=71]"); })) << bench.text("#notifier");
+  ASSERT_TRUE(bench.pump_until([&] { return bench.exists("#notifier a[linkid=71]"); }))
+      << bench.text("#notifier");
   bench.click("#notifier a[linkid=71]");
   auto& layout = bench.page().view().layout();
   layout.set_viewport({420, 640});
@@ -219,7 +202,7 @@ TEST(NotifierHelpPanel, ShowsWholeOverThePageAndGoesWhenThePhoneIsBack) {
       << std::hex << image.rgb(close->x + 3, close->y + close->height / 2);
 
   bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
-  EXPECT_TRUE(pump_until(
+  EXPECT_TRUE(bench.pump_until(
       [&] { return bench.page().style(bench.find("#phone-disconnected"), "visibility") != "visible"; }));
 }
 
