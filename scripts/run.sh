@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KILVO_RUN_BUILD_DIR:-$root/build-run}
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it on a desktop or under xvfb-run" >&2
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it on a desktop or under bash scripts/with-xvfb.sh bash scripts/run.sh" >&2
   exit 2
 fi
 

@@ -88,10 +88,17 @@ void DemoPhone::run() {
   auto next_message = spam_first ? now + *options_.first_spam_after
                                  : now + between(options_.message_gap_min, options_.message_gap_max);
   for (;;) {
-    Clock::time_point wake = std::min({next_status, next_message, now + options_.tick});
-    for (const Due& due : due_) wake = std::min(wake, due.when);
+    Clock::time_point wake = now + options_.tick;
+    if (!phone_.stopped()) {
+      wake = std::min({wake, next_status, next_message});
+      for (const Due& due : due_) wake = std::min(wake, due.when);
+    }
     if (!sleep_until(wake)) return;
     now = Clock::now();
+    look_at_account(now);
+    // A stopped client reports nothing: any report would tell the program
+    // the phone is back. What falls due meanwhile waits for the restart.
+    if (phone_.stopped()) continue;
     if (now >= next_status) {
       report_status();
       next_status = now + options_.status_period;
@@ -104,7 +111,6 @@ void DemoPhone::run() {
       spam_first = false;
       next_message = now + between(options_.message_gap_min, options_.message_gap_max);
     }
-    look_at_account(now);
     // Oldest first, so that reports of one kind keep their order.
     std::stable_sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.when < b.when; });
     while (!due_.empty() && due_.front().when <= now) {

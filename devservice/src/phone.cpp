@@ -167,6 +167,11 @@ void Phone::go_online() {
   mailbox_.push(kBindStatus, BodyWriter().number(kStatusOnline, 1).bytes());
 }
 
+bool Phone::stopped() const {
+  std::lock_guard lock(mutex_);
+  return !online_;
+}
+
 bool Phone::online() const {
   {
     std::lock_guard lock(mutex_);

@@ -81,6 +81,9 @@ std::string register_page(const std::string& phone, const std::string& password)
   .panel { margin: 8px 0; padding: 8px; border: 1px solid #dde6f0; }
   #mobile-timeout { color: #c0392b; }
   button { margin-right: 8px; }
+  #retry, #finish { padding: 3px 16px; border: 1px solid #2466b0; border-radius: 3px; background-color: #2f7fd8;
+                    color: white; cursor: pointer; }
+  #retry:disabled, #finish:disabled { border-color: #b5c2d3; background-color: #dde4ee; color: #8a96a6; }
 </style>
 </head>
 <body>
@@ -114,6 +117,8 @@ const char* const kResetPasswordPage = R"(<!DOCTYPE html>
   body { font-family: sans-serif; font-size: 10pt; padding: 16px 24px; color: #333; }
   h1 { font-size: 14pt; margin: 0 0 12px 0; }
   input { width: 180px; }
+  #send { padding: 3px 16px; border: 1px solid #2466b0; border-radius: 3px; background-color: #2f7fd8;
+          color: white; cursor: pointer; }
 </style>
 </head>
 <body>

@@ -47,7 +47,8 @@ class DevServiceControl : public ::testing::Test {
   void listen(DemoPhone* demo) {
     control_ = std::make_shared<PhoneControl>(road_->phone(kAccount), demo);
     listener_ = std::make_unique<ControlListener>(
-        "127.0.0.1", 0, [control = control_](const std::vector<std::string>& command) { return control->run(command); });
+        "127.0.0.1", 0,
+        [control = control_](const std::vector<std::string>& command) { return control->run(command); });
   }
   std::string ctl(const std::vector<std::string>& command) {
     return send_control_command("127.0.0.1", listener_->port(), command);
@@ -79,7 +80,8 @@ TEST_F(DevServiceControl, DrivesThePhoneAndTheAccount) {
   EXPECT_EQ(ctl({"push-sms", "--spam", "95000888", "中奖了"}).rfind("ok ", 0), 0u);
   std::vector<std::pair<std::u16string, bool>> received;
   const model::Account stored = account();
-  for (const auto& [id, message] : stored.messages.messages()) received.emplace_back(message.body, message.spam);
+  for (const auto& [id, message] : stored.messages.messages())
+    received.emplace_back(message.body, message.spam);
   EXPECT_EQ(received, (std::vector<std::pair<std::u16string, bool>>{{u"see you", false}, {u"中奖了", true}}));
 
   EXPECT_EQ(ctl({"offline"}), "ok");
@@ -91,16 +93,25 @@ TEST_F(DevServiceControl, DrivesThePhoneAndTheAccount) {
   EXPECT_EQ(ctl({"refuse-sends", "off"}), "ok");
   EXPECT_EQ(account().send_result, 4);
   const std::size_t before = phone.pending();
-  for (const std::vector<std::string>& pushing : std::vector<std::vector<std::string>>{
-           {"status", "120", "60"}, {"sync", "messages", "3", "7"}, {"sync", "contacts", "10", "0"},
-           {"signed-in-elsewhere"}})
+  for (const std::vector<std::string>& pushing :
+       std::vector<std::vector<std::string>>{{"status", "120", "60"},
+                                             {"sync", "messages", "3", "7"},
+                                             {"sync", "contacts", "10", "0"},
+                                             {"signed-in-elsewhere"}})
     EXPECT_EQ(ctl(pushing), "ok") << pushing[0];
   EXPECT_EQ(phone.pending(), before + 4);
 
   // Wrong commands are refused with the reason and change nothing.
-  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
-           {}, {"reboot"}, {"push-sms", "10086"}, {"status", "80"}, {"status", "x", "1"}, {"sync", "calls", "1", "2"},
-           {"refuse-sends", "maybe"}, {"hold-sends"}, {"fail-sends", "2"}})
+  for (const std::vector<std::string>& wrong :
+       std::vector<std::vector<std::string>>{{},
+                                             {"reboot"},
+                                             {"push-sms", "10086"},
+                                             {"status", "80"},
+                                             {"status", "x", "1"},
+                                             {"sync", "calls", "1", "2"},
+                                             {"refuse-sends", "maybe"},
+                                             {"hold-sends"},
+                                             {"fail-sends", "2"}})
     EXPECT_EQ(ctl(wrong).rfind("error: ", 0), 0u) << (wrong.empty() ? "" : wrong[0]);
   EXPECT_EQ(phone.pending(), before + 4);
   EXPECT_EQ(account().messages.messages().size(), 2u);
@@ -127,7 +138,8 @@ TEST_F(DevServiceControl, HeldSendsWaitForTheReleaseAndFailWhenAsked) {
       ASSERT_EQ(ctl({"fail-sends", "1"}), "ok");
     }
     const std::int32_t id = store_send();
-    ASSERT_TRUE(eventually([&] { return demo.held_sends() == 1; })) << "waited for the phone to hold the send";
+    ASSERT_TRUE(eventually([&] { return demo.held_sends() == 1; }))
+        << "waited for the phone to hold the send";
     EXPECT_EQ(status_of(id), 0);
     EXPECT_EQ(ctl({"release-sends"}), "ok 1");
     ASSERT_TRUE(eventually([&] { return status_of(id) != 0; })) << "waited for the released send's delivery";
@@ -137,6 +149,35 @@ TEST_F(DevServiceControl, HeldSendsWaitForTheReleaseAndFailWhenAsked) {
   const std::int32_t id = store_send();
   ASSERT_TRUE(eventually([&] { return status_of(id) != 0; })) << "waited for an unheld send's delivery";
   EXPECT_EQ(status_of(id), 1);
+}
+
+// The demo phone's own reports (status, messages, deliveries) would tell the
+// program the phone is back: while its client is stopped it makes none, and
+// "offline" holds until "online".
+TEST_F(DevServiceControl, OfflineHoldsAgainstTheDemoPhonesOwnReports) {
+  DemoPhoneOptions options;
+  options.status_period = 1ms;
+  options.message_gap_min = options.message_gap_max = 1ms;
+  options.send_delay_min = options.send_delay_max = 0ms;
+  options.tick = 5ms;
+  DemoPhone demo(*road_, *model_, kAccount, options);
+  listen(&demo);
+  Phone& phone = road_->phone(kAccount);
+  ASSERT_EQ(ctl({"offline"}), "ok");
+  const std::size_t offline = phone.pending();
+  const std::size_t messages = account().messages.messages().size();
+  // A send stored after "offline" and taken up by the phone shows that it
+  // looked at the account (and would have reported) since.
+  ASSERT_EQ(ctl({"hold-sends"}), "ok");
+  store_send();
+  ASSERT_TRUE(eventually([&] { return demo.held_sends() == 1; })) << "waited for the phone to see the send";
+  EXPECT_FALSE(phone.online());
+  EXPECT_EQ(phone.pending(), offline) << "the stopped phone pushed a report";
+  EXPECT_EQ(account().messages.messages().size(), messages + 1) << "only the send: nothing was received";
+
+  ASSERT_EQ(ctl({"online"}), "ok");
+  EXPECT_TRUE(eventually([&] { return phone.pending() > offline + 2; }))
+      << "waited for the reports to resume";
 }
 
 }  // namespace

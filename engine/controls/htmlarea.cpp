@@ -4,6 +4,7 @@
 
 #include "controls/control_util.h"
 #include "controls/edit_commands.h"
+#include "dom/tree_walk.h"
 #include "engine/controls/controls.h"
 #include "engine/dom/states.h"
 #include "engine/events/key_codes.h"
@@ -79,6 +80,21 @@ bool on_link(const dom::Element& self, const dom::Element& target) {
   return false;
 }
 
+// A page has one selection, as text anywhere does: a selection begun in one
+// area ends those of the others (a column of message bubbles, say).
+void end_other_selections(const dom::Element& self) {
+  page::PageView* view = page::page_of(self);
+  dom::Node* root = view ? view->root().node() : nullptr;
+  if (!root) return;
+  dom::for_each_node(*root, [&](dom::Node& node) {
+    auto* data = &node == self.node() ? nullptr : node.find_data<ControlData>();
+    auto* other = data ? dynamic_cast<HtmlAreaState*>(data->state.get()) : nullptr;
+    if (!other || !other->has_selection()) return;
+    other->anchor = other->focus;
+    repaint(dom::Element(node.shared_from_this()));
+  });
+}
+
 }  // namespace
 
 HtmlAreaBehavior::HtmlAreaBehavior(events::BehaviorRegistry& registry)
@@ -93,6 +109,7 @@ bool HtmlAreaBehavior::on_mouse(const dom::Element& self, events::MouseEvent& ev
     if (on_link(self, event.target)) return false;
     auto at = point_of(self, event);
     if (!at) return false;
+    end_other_selections(self);
     state->anchor = state->focus = *at;
     state->dragging = true;
     view->set_capture(self);
@@ -145,6 +162,7 @@ bool HtmlAreaBehavior::control_key(const dom::Element& self, unsigned key) {
   auto* state = state_of<HtmlAreaState>(self);
   if (!state) return false;
   if (key == events::kVkA) {
+    end_other_selections(self);
     state->anchor = {};
     state->focus = end_of(texts_of(self));
     repaint(self);

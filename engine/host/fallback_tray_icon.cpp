@@ -43,6 +43,11 @@ bool FallbackTrayIcon::shown() const {
   return (preferred_installed_ && preferred_.shown()) || (fallback_installed_ && fallback_.shown());
 }
 
+std::optional<layout::Rect> FallbackTrayIcon::screen_area() const {
+  if (preferred_installed_ && preferred_.shown()) return preferred_.screen_area();
+  return fallback_installed_ ? fallback_.screen_area() : std::nullopt;
+}
+
 void FallbackTrayIcon::set_icon(const std::string& image_url, const std::string& tooltip) {
   if (!installed_) return;
   image_url_ = image_url;

@@ -17,6 +17,7 @@ htmlarea { context-menu: selector(#cm-htmlarea); display: block; width: 300px }
 <input #edit><input #pass type=password><input #locked readonly value="fixed">
 <plaintext #text></plaintext>
 <htmlarea #bubble>你好 <b>world</b> again</htmlarea>
+<htmlarea #next>second bubble</htmlarea>
 <menu .context #cm-edit><li id=11>剪切</li><li id=12>复制</li><li id=13>粘贴</li><li id=14>全选</li></menu>
 <menu .context #cm-htmlarea><li id=12>复制</li><li id=14>全选</li><li id=9>转发</li></menu>
 </body></html>)";
@@ -122,6 +123,24 @@ TEST_F(EditMenus, HtmlAreaCopiesItsSelectionOrTheWholeText) {
   EXPECT_EQ(clipboard(), "你好 world again");
   page_.click(bubble);
   EXPECT_FALSE(controls::htmlarea_selection(bubble)) << "a click clears it";
+}
+
+// One selection on the page: selecting in one area ends the selection of
+// another, which is then painted without its highlight.
+TEST_F(EditMenus, ASelectionInOneHtmlAreaEndsTheOthers) {
+  dom::Element bubble = at("bubble"), next = at("next");
+  choose(bubble, "14");
+  ASSERT_TRUE(controls::htmlarea_selection(bubble));
+  layout::Rect box = view().layout().box(next, layout::BoxArea::content).value();
+  layout::Rect own = view().layout().box(next).value();
+  page_.mouse(events::kMouseDown, next, events::kMainButton, box.x - own.x, box.y - own.y + 5);
+  page_.mouse(events::kMouseMove, next, 0, box.x - own.x + 40, box.y - own.y + 5);
+  page_.mouse(events::kMouseUp, next, events::kMainButton, box.x - own.x + 40, box.y - own.y + 5);
+  EXPECT_TRUE(controls::htmlarea_selection(next));
+  EXPECT_FALSE(controls::htmlarea_selection(bubble));
+  choose(bubble, "14");
+  EXPECT_TRUE(controls::htmlarea_selection(bubble));
+  EXPECT_FALSE(controls::htmlarea_selection(next)) << "select all ends the other's too";
 }
 
 }  // namespace

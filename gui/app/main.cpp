@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "app/behavior_registration.h"
+#include "app/main_frame.h"
+#include "app/single_instance.h"
+#include "app/tray_wnd.h"
 #include "base/confirm_delete.h"
 #include "base/core_links.h"
 #include "base/frame_rect.h"
 #include "base/gui_dispatch.h"
 #include "base/heap_limits.h"
-#include "app/main_frame.h"
 #include "base/messages_table.h"
 #include "base/program_resources.h"
-#include "app/single_instance.h"
-#include "app/tray_wnd.h"
 #include "base/window_messages.h"
 #include "engine/controls/message_box.h"
 #include "engine/host/fallback_tray_icon.h"
@@ -92,6 +92,7 @@ int run(single_instance& instance) {
   parts.tray_state = [&tray](int action, const boost::any& value) { tray.update_state(action, value); };
   parts.close_tray = [&tray] { tray.close(); };
   parts.tray_shown = [&tray] { return tray.shown(); };
+  parts.tray_area = [&tray_icon] { return tray_icon.screen_area(); };
   {
     TeCore::Svc::DataService data;
     data.InitAsync().join();  // the data folder exists before the sign-in starts

@@ -44,6 +44,7 @@ bool main_frame::create(const rect& placement) {
         parts_.behaviors ? *parts_.behaviors : engine::events::BehaviorRegistry::global();
     view_ = std::make_unique<MainView>(windows_, window_, behaviors);
     view_->create();
+    view_->toast().keep_clear_of(parts_.tray_area);
   }
   auto slot = [this](int action, boost::any value) { on_session_signal(action, value); };
   lifecycle_ = signals_.lifecycle_changed.connect(slot);
@@ -73,7 +74,8 @@ std::intptr_t main_frame::proc(const Message& message) {
       return 0;
     case WM_TRAY_SHOWN:
       // The icon was the only way back to a hidden frame.
-      if (message.wparam == 0 && !quitting_ && windows_.show_state(window_) == engine::host::ShowState::hidden)
+      if (message.wparam == 0 && !quitting_ &&
+          windows_.show_state(window_) == engine::host::ShowState::hidden)
         windows_.show(window_, engine::host::ShowState::minimized);
       return 0;
     default:

@@ -8,6 +8,7 @@
 #include <boost/signals2/connection.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/frame_rect.h"
 #include "base/gui_dispatch.h"
@@ -27,6 +28,8 @@ struct frame_parts {
   std::function<void()> show_about;
   // Whether a notification area shows the tray icon; unset counts as shown.
   std::function<bool()> tray_shown;
+  // Where the tray icon is on the screen, when the notification area tells.
+  std::function<std::optional<engine::layout::Rect>()> tray_area = {};
   // Where the main view's web pages find "register-ctrl"; null for the global registry.
   engine::events::BehaviorRegistry* behaviors = nullptr;
 };

@@ -15,11 +15,24 @@ question_box& box() {
 
 void set_question_box(question_box replacement) { box() = std::move(replacement); }
 
-bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name) {
+namespace {
+
+bool ask_delete(engine::loop::WindowId owner, const engine::page::PageView* page,
+                const std::u16string& name) {
   if (!box()) return false;
   // The name is an argument, never part of the template.
-  return box()(
-      {owner, TeCore::format(lookup_message(u"confirm-delete-query"), {name}), lookup_message(u"delete")});
+  return box()({owner, TeCore::format(lookup_message(u"confirm-delete-query"), {name}),
+                lookup_message(u"delete"), page});
+}
+
+}  // namespace
+
+bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name) {
+  return ask_delete(owner, nullptr, name);
+}
+
+bool confirm_delete(const engine::page::PageView* page, const std::u16string& name) {
+  return ask_delete(0, page, name);
 }
 
 }  // namespace TeGui

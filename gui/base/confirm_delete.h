@@ -29,6 +29,8 @@ void set_question_box(question_box box);
 // "确定删除 <name>?" under the caption "删除"; false when no box can be shown,
 // so nothing is deleted unasked.
 bool confirm_delete(engine::loop::WindowId owner, const std::u16string& name);
+// The same, owned by the window of the page that asks.
+bool confirm_delete(const engine::page::PageView* page, const std::u16string& name);
 
 }  // namespace TeGui
 

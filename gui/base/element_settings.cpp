@@ -1,5 +1,6 @@
 #include "base/element_settings.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/css/style_engine.h"
@@ -40,6 +41,13 @@ int get_int_setting(const engine::dom::Element& element, std::string_view style_
 std::u16string value_text(const engine::events::Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return TeCore::utf8_to_utf16(*text);
   return {};
+}
+
+std::optional<int> value_int(const engine::events::Value& value) {
+  if (const auto* number = std::get_if<std::int64_t>(&value))
+    return static_cast<int>(std::clamp<std::int64_t>(*number, INT_MIN, INT_MAX));
+  if (const auto* text = std::get_if<std::string>(&value)) return parse_leading_int(*text);
+  return std::nullopt;
 }
 
 }  // namespace TeGui

@@ -27,4 +27,8 @@ std::optional<int> parse_leading_int(std::string_view text);
 // The text held by a control's value (UTF-8 in the value), or the empty text.
 std::u16string value_text(const engine::events::Value& value);
 
+// A control's value read as an integer, whether the engine gives a number or
+// a text; nothing when it reads as neither.
+std::optional<int> value_int(const engine::events::Value& value);
+
 }  // namespace TeGui

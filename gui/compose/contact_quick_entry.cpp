@@ -111,9 +111,7 @@ void contact_quick_entry::add_fields(const Element& self, const char* panel, TeC
   number.setVCardType(TeCore::Zrp::FIELD_MOBILE);
   Element type = find(self, prefix + "-ctype");
   const std::optional<int> kind =
-      type.is_valid()
-          ? parse_leading_int(TeCore::utf16_to_utf8(value_text(engine::controls::get_value(type))))
-          : std::nullopt;
+      type.is_valid() ? value_int(engine::controls::get_value(type)) : std::nullopt;
   if (!kind || *kind >= 0)
     number.addSecondaryVCardType(static_cast<TeCore::Zrp::VCARD_SECONDARY_TYPE>(kind.value_or(0)));
   Element caption = find(self, prefix + "-ctype>caption");

@@ -143,6 +143,8 @@ void contact_edit_ctrl::show_contact(int id) {
 
 void contact_edit_ctrl::new_contact() {
   current_id_ = 0;
+  // The form is no row's: the list lets go of the one it showed.
+  post_to_list(EV_SELECT_CONTACT, 0);
   show_form(true);
   contact_form::fill(form_, Contact());
   mark_modified();

@@ -189,7 +189,7 @@ void contact_group_ctrl::open_conversation(const Element& from, thread_target ta
 }
 
 void contact_group_ctrl::delete_contact(const Contact& contact) {
-  if (!confirm_delete(0, contact.display_name)) return;
+  if (!confirm_delete(engine::page::page_of(element_), contact.display_name)) return;
   model_->delete_contact(contact.id);
   show_current();
   hide_card();
@@ -203,6 +203,8 @@ bool contact_group_ctrl::on_link(BehaviorEvent& event) {
     if (id > 0)
       if (auto* view = engine::page::page_of(card_))
         view->post_event(card_, EV_EDIT_CONTACT, static_cast<std::uintptr_t>(id), card_);
+    // The contacts manager opens in front: the card would stay above it.
+    hide_card();
     return true;
   }
   if (link != kCardNumberLink) return false;

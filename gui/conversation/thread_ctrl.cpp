@@ -342,7 +342,7 @@ void thread_ctrl::delete_bubble(const Element& inside) {
   const std::size_t index = index_of_bubble(engine::css::closest(inside, ".message"));
   if (index >= model_->messages().size()) return;
   if (model_->stored(index)) {
-    if (!confirm_delete(0, lookup_message(u"this-message"))) return;
+    if (!confirm_delete(engine::page::page_of(self_), lookup_message(u"this-message"))) return;
     auto* view = engine::page::page_of(self_);
     if (view && notifier_) view->post_event(notifier_, EV_NOTIFY, NOTIFY_LOADING, self_);
   }

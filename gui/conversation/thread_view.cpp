@@ -11,6 +11,7 @@
 #include "engine/css/selection.h"
 #include "engine/layout/page_layout.h"
 #include "tecore/model/number_key.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/format.h"
 #include "tecore/util/utf.h"
@@ -67,8 +68,24 @@ void thread_view::set_target(const thread_target& target) {
   if (!opened_ && !offline_) open_target();
 }
 
+namespace {
+
+// One rule whichever way the window opens (a row, a push, the card): the
+// contact's name when the address book knows the number, else no name. A
+// row of an unknown number hands the number itself as its name; a push
+// hands none. Read from the caches: the window never waits for the book.
+std::u16string known_name(const thread_target& target) {
+  if (!target.name.empty() && target.name != target.number && target.name != target.key) return target.name;
+  TeCore::Mdl::Contact contact;
+  if (!target.number.empty()) TeCore::Svc::ContactService::peek_contact_by_number(contact, target.number);
+  return contact.id > 0 ? contact.getDisplayName() : std::u16string();
+}
+
+}  // namespace
+
 void thread_view::open_target() {
   opened_ = true;
+  target_.name = known_name(target_);
   // A window title is plain text: the name goes in as it is.
   const std::u16string title = target_.name.empty()
                                    ? target_.number

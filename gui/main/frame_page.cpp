@@ -33,7 +33,8 @@ void frame_page::detach() {
 
 void frame_page::on_size() {
   if (main_page_shown_) return;
-  int height = windows_.rect(frame_).height;
+  // The frame's whole height, the window manager's title bar included.
+  int height = windows_.outer_rect(frame_).height;
   if (height < kCompactHeight && !compact_mode_)
     set_compact(true);
   else if (height >= kCompactHeight && compact_mode_)

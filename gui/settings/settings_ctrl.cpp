@@ -57,6 +57,16 @@ void set_note(const Element& note, std::string_view text) {
     shown.set_attribute("shown", "");
 }
 
+// A host or port typed with a blank around it looks right in the field but
+// names no machine: the blanks go.
+std::u16string trimmed(std::u16string text) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && blank(text[start])) ++start;
+  return text.substr(start);
+}
+
 }  // namespace
 
 settings_ctrl::settings_ctrl() : ElementHandler(kBehaviorGroup) {}
@@ -116,8 +126,10 @@ void settings_ctrl::fill() {
 
 void settings_ctrl::show_proxy_error(std::u16string_view key) { show_proxy_error_text(lookup_message(key)); }
 
-void settings_ctrl::show_proxy_error_text(std::u16string_view text) {
-  Element line = find("proxy-error");
+void settings_ctrl::show_proxy_error_text(std::u16string_view text) { show_line("proxy-error", text); }
+
+void settings_ctrl::show_line(const char* id, std::u16string_view text) {
+  Element line = find(id);
   if (!line.is_valid()) return;
   line.set_text(TeCore::utf16_to_utf8(text));
   line.remove_attribute("collapsed");
@@ -164,11 +176,18 @@ void settings_ctrl::update_fields() {
 
 void settings_ctrl::save() {
   TeCore::setting& settings = *core().settings;
+  // No page of no messages: the window stays open with the word, and
+  // nothing is stored until the number is one the lists can show.
+  const unsigned delta = parse_page_delta(TeCore::utf16_to_utf8(control_text(find("f-page-delta"))));
+  if (delta == 0) {
+    show_line("page-delta-error", lookup_message(u"page-delta-range"));
+    return;
+  }
   const bool auto_signin_stored = save_auto_signin(is_checked(find("f-auto-signin")));
   settings.set_auto_start(is_checked(find("f-auto-start")));
   if (is_checked(find("f-use-proxy"))) {
-    std::u16string host = control_text(find("f-proxy-host"));
-    std::u16string port = control_text(find("f-proxy-port"));
+    std::u16string host = trimmed(control_text(find("f-proxy-host")));
+    std::u16string port = trimmed(control_text(find("f-proxy-port")));
     if (is_checked(find("f-proxy-auth"))) {
       // The page stays open with the error, so the user can change it or untick the box.
       if (!settings.setProxy(host, port, control_text(find("f-proxy-user")),
@@ -187,7 +206,7 @@ void settings_ctrl::save() {
   } else {
     settings.setProxy();
   }
-  settings.set_delta(parse_page_delta(TeCore::utf16_to_utf8(control_text(find("f-page-delta")))));
+  settings.set_delta(delta);
   settings.save();
   // The window stays open to say why automatic sign-in is off; the box is
   // unticked, so the next "close" saves what is stored and closes.

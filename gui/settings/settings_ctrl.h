@@ -38,6 +38,8 @@ class settings_ctrl : public engine::events::ElementHandler {
   // The text of `key` under the proxy's fields.
   void show_proxy_error(std::u16string_view key);
   void show_proxy_error_text(std::u16string_view text);
+  // `text` in the collapsed line `id`, shown.
+  void show_line(const char* id, std::u16string_view text);
 
   engine::dom::Element element_;
   boost::signals2::scoped_connection session_;

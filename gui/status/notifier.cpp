@@ -169,10 +169,12 @@ void notifier::on_signal(int action, const boost::any& value) {
   switch (action) {
     case TeCore::Svc::MOBILE_BIND_CHANGED:
       phone_offline_ = !core().sessions->is_mobile_online();
-      if (phone_offline_)
+      if (phone_offline_) {
         show_line(kMobileDisconnect);
-      else
+      } else {
         hide();
+        show_help(false);  // its hints are about an offline phone
+      }
       return;
     case TeCore::Svc::NETWORK_CHANGED:
       if (const auto* state = boost::any_cast<session_manager::NETWORK_STATE>(&value)) on_network(*state);

@@ -1,5 +1,7 @@
 #include "status/toast_view.h"
 
+#include <algorithm>
+
 #include "base/element_settings.h"
 #include "base/window_messages.h"
 #include "common/page_template.h"
@@ -14,8 +16,7 @@ namespace TeGui {
 
 namespace {
 
-constexpr int kEdgeGap = 5;  // from the work area's right and bottom edges
-constexpr int kExtraHeight = 20;
+constexpr int kEdgeGap = 5;  // from the work area's right and bottom edges, and from the tray icon
 
 }  // namespace
 
@@ -83,11 +84,14 @@ void toast_view::slide_in() {
   host_.show(window_, engine::host::ShowState::shown_no_activate);
   engine::layout::PageLayout& layout = host_.page(window_)->layout();
   const int width = layout.min_width();
-  const int height = layout.min_height(width) + kExtraHeight;
+  // The window is the card's size: a transparent margin would show black
+  // where nothing composites it, and would cover what is under it.
+  const int height = layout.min_height(width);
   // The toast comes out of the work area's bottom edge and grows upwards:
   // no part of it is ever below that edge, over the notification area.
   full_height_ = height;
   remaining_ = height;
+  bottom_ = clear_bottom(width, height);
   on_slide_timer();
   if (remaining_ > 0) host_.message_loop().set_timer(window_, kSlideTimer, kSlideStepMs);
 }
@@ -97,9 +101,21 @@ void toast_view::on_slide_timer() {
   const engine::layout::Rect work = host_.work_area(window_);
   const int width = host_.page(window_)->layout().min_width();
   const int shown = full_height_ - remaining_;
-  host_.move(window_,
-             {work.x + work.width - width - kEdgeGap, work.y + work.height - kEdgeGap - shown, width, shown});
+  host_.move(window_, {work.right() - width - kEdgeGap, bottom_ - shown, width, shown});
   if (remaining_ <= 0) host_.message_loop().set_timer(window_, kSlideTimer, 0);
+}
+
+// Where the toast's bottom edge goes: above the work area's bottom edge, or
+// above the tray icon when a notification area that reserves no room puts
+// the icon where the toast would be, so that the icon stays in reach.
+int toast_view::clear_bottom(int width, int height) const {
+  const engine::layout::Rect work = host_.work_area(window_);
+  const int bottom = work.bottom() - kEdgeGap;
+  const std::optional<engine::layout::Rect> icon = keep_clear_ ? keep_clear_() : std::nullopt;
+  if (!icon) return bottom;
+  const engine::layout::Rect toast{work.right() - width - kEdgeGap, bottom - height, width, height};
+  if (toast.intersected(*icon).empty()) return bottom;
+  return std::max(work.y + height, icon->y - kEdgeGap);
 }
 
 bool toast_view::on_event(const engine::dom::Element& /*self*/, engine::events::BehaviorEvent& event) {

@@ -8,6 +8,8 @@
 // conversation with the sender in the main frame.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/events/event_handler.h"
@@ -39,6 +41,11 @@ class toast_view : public engine::events::EventHandler {
   engine::loop::WindowId window() const { return window_; }
   bool exists() const { return window_ != 0; }
 
+  // Where the tray icon is on the screen, when known: the toast keeps clear of it.
+  void keep_clear_of(std::function<std::optional<engine::layout::Rect>()> area) {
+    keep_clear_ = std::move(area);
+  }
+
   // A received message the phone classed as spam.
   void show_message(const TeCore::Mdl::Message& message) { show_spam(message); }
   void show_spam(const TeCore::Mdl::Message& message);
@@ -59,13 +66,16 @@ class toast_view : public engine::events::EventHandler {
   void slide_in();
   void on_slide_timer();
   void hide();
+  int clear_bottom(int width, int height) const;
 
   engine::host::WindowHost& host_;
   engine::loop::WindowId window_ = 0;
   engine::loop::WindowId main_frame_ = 0;
   engine::dom::Element root_;
   std::string template_;
+  std::function<std::optional<engine::layout::Rect>()> keep_clear_;
   int full_height_ = 0;
+  int bottom_ = 0;     // of the slid-in toast, on the screen
   int remaining_ = 0;  // of the height still to come out
   TeCore::Mdl::Message last_message_;
   int shown_ = 0;

@@ -393,7 +393,8 @@ TEST_F(ContactEditorTest, NewContactShowsTheMaskUntilTheCoreReportsIt) {
   const auto created = stored_named(u"<b>钱", u"七");
   ASSERT_TRUE(created);
   EXPECT_EQ(editor().current_id(), created->id);
-  EXPECT_EQ(log.selected, (std::vector<int>{created->id}));
+  // The new form let go of the row shown before (0), then the list selects the new one.
+  EXPECT_EQ(log.selected, (std::vector<int>{0, created->id}));
   EXPECT_EQ(bench.text("#contact-list [role=option]:checked"), "<b>钱七") << "the list shows and selects it";
   EXPECT_EQ(value("#f-mobile input[type=text]"), "13900000007");
 
@@ -564,6 +565,32 @@ TEST_F(ContactEditorTest, ListRowsOfferNoMenu) {
   bench.page().view().mouse(ev::kMouseUp, rows[0], ev::kPropButton);
   bench.pump();
   EXPECT_TRUE(bench.page().view().shown_popups().empty()) << "a menu opened on a list row";
+}
+
+// A new contact's form is no row's: the row shown before is no longer
+// marked, in the list's state or on the screen.
+TEST_F(ContactEditorTest, ANewContactLeavesNoRowMarked) {
+  settle();
+  const auto rows = bench.page().find_all("#contact-list [role=option]");
+  ASSERT_GE(rows.size(), 2u);
+  bench.page().view().mouse(ev::kMouseDown, rows[1], ev::kMainButton);
+  bench.page().view().mouse(ev::kMouseUp, rows[1], ev::kMainButton);
+  settle();
+  const Element marked = bench.page().find("#contact-list [role=option]:checked");
+  ASSERT_TRUE(marked.is_valid());
+  const auto box =
+      bench.page().view().layout().box(marked, engine::layout::BoxArea::border, engine::layout::Origin::root);
+  ASSERT_TRUE(box);
+  const auto marked_colour = [&] {
+    testing::painted_image image(engine::paint::render_to_png(bench.page().view(), 760, 620));
+    return image.shows(box->x + 2, box->y + box->height / 2, 0xdde8f5, 4);
+  };
+  ASSERT_TRUE(marked_colour());
+  click("#contacts-panel [btnid=\"402\"]");
+  settle();
+  EXPECT_EQ(editor().current_id(), 0);
+  EXPECT_TRUE(bench.page().find_all("#contact-list [role=option]:checked").empty());
+  EXPECT_FALSE(marked_colour()) << "the row is still painted as the current one";
 }
 
 TEST_F(ContactEditorTest, TheFormIsPaintedBesideTheList) {

@@ -239,6 +239,19 @@ TEST_F(ContactPanelTest, CardListsTheFieldsAndNumbersOpenConversations) {
   ASSERT_TRUE(bench.page().view().is_popup_shown(card));
   bench.click("#contact-card .close");
   EXPECT_FALSE(bench.page().view().is_popup_shown(card));
+
+  // Its frame and padding are inside its width, so that it meets the
+  // window's edge instead of reaching over it.
+  press(contact_rows()[1]);
+  ASSERT_TRUE(bench.page().view().is_popup_shown(card));
+  const auto box =
+      bench.page().view().layout().box(card, engine::layout::BoxArea::border, engine::layout::Origin::root);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->width, 250);
+  // "编辑" asks for the manager (event 270), which opens in front: the card goes.
+  bench.click("#contact-card a[linkid=\"6\"]");
+  EXPECT_EQ(recorder.of(TeGui::EV_EDIT_CONTACT).size(), 1u);
+  EXPECT_FALSE(bench.page().view().is_popup_shown(card));
 }
 
 // A contact whose top field is a company (it sorts before the phone) is
@@ -252,7 +265,8 @@ TEST_F(ContactPanelTest, DoubleClickWritesToAPhoneFieldOnly) {
     model::Contact mail_only{0, u"乙", u"二", u"乙二", u"yi er", {}};
     mail_only.fields = {{0, 9, {}, u"", u"yi@example.cn"}};
     model::Group group{0, u"测试", {}};
-    group.members = {account.address_book.put_contact(company_first), account.address_book.put_contact(mail_only)};
+    group.members = {account.address_book.put_contact(company_first),
+                     account.address_book.put_contact(mail_only)};
     account.address_book.put_group(group);
   });
   open_panel();
@@ -278,6 +292,7 @@ TEST_F(ContactPanelTest, DeleteAsksAndRemovesTheRow) {
   choose_from_menu(row, 3);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(TeCore::utf16_to_utf8(questions[0].text).find(name), std::string::npos);
+  EXPECT_EQ(questions[0].page, &bench.page().view()) << "the main page's window owns the question";
   EXPECT_EQ(contact_rows("[role=option]").size(), 6u);
 
   answers = {true};

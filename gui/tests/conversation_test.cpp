@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -28,6 +28,7 @@
 #include "engine/paint/render.h"
 #include "painted_image.h"
 #include "tecore/model/number_key.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/util/utf.h"
@@ -67,7 +68,10 @@ class ConversationTest : public ::testing::Test {
   void SetUp() override {
     engine::testing::pin_test_fonts();
     account = bench.core().open_session();
-    set_question_box([this](const question&) { return ++questions, true; });
+    set_question_box([this](const question& asked) {
+      asked_from = asked.owner ? asked.owner : bench.windows().window_of(asked.page);
+      return ++questions, true;
+    });
   }
   void TearDown() override {
     if (window_) window_.reset();
@@ -176,6 +180,7 @@ class ConversationTest : public ::testing::Test {
   WindowId window = 0;
   EventRecorder recorder;
   int questions = 0;
+  engine::loop::WindowId asked_from = 0;  // the window that owns the last question
 };
 
 TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
@@ -210,6 +215,39 @@ TEST_F(ConversationTest, TheTitleAndHeaderShowTheNameAsTyped) {
   const Element header = all("#header>.name").front();
   EXPECT_EQ(header.text(), "<i>it</i> & \"co\"<" + TeCore::utf16_to_utf8(target.number) + ">");
   EXPECT_TRUE(engine::css::select_all(header, "i").empty());
+}
+
+// One rule for the title and header however the window opens: a row of an
+// unknown number hands the number as its name, a push hands no name; the
+// contact's name shows when the address book knows the number.
+TEST_F(ConversationTest, TheTitleNamesTheContactWhenKnownElseTheNumber) {
+  TeCore::Mdl::Contact known;
+  known.id = 990001;
+  known.last_name = u"王";
+  known.first_name = u"五";
+  TeCore::Mdl::ContactField mobile;
+  mobile.data.value = u"13700990001";
+  mobile.setVCardType(TeCore::Zrp::FIELD_MOBILE);
+  known.fields.push_back(mobile);
+  TeCore::Svc::ContactService::update_data(known);
+  struct Case {
+    const char16_t* number;
+    const char16_t* name;
+    std::string title;
+    std::string header;
+  };
+  for (const Case& c :
+       {Case{u"95588", u"95588", "95588", "<95588>"}, Case{u"95588", u"", "95588", "<95588>"},
+        Case{u"13700990001", u"", "与 " + TeCore::utf16_to_utf8(known.getDisplayName()) + " 的短信",
+             TeCore::utf16_to_utf8(known.getDisplayName()) + "<13700990001>"}}) {
+    SCOPED_TRACE(TeCore::utf16_to_utf8(c.number) + " named \"" + TeCore::utf16_to_utf8(c.name) + "\"");
+    open({0, TeCore::Mdl::number_key(c.number), c.number, c.name, 0, false});
+    EXPECT_EQ(bench.windows().title(window), c.title);
+    EXPECT_EQ(all("#header>.name").front().text(), c.header);
+    window_.reset();
+    settle();
+  }
+  TeCore::Svc::ContactService::delete_data({990001});
 }
 
 // Two sends in flight: each report finds its own bubble through the send's
@@ -298,6 +336,7 @@ TEST_F(ConversationTest, DeleteSkipsUnstoredBubblesAndAsksForStoredOnes) {
   click(mark);
   settle();
   EXPECT_EQ(questions, 1);
+  EXPECT_EQ(asked_from, window) << "the question opens over the conversation window";
   EXPECT_EQ(bubbles().size(), before - 1);
 }
 
@@ -525,7 +564,8 @@ TEST_F(ConversationTest, TheNewestBubbleIsWhollyInView) {
   ASSERT_TRUE(note.is_valid());
   const testing::painted_image image(painted());
   engine::layout::Rect shown = box_of(note);
-  shown.height = std::min(shown.bottom(), box_of(column, engine::layout::BoxArea::padding).bottom()) - shown.y;
+  shown.height =
+      std::min(shown.bottom(), box_of(column, engine::layout::BoxArea::padding).bottom()) - shown.y;
   EXPECT_GT(count_pixels(image, shown, reddish), 10) << "the failure note is not painted in the column";
 
   Message incoming = own(0, std::u16string(40, u'长') + u"的新短信");
@@ -567,32 +607,43 @@ TEST_F(ConversationTest, TheMarksStandBesideTheirBubble) {
   EXPECT_GT(count_pixels(hovered, delete_mark, reddish), 0) << "no delete mark painted beside the bubble";
 }
 
-// "重新发送" looks like a link: link-coloured, underlined under the pointer,
-// the pointer cursor.
-TEST_F(ConversationTest, TheResendLinkLooksLikeALink) {
+// "重新发送" and an address in a message's text look like links before the
+// pointer finds them: link-coloured, underlined, the pointer cursor.
+TEST_F(ConversationTest, TheResendLinkAndTextLinksLookLikeLinks) {
   open(target_of(busiest()));
   Message failed = own(51, u"没发出去");
   signal(TeCore::Svc::MESSAGE_NEW, failed);
   failed.status = Message::STATUS_FAILED;
   signal(TeCore::Svc::MESSAGE_STATUS, failed);
-  const Element link = engine::css::select_first(bubbles().back(), ".rejected a[linkid=65]");
-  ASSERT_TRUE(link.is_valid());
-  EXPECT_EQ(engine::css::style_value(link, "cursor").value_or(""), "pointer");
+  Message linked = own(0, u"看 https://a.example/x");
+  linked.direction = Message::DIRECTION_INCOMING;
+  linked.status = Message::STATUS_DELIVERED;
+  linked.id = 9193;
+  signal(TeCore::Svc::MESSAGE_NEW, linked);
+  const auto shown = bubbles();
+  const Element resend = engine::css::select_first(shown[shown.size() - 2], ".rejected a[linkid=65]");
+  const Element address = engine::css::select_first(shown.back(), ".msg-txt a[external]");
+  ASSERT_TRUE(resend.is_valid() && address.is_valid());
   const testing::painted_image resting(painted());
-  EXPECT_GT(count_pixels(resting, box_of(link), bluish), 5) << "the link is not link-coloured";
-  page().mouse(engine::events::kMouseMove, link, 0);
-  const testing::painted_image hovered(painted());
-  // An underline: a row along the link that the pointer darkened.
-  const engine::layout::Rect box = box_of(link);
-  int underline_rows = 0;
-  for (int y = box.y; y < box.bottom() + 2; ++y) {
-    const int darker = count_pixels(hovered, {box.x, y, box.width, 1}, [&](const auto& image, int x, int at) {
-      return resting.red(x, at) + resting.green(x, at) + resting.blue(x, at) -
-                 (image.red(x, at) + image.green(x, at) + image.blue(x, at)) > 90;
-    });
-    underline_rows += darker * 10 >= box.width * 7 ? 1 : 0;
+  for (Element link : {resend, address}) {
+    SCOPED_TRACE(link.text());
+    EXPECT_EQ(engine::css::style_value(link, "cursor").value_or(""), "pointer");
+    const engine::layout::Rect box = box_of(link);
+    EXPECT_GT(count_pixels(resting, box, bluish), 5) << "the link is not link-coloured";
+    // An underline: a row along the whole link that goes when the link is
+    // painted without one.
+    link.set_style_attribute("text-decoration", "none");
+    const testing::painted_image bare(painted());
+    link.set_style_attribute("text-decoration", "");
+    int underline_rows = 0;
+    for (int y = box.y; y < box.bottom() + 2; ++y) {
+      const int changed =
+          count_pixels(resting, {box.x, y, box.width, 1},
+                       [&](const auto& image, int x, int at) { return image.rgb(x, at) != bare.rgb(x, at); });
+      underline_rows += changed * 10 >= box.width * 7 ? 1 : 0;
+    }
+    EXPECT_GE(underline_rows, 1) << "no underline at rest";
   }
-  EXPECT_GE(underline_rows, 1) << "no underline under the pointer";
 }
 
 // Two or more SMS: the conversation's counter turns to the alert colour.
@@ -618,7 +669,8 @@ TEST_F(ConversationTest, TheCounterWarnsAtTwoMessages) {
 TEST_F(ConversationTest, PagesJoinTheColumnInTimeOrder) {
   const model::Conversation conversation = busiest();
   auto stored = messages_of(conversation.id);
-  std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
   ASSERT_GE(stored.size(), 50u);
   const auto in_time_order = [&](const char* when) {
     std::int64_t last = 0;
@@ -711,8 +763,8 @@ TEST_F(ConversationTest, AMessageIsSelectedAndCopied) {
   context_choose(text, "14");
   const testing::painted_image image(painted());
   const auto selection_blue = [](const testing::painted_image& shown, int x, int y) {
-    return shown.red(x, y) > 150 && shown.red(x, y) < 195 && shown.green(x, y) > 185 && shown.green(x, y) < 225 &&
-           shown.blue(x, y) > 240;
+    return shown.red(x, y) > 150 && shown.red(x, y) < 195 && shown.green(x, y) > 185 &&
+           shown.green(x, y) < 225 && shown.blue(x, y) > 240;
   };
   EXPECT_GT(count_pixels(image, content, selection_blue), 20) << "the selection is not painted";
   clipboard.set_text("");

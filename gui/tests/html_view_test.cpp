@@ -10,6 +10,9 @@
 
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
+#include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
+#include "painted_image.h"
 #include "tecore/transport/service_settings.h"
 #include "testing/gui_bench.h"
 #include "views/html_window.h"
@@ -167,6 +170,35 @@ TEST(HtmlViewOnTheSimulator, TheRegistrationPageLoadsFromTheWebPort) {
   EXPECT_EQ(bound, std::vector<std::string>{"register-ctrl"});
   EXPECT_FALSE(engine::css::select_first(bench.page(window).root(), "a[linkid=50]").is_valid())
       << "the page, not the failure page";
+}
+
+// The simulator's registration and password pages draw their buttons as
+// buttons: framed and filled, not bare text on the page.
+TEST(HtmlViewOnTheSimulator, TheWebPagesButtonsArePaintedAsButtons) {
+  testing::GuiBench bench;
+  for (const auto& [path, selector] : {std::pair<std::string, std::string>{"/register.php", "#finish"},
+                                       {"/register.php", "#retry"},
+                                       {"/reset_password.php", "#send"}}) {
+    SCOPED_TRACE(path + " " + selector);
+    html_window web{bench.windows(), bench.registry(), TeCore::web_page_url(path)};
+    engine::loop::WindowId window = web.dialog().create(0, {0, 0, 400, 500});
+    web.dialog().view()->finish_loading();
+    bench.pump();
+    engine::page::PageView& page = bench.page(window);
+    engine::dom::Element button = engine::css::select_first(page.root(), selector);
+    ASSERT_TRUE(button.is_valid());
+    button.remove_attribute("collapsed");
+    page.layout().set_viewport({400, 500});
+    const auto box = page.layout().box(button, engine::layout::BoxArea::border, engine::layout::Origin::root);
+    ASSERT_TRUE(box);
+    testing::painted_image image(engine::paint::render_to_png(page, 400, 500));
+    ASSERT_TRUE(image.ok());
+    // Its frame on the left, its fill beside it: neither is the page's white.
+    EXPECT_FALSE(image.shows(box->x, box->y + box->height / 2, 0xffffff)) << "no frame";
+    EXPECT_FALSE(image.shows(box->x + 3, box->y + 2, 0xffffff)) << "no fill";
+    EXPECT_GT(box->height, 18);
+    web.dialog().destroy();
+  }
 }
 
 }  // namespace

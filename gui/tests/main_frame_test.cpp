@@ -11,6 +11,7 @@
 #include "base/frame_rect.h"
 #include "base/window_messages.h"
 #include "engine/css/selection.h"
+#include "engine/events/key_codes.h"
 #include "engine/host/headless_window_host.h"
 #include "testing/gui_bench.h"
 #include "views/about_dialog.h"
@@ -190,6 +191,16 @@ TEST(AboutDialog, ShowsTheVersionUntilOkOrTheCloseBoxEndsIt) {
   engine::host::HeadlessWindowHost& windows = bench.windows();
   engine::loop::WindowId owner = windows.create({});
   about_dialog about(windows);
+  // Enter and Escape end it as its button does.
+  for (unsigned key : {engine::events::kVkEnter, engine::events::kVkEscape}) {
+    about.open(owner);
+    bench.pump();
+    ASSERT_TRUE(about.is_open());
+    about.view()->key(engine::events::kKeyDown, key);
+    about.view()->key(engine::events::kKeyUp, key);
+    bench.pump();
+    EXPECT_FALSE(about.is_open()) << "key " << key;
+  }
   for (bool by_close_box : {false, true}) {
     about.open(owner);
     bench.pump();

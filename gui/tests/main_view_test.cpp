@@ -270,6 +270,19 @@ TEST_F(MainViewTest, CompactModeIsPostedOnceAndNeverOnTheMainPage) {
   windows.resize(frame, {350, 700});
   bench.pump();
   EXPECT_EQ(logo.seen.back(), "316 0");
+  // The frame's height counts, the title bar included: a client area of 660
+  // under a 30-pixel title bar is a frame of 690, not compact.
+  windows.set_frame_extra({0, 30});
+  windows.resize(frame, {350, 660});
+  bench.pump();
+  EXPECT_EQ(logo.seen.back(), "316 0");
+  EXPECT_FALSE(view->compact_mode());
+  windows.resize(frame, {350, 640});
+  bench.pump();
+  EXPECT_TRUE(view->compact_mode());
+  windows.set_frame_extra({0, 0});
+  windows.resize(frame, {350, 700});
+  bench.pump();
   page().detach_handler(find(".collapsible"), &logo);
   sign_in(true, true);
   windows.resize(frame, {350, 600});

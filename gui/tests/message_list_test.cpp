@@ -42,6 +42,13 @@ TEST_F(MessageListTest, FortyFiveConversationsPageByTwenty) {
   bench.click(".nav .next");
   settle();
   EXPECT_EQ(nav_text(bench), "41-45 45");
+  // The links that lead nowhere take no room: the range and the total stand
+  // at the right edge, where they are on the first page.
+  auto& layout = bench.page().view().layout();
+  const auto nav = layout.box(bench.find(".nav"), engine::layout::BoxArea::content);
+  const auto total = layout.box(bench.find(".nav .total"), engine::layout::BoxArea::margin);
+  ASSERT_TRUE(nav && total);
+  EXPECT_NEAR(total->x + total->width, nav->x + nav->width, 1);
   ASSERT_EQ(rows().size(), 5u);
   EXPECT_EQ(shown_names().back(), "13910000000");
   EXPECT_FALSE(link_shown(bench, ".next"));

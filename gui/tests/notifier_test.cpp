@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "base/app_events.h"
 #include "engine/controls/controls.h"
@@ -167,6 +168,42 @@ TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
 
   bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
   ASSERT_TRUE(pump_until([&] { return line().empty(); }));
+}
+
+// On the whole main page, lists and tabs included, the help panel is painted
+// over them, frame and button whole, and goes when the phone is back.
+TEST(NotifierHelpPanel, ShowsWholeOverThePageAndGoesWhenThePhoneIsBack) {
+  GuiBench bench;
+  bench.core().open_session();  // the lists load, and their lines pass
+  ASSERT_TRUE(bench.load_page(PAGE_MAIN));
+  bench.signals().signal_session_changed(TeCore::Svc::MOBILE_BIND_CHANGED, session_manager::BIND_OFFLINE);
+  ASSERT_TRUE(bench.pump_until([&] { return bench.exists("#notifier a[linkid=71]"); }))
+      << bench.text("#notifier");
+  bench.click("#notifier a[linkid=71]");
+  auto& layout = bench.page().view().layout();
+  layout.set_viewport({420, 640});
+  const auto root = engine::layout::Origin::root;
+  const auto panel = layout.box(bench.find("#phone-disconnected"), engine::layout::BoxArea::border, root);
+  const auto close =
+      layout.box(bench.find("#phone-disconnected button[btnid=53]"), engine::layout::BoxArea::border, root);
+  const auto tabs = layout.box(bench.find(".tab-strip"), engine::layout::BoxArea::border, root);
+  ASSERT_TRUE(panel && close && tabs);
+  EXPECT_GT(panel->y + panel->height, tabs->y) << "the panel reaches over the tabs";
+  const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
+  keep_png(bench.page().view(), "phone_help_panel", 420, 640);
+  painted_image image(png);
+  ASSERT_TRUE(image.ok());
+  // Its left frame line runs unbroken from top to bottom: nothing of the
+  // page is painted over it.
+  for (int y = panel->y + 1; y < panel->y + panel->height - 1; ++y)
+    ASSERT_TRUE(image.shows(panel->x, y, 0x9fb3cc))
+        << "row " << y << ": " << std::hex << image.rgb(panel->x, y);
+  EXPECT_TRUE(image.shows(close->x + 3, close->y + close->height / 2, 0x3a7bd5))
+      << std::hex << image.rgb(close->x + 3, close->y + close->height / 2);
+
+  bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
+  EXPECT_TRUE(bench.pump_until(
+      [&] { return bench.page().style(bench.find("#phone-disconnected"), "visibility") != "visible"; }));
 }
 
 // A load of the list or a spam notice passes over the phone-offline line:

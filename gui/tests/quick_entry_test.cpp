@@ -2,6 +2,8 @@
 // service simulator: a new contact from the dialog's fields, and a number
 // added to a contact picked in the address book.
 
+#include <set>
+
 #include "compose/contact_quick_entry.h"
 #include "devservice/reply.h"
 #include "engine/controls/controls.h"
@@ -74,12 +76,20 @@ TEST_F(QuickEntryTest, OpensWithTheNumberAndANewContactTakesNumberTypeAndNote) {
   EXPECT_EQ(contact.fields[0].data.value, u"13912345678");
   EXPECT_EQ(contact.fields[0].data.primary_type, TeCore::Zrp::VCARD_TEL);
   EXPECT_EQ(contact.fields[0].data.text, u"手机");
+  // The shown "手机" is a plain mobile: no home or office type with it.
+  EXPECT_EQ(contact.fields[0].data.secondary_types, (std::set<int>{TeCore::Zrp::VCARD_CELL}));
   EXPECT_EQ(contact.fields[1].data.value, u"同事");
   EXPECT_EQ(contact.fields[1].data.text, u"备注");
   EXPECT_EQ(contact.fields[1].data.primary_type, TeCore::Zrp::VCARD_NOTE);
 
   set("#f-add-note", "   ");
   EXPECT_EQ(contact_quick_entry::new_contact(dialog()).fields.size(), 1u);  // blanks add no note
+  engine::controls::set_value(bench.find("#f-add-ctype"), std::int64_t{1});
+  contact = contact_quick_entry::new_contact(dialog());
+  EXPECT_EQ(contact.fields[0].data.text, u"手机(O)");
+  EXPECT_EQ(contact.fields[0].data.secondary_types,
+            (std::set<int>{TeCore::Zrp::VCARD_OFFICE, TeCore::Zrp::VCARD_CELL}));
+  engine::controls::set_value(bench.find("#f-add-ctype"), std::int64_t{-1});
 
   click("[btnid=\"18\"]");
   EXPECT_FALSE(dialog().has_attribute("on"));

@@ -97,8 +97,9 @@ TEST_F(SettingsPage, SavesToTheFileAndCloses) {
   EXPECT_EQ(value("#f-page-delta"), "10");
   click("#f-use-proxy");
   EXPECT_FALSE(find("#proxy-fields").has_attribute("disabled"));
-  set_value("#f-proxy-host", "10.0.0.8");
-  set_value("#f-proxy-port", "8080");
+  // Blanks around the host and port look right in the fields: they go.
+  set_value("#f-proxy-host", "10.0.0.8 ");
+  set_value("#f-proxy-port", " 8080");
   click("#f-proxy-auth");
   set_value("#f-proxy-user", "bob");
   set_value("#f-proxy-pass", "pw");
@@ -249,12 +250,24 @@ TEST_F(SettingsPage, PageSizeKeepsDigitsOnlyAndIsBounded) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(settings_ctrl::parse_page_delta(c.typed), c.stored);
   }
+  // No page size is refused with a word, the window stays and nothing is stored.
+  ASSERT_TRUE(engine::testing::pin_test_fonts());
+  bench.core().settings().set_delta(30);
   open();
-  set_value("#f-page-delta", "abc");
+  for (const char* typed : {"abc", "0"}) {
+    SCOPED_TRACE(typed);
+    set_value("#f-page-delta", typed);
+    click("button[btnid=51]");
+    ASSERT_TRUE(dialog.exists());
+    EXPECT_EQ(find("#page-delta-error").text(), "每页显示短信数须为 1 到 200");
+    EXPECT_GT(count_pixels(engine::paint::render_to_png(bench.page(window), 420, 420), is_error_red), 20)
+        << "the word is painted";
+    EXPECT_EQ(stored().get_delta(), 30u);
+  }
+  set_value("#f-page-delta", "25");
   click("button[btnid=51]");
-  EXPECT_EQ(stored().get_delta(), 0u);
-  open();
-  EXPECT_EQ(value("#f-page-delta"), "10");
+  EXPECT_FALSE(dialog.exists());
+  EXPECT_EQ(stored().get_delta(), 25u);
 }
 
 TEST_F(SettingsPage, MarksTheSignedInState) {

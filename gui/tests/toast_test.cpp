@@ -2,11 +2,14 @@
 // ten seconds, the buttons, and a sender's number that is shown as text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "base/window_messages.h"
 #include "engine/css/selection.h"
+#include "engine/layout/page_layout.h"
 #include "keep_png.h"
+#include "painted_image.h"
 #include "status/toast_view.h"
 #include "testing/gui_bench.h"
 
@@ -51,10 +54,10 @@ TEST_F(Toast, SlidesUpFromBelowTheWorkAreaInHalvingSteps) {
   }
   EXPECT_EQ(steps, (std::vector<int>{50, 25, 13, 6, 3, 2, 1}));
 
-  // The page's own height: a minimum of 80 comes out as 100 pixels, from
+  // The page's own height: a minimum of 100 comes out as 100 pixels, from
   // the work area's bottom edge up, and never reaches below it (where the
   // notification area is).
-  bench.page(toast.window()).root().set_style_attribute("height", "80px");
+  bench.page(toast.window()).root().set_style_attribute("height", "100px");
   spam(u"13800000000");
   const engine::layout::Rect work = bench.windows().work_area(toast.window());
   const int bottom = work.y + work.height - 5;
@@ -74,6 +77,47 @@ TEST_F(Toast, SlidesUpFromBelowTheWorkAreaInHalvingSteps) {
   EXPECT_TRUE(shown());
   EXPECT_NE(bench.windows().active_window(), toast.window());  // never takes the focus
   EXPECT_TRUE(toast_view::kStyle.topmost);
+}
+
+// The window is the card's size: its lowest row is the card's frame, not a
+// transparent strip that shows black where nothing composites it.
+TEST_F(Toast, TheWindowIsTheSizeOfItsCard) {
+  spam(u"13800000000");
+  bench.advance(400);
+  const engine::layout::Rect rect = bench.windows().rect(toast.window());
+  const auto card =
+      bench.page(toast.window())
+          .layout()
+          .box(find("#toast-panel"), engine::layout::BoxArea::border, engine::layout::Origin::root);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(rect.width, card->width);
+  EXPECT_EQ(rect.height, card->height);
+  painted_image image(engine::paint::render_to_png(bench.page(toast.window()), rect.width, rect.height));
+  ASSERT_TRUE(image.ok());
+  for (int x : {rect.width / 4, rect.width / 2, rect.width * 3 / 4})
+    EXPECT_TRUE(image.shows(x, rect.height - 1, 0x6d8fb8))
+        << "x " << x << ": " << std::hex << image.rgb(x, rect.height - 1);
+}
+
+// A notification area that reserves no room may hold the tray icon where the
+// toast would be: the toast then stands above the icon, which stays in reach.
+TEST_F(Toast, StandsClearOfTheTrayIcon) {
+  const engine::layout::Rect work = bench.windows().work_area(toast.window());
+  const engine::layout::Rect icon{work.right() - 40, work.bottom() - 24, 24, 24};
+  toast.keep_clear_of([icon] { return std::optional<engine::layout::Rect>(icon); });
+  spam(u"13800000000");
+  bench.advance(1000);
+  const engine::layout::Rect rect = bench.windows().rect(toast.window());
+  EXPECT_TRUE(rect.intersected(icon).empty());
+  EXPECT_EQ(rect.bottom(), icon.y - 5);
+  EXPECT_EQ(rect.right(), work.right() - 5);
+
+  // An icon elsewhere leaves the toast at the corner.
+  const engine::layout::Rect top_icon{work.right() - 40, work.y, 24, 24};
+  toast.keep_clear_of([top_icon] { return std::optional<engine::layout::Rect>(top_icon); });
+  spam(u"13800000000");
+  bench.advance(1000);
+  EXPECT_EQ(bench.windows().rect(toast.window()).bottom(), work.bottom() - 5);
 }
 
 TEST_F(Toast, HidesAfterTenSecondsAndANewSpamRestartsThem) {

@@ -4,6 +4,7 @@
 
 #include "base/string_table.h"
 #include "base/window_messages.h"
+#include "engine/events/key_codes.h"
 #include "tecore/util/utf.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
@@ -43,7 +44,7 @@ void about_dialog::open(engine::loop::WindowId owner) {
   window_ = windows_.create(params, [this](const engine::loop::Message& message) { return proc(message); });
   if (window_ == 0) return;
   engine::page::PageView* page = view();
-  page->attach_window_handler(this, kBehaviorGroup);
+  page->attach_window_handler(this, kBehaviorGroup | kKeyGroup);
   load_page(*page, PAGE_ABOUT);
   windows_.activate(window_);
 }
@@ -57,6 +58,14 @@ std::intptr_t about_dialog::proc(const engine::loop::Message& message) {
   if (engine::page::PageView* page = view()) page->detach_window_handler(this);
   window_ = 0;
   return 0;
+}
+
+// A box with one button: Enter takes it, Escape dismisses it; either ends it.
+bool about_dialog::on_key(const engine::dom::Element& /*self*/, KeyEvent& event) {
+  if (event.sinking() || event.cmd != kKeyDown || event.alt_state != 0) return false;
+  if (event.key_code != kVkEnter && event.key_code != kVkEscape) return false;
+  end();
+  return true;
 }
 
 bool about_dialog::on_event(const engine::dom::Element& /*self*/, BehaviorEvent& event) {

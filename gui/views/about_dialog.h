@@ -1,6 +1,6 @@
 #pragma once
 // The About dialog: page 1008 in a modal window owned by the frame. Its
-// button named "OK" (any case) or the close box ends it.
+// button named "OK" (any case), Enter, Escape or the close box ends it.
 
 #include "engine/events/event_handler.h"
 #include "engine/host/window_host.h"
@@ -24,6 +24,7 @@ class about_dialog : public engine::events::EventHandler {
   engine::page::PageView* view() const { return windows_.page(window_); }
 
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
+  bool on_key(const engine::dom::Element& self, engine::events::KeyEvent& event) override;
 
  private:
   std::intptr_t proc(const engine::loop::Message& message);

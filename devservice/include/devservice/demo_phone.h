@@ -6,7 +6,9 @@
 // a random contact every 30 to 90 seconds (now and then one it classes as
 // spam), reports the synchronisation of messages and contacts after each
 // sign-in, and sends what the client asked it to send: delivered after a
-// second or two, now and then returned as failed. Tests shorten the times.
+// second or two, now and then returned as failed. While its client is stopped
+// (the control's "offline") it does none of this, so the phone stays offline
+// until started again. Tests shorten the times.
 
 #include <chrono>
 #include <condition_variable>
@@ -30,7 +32,7 @@ struct DemoPhoneOptions {
   std::chrono::milliseconds message_gap_min{std::chrono::seconds(30)};
   std::chrono::milliseconds message_gap_max{std::chrono::seconds(90)};
   bool random_messages = true;  // false: messages come only when asked (the control)
-  int spam_one_in = 6;  // 0: never
+  int spam_one_in = 6;          // 0: never
   // When set, the first message comes this long after the start and is spam.
   std::optional<std::chrono::milliseconds> first_spam_after;
   std::chrono::milliseconds send_delay_min{std::chrono::seconds(1)};

@@ -74,6 +74,8 @@ class Phone {
   void go_online();
   // Online: the phone's client runs and the account is active.
   bool online() const;
+  // The phone's client was stopped (go_offline) and not started again.
+  bool stopped() const;
   // The phone's client is too old for the service (Cmd 51 with status 4).
   void report_client_outdated();
   // The phone binds for the first time: the account becomes active, and the

@@ -49,12 +49,15 @@ bool xembed_area_runs(GtkStatusIcon* icon) {
   GdkScreen* screen = gtk_status_icon_get_screen(icon);
   GdkDisplay* display = gdk_screen_get_display(screen);
   if (!GDK_IS_X11_DISPLAY(display)) return false;
-  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(XScreenNumberOfScreen(GDK_SCREEN_XSCREEN(screen)));
-  return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display), gdk_x11_get_xatom_by_name_for_display(display, name.c_str())) !=
-         None;
+  const std::string name =
+      "_NET_SYSTEM_TRAY_S" + std::to_string(XScreenNumberOfScreen(GDK_SCREEN_XSCREEN(screen)));
+  return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display),
+                            gdk_x11_get_xatom_by_name_for_display(display, name.c_str())) != None;
 }
 
-void on_embedded(GObject*, GParamSpec*, gpointer data) { static_cast<GtkTrayIcon*>(data)->embedding_changed(); }
+void on_embedded(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkTrayIcon*>(data)->embedding_changed();
+}
 
 gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
@@ -79,7 +82,17 @@ bool GtkTrayIcon::install(Handlers handlers) {
   return true;
 }
 
-bool GtkTrayIcon::shown() const { return icon_ && (gtk_status_icon_is_embedded(icon_) || xembed_area_runs(icon_)); }
+bool GtkTrayIcon::shown() const {
+  return icon_ && (gtk_status_icon_is_embedded(icon_) || xembed_area_runs(icon_));
+}
+
+std::optional<layout::Rect> GtkTrayIcon::screen_area() const {
+  GdkRectangle area{};
+  if (!icon_ || !gtk_status_icon_is_embedded(icon_) ||
+      !gtk_status_icon_get_geometry(icon_, nullptr, &area, nullptr) || area.width <= 0 || area.height <= 0)
+    return std::nullopt;
+  return layout::Rect{area.x, area.y, area.width, area.height};
+}
 
 void GtkTrayIcon::embedding_changed() {
   if (handlers_.shown_changed) handlers_.shown_changed(shown());

@@ -20,6 +20,7 @@ class FallbackTrayIcon : public TrayIcon {
   bool shown() const override;
   void set_icon(const std::string& image_url, const std::string& tooltip) override;
   void remove() override;
+  std::optional<layout::Rect> screen_area() const override;
 
   bool using_fallback() const { return fallback_installed_; }
 

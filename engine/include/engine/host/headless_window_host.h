@@ -17,6 +17,12 @@ class HeadlessWindowHost : public WindowHost {
 
   layout::Rect work_area(WindowId) const override { return work_area_; }
   void set_work_area(layout::Rect area) { work_area_ = area; }
+  // The frame a window manager adds around each client area; none unless set.
+  void set_frame_extra(layout::Size extra) { frame_extra_ = extra; }
+  layout::Rect outer_rect(WindowId window) const override {
+    layout::Rect r = rect(window);
+    return {r.x, r.y, r.width + frame_extra_.width, r.height + frame_extra_.height};
+  }
   void flash(WindowId window) override;
   int flash_count(WindowId window) const;
 
@@ -36,6 +42,7 @@ class HeadlessWindowHost : public WindowHost {
 
  private:
   layout::Rect work_area_{0, 0, 1920, 1040};
+  layout::Size frame_extra_;
   std::map<WindowId, int> flashes_;
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/layout/geometry.h"
 
 namespace engine::host {
 
@@ -42,6 +45,9 @@ class TrayIcon {
   virtual bool shown() const = 0;
   virtual void set_icon(const std::string& image_url, const std::string& tooltip) = 0;
   virtual void remove() = 0;
+  // Where the icon is on the screen, where the notification area tells;
+  // windows that pop up by themselves keep clear of it.
+  virtual std::optional<layout::Rect> screen_area() const { return std::nullopt; }
 };
 
 }  // namespace engine::host

@@ -27,6 +27,7 @@ class GtkTrayIcon : public TrayIcon {
   bool shown() const override;
   void set_icon(const std::string& image_url, const std::string& tooltip) override;
   void remove() override;
+  std::optional<layout::Rect> screen_area() const override;
 
   // The menu a right click builds, as GTK holds it; the menu stays until the next.
   GtkWidget* build_menu();
