@@ -14,6 +14,7 @@
 #include "engine/page/page_view.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/utf.h"
+#include "views/settings_ids.h"
 
 namespace TeGui {
 
@@ -22,9 +23,6 @@ using namespace engine::events;
 
 namespace {
 
-constexpr int kSaveButton = 51;
-constexpr int kCancelButton = 52;
-constexpr int kInertButton = 500;
 constexpr unsigned kShownDefaultDelta = 10;
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
@@ -141,13 +139,13 @@ bool settings_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
 
 bool settings_ctrl::on_button(const Element& target) {
   switch (get_int_setting(target, "-btnid", -1)) {
-    case kSaveButton:
+    case kSaveSettingsButton:
       save();
       return true;
-    case kCancelButton:
+    case kCancelSettingsButton:
       if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
       return true;
-    case kInertButton:
+    case kInertSettingsButton:
       return true;
     default:
       // The radio buttons and the check box switch the field sets.

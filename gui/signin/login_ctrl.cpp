@@ -18,6 +18,7 @@
 #include "tecore/transport/last_failure.h"
 #include "tecore/util/format.h"
 #include "tecore/util/utf.h"
+#include "views/sign_in_ids.h"
 
 namespace TeGui {
 
@@ -27,9 +28,6 @@ using TeCore::Svc::session_manager;
 using TeCore::Svc::SignalManager;
 
 namespace {
-
-constexpr int kLoginButton = 22;
-constexpr int kCancelButton = 52;
 
 void set_checked(const Element& box, bool checked) {
   if (!box.is_valid()) return;
@@ -208,7 +206,7 @@ bool LoginCtrl::on_button_click(const Element& target) {
     case kLoginButton:
       login();
       return true;
-    case kCancelButton:
+    case kCancelSignInButton:
       cancel();
       return true;
     default:
