@@ -44,7 +44,7 @@ bool main_frame::create(const rect& placement) {
         parts_.behaviors ? *parts_.behaviors : engine::events::BehaviorRegistry::global();
     view_ = std::make_unique<MainView>(windows_, window_, behaviors);
     view_->create();
-    view_->toast().keep_clear_of(parts_.tray_area);
+    view_->keep_toast_clear_of(parts_.tray_area);
   }
   auto slot = [this](int action, boost::any value) { on_session_signal(action, value); };
   lifecycle_ = signals_.lifecycle_changed.connect(slot);

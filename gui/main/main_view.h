@@ -6,7 +6,9 @@
 // that open them (main_page_events) and an offered update
 // (update_download).
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/events/event_handler.h"
@@ -44,6 +46,10 @@ class MainView : public engine::events::EventHandler {
   bool handle(const engine::loop::Message& message);
 
   void close_thread_windows() { openers_.close_thread_windows(); }
+  // Where the tray icon is on the screen, when known: the toast keeps clear of it.
+  void keep_toast_clear_of(std::function<std::optional<engine::layout::Rect>()> area) {
+    openers_.toast().keep_clear_of(std::move(area));
+  }
 
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
