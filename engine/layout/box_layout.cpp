@@ -393,39 +393,17 @@ int BoxLayout::stand_side_by_side(dom::Node& node, LayoutData& data, std::vector
   return tallest;
 }
 
-// Boxes as wide as their content, side by side in `room`: each as wide as
-// its text when all fit; otherwise each gives up width in proportion to
-// that, down to its narrowest form. Min- and max-width hold against the row.
+// Boxes as wide as their content beside the others in `room` (the row less
+// the boxes of fixed size and every margin): each as wide as its text, or
+// wrapped to the room when its text is wider; min- and max-width hold
+// against the row. Two such boxes that each fit alone keep their width.
 void BoxLayout::fit_to_room(const std::vector<Item*>& fitting, int row_width, int room) {
-  std::vector<int> narrowest, widths;
-  int total = 0;
   for (Item* item : fitting) {
     const auto& style = style_of_node(*item->node);
     int extra = borders(style).horizontal() + paddings(style, row_width).horizontal();
-    auto bounded = [&](int value) {
-      return clamp_length(value, style, P::min_width, P::max_width, row_width, extra);
-    };
-    narrowest.push_back(bounded(min_content(*item->node)));
-    widths.push_back(std::max(narrowest.back(), bounded(max_content(*item->node))));
-    total += widths.back();
+    item->size.width = clamp_length(shrink_to_fit(*item->node, std::max(0, room)), style, P::min_width,
+                                    P::max_width, row_width, extra);
   }
-  std::vector<int> widest = widths;
-  int over = total - room;
-  while (over > 0) {
-    std::vector<float> weights;
-    for (std::size_t i = 0; i < widths.size(); ++i)
-      weights.push_back(widths[i] > narrowest[i] ? static_cast<float>(widest[i]) : 0);
-    auto cuts = share(over, weights);
-    int cut_total = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-      int cut = std::min(cuts[i], widths[i] - narrowest[i]);
-      widths[i] -= cut;
-      cut_total += cut;
-    }
-    if (cut_total == 0) break;
-    over -= cut_total;
-  }
-  for (std::size_t i = 0; i < fitting.size(); ++i) fitting[i]->size.width = widths[i];
 }
 
 void BoxLayout::place_flow(dom::Node& block, const InlineFlow& flow, const std::vector<dom::Node*>& run,

@@ -576,6 +576,51 @@ TEST_F(ConversationTest, TheNewestBubbleIsWhollyInView) {
   wholly_in_view("new message");
 }
 
+// A long reply of the user's own, delivered (its green edge on the right),
+// stays inside the column at a narrow and a wide window: at most three
+// quarters of it, its text wholly inside the bubble.
+TEST_F(ConversationTest, ALongOwnBubbleStaysInsideTheColumn) {
+  open(target_of(busiest()));
+  const std::u16string ascii =
+                           u"This reply is long on purpose so that it wraps over three lines or more in the "
+                           u"bubble column of the "
+                           u"conversation window, ok?",
+                       chinese = std::u16string(71, u'长');
+  std::uint64_t token = 61;
+  for (const std::u16string& body : {ascii, chinese}) {
+    Message sent = own(token, body);
+    signal(TeCore::Svc::MESSAGE_NEW, sent);
+    sent.status = Message::STATUS_DELIVERED;
+    sent.id = static_cast<std::int32_t>(6100 + token++);
+    signal(TeCore::Svc::MESSAGE_STATUS, sent);
+    const Element row = bubbles().back();
+    ASSERT_EQ(row.attribute("msg-status"), "1");
+    const Element bubble = engine::css::select_first(row, ":root > div");
+    const Element text = engine::css::select_first(row, ".msg-txt");
+    for (const int width : {350, 700}) {
+      SCOPED_TRACE(::testing::Message() << body.size() << " characters at " << width << " px");
+      engine::paint::render_to_png(page(), width, 640);  // laid out at this width, then scrolled to the end
+      bench.advance(2 * thread_ctrl::kScrollPeriodMs);
+      bench.pump();
+      const testing::painted_image image(engine::paint::render_to_png(page(), width, 640));
+      const engine::layout::Rect column =
+          box_of(all("#message-view-panel").front(), engine::layout::BoxArea::content);
+      const engine::layout::Rect box = box_of(bubble), inner = box_of(text);
+      EXPECT_EQ(box.right(), column.right()) << "the user's own bubble ends at the column's right";
+      EXPECT_LE(box.width, column.width * 3 / 4 + 5) << "wider than three quarters of the column";
+      EXPECT_GE(inner.height, 3 * 14) << "three lines or more";
+      EXPECT_LE(inner.bottom(), box.bottom()) << "the text is cut at the bubble's bottom";
+      EXPECT_LE(box.bottom(), box_of(row).bottom());
+      // The green edge is painted, and nothing of it right of the column.
+      int rightmost_green = -1;
+      for (int x = 0; x < width; ++x)
+        if (image.shows(x, box.y + box.height / 2, 0x4cae4c, 30)) rightmost_green = x;
+      EXPECT_GE(rightmost_green, column.right() - 3) << "no green edge at the bubble's right";
+      EXPECT_LT(rightmost_green, column.right()) << "the green edge is past the column";
+    }
+  }
+}
+
 // The being-sent mark and the hover delete mark stand beside their bubble,
 // just left of it: the user's own on the right, an incoming one on the left.
 TEST_F(ConversationTest, TheMarksStandBesideTheirBubble) {

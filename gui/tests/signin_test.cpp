@@ -3,6 +3,10 @@
 // and what is remembered after a sign-in.
 #include <boost/signals2/connection.hpp>
 
+#include "engine/events/key_codes.h"
+#include "engine/layout/page_layout.h"
+#include "engine/paint/render.h"
+#include "painted_image.h"
 #include "signin_fixture.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
@@ -296,6 +300,46 @@ TEST_F(SignInPage, TabMovesFromTheAccountBoxToThePassword) {
   bench.pump();
   EXPECT_EQ(engine::controls::value_text(find("#text-phone")), "demo");
   EXPECT_EQ(engine::controls::value_text(find("#text-password")), "demo123");
+}
+
+// On to the button by keyboard: the focused field and then the focused
+// button show a ring in the program's blue, and Enter on the button signs in.
+TEST_F(SignInPage, TabToTheButtonShowsTheFocusAndEnterPressesIt) {
+  start();
+  set_value("#text-phone", "demo");
+  const auto tab = [&] {
+    page().key(engine::events::kKeyDown, 9);
+    page().key(engine::events::kKeyUp, 9);
+    bench.pump();
+  };
+  const auto box = [&](std::string_view selector) {
+    return page().layout().box(find(selector)).value_or(engine::layout::Rect{});
+  };
+  // Just left of a box, half way down: where its ring is drawn.
+  const auto ring_at = [&](std::string_view selector, std::uint32_t color) {
+    const testing::painted_image image(engine::paint::render_to_png(page(), 350, 700));
+    const engine::layout::Rect at = box(selector);
+    return image.shows(at.x - 1, at.y + at.height / 2, color, 24);
+  };
+  constexpr std::uint32_t kFieldRing = 0x8db4ea, kButtonRing = 0x3d7fd1;
+  EXPECT_FALSE(ring_at("#text-password", kFieldRing));
+  tab();
+  ASSERT_EQ(page().focus(), find("#text-password"));
+  EXPECT_TRUE(ring_at("#text-password", kFieldRing)) << "no ring round the focused field";
+  set_value("#text-password", "demo123");
+  EXPECT_FALSE(ring_at("#btn-login", kButtonRing));
+  tab();
+  tab();
+  tab();
+  ASSERT_EQ(page().focus(), find("#btn-login")) << page().focus().outer_html();
+  EXPECT_FALSE(ring_at("#text-password", kFieldRing)) << "the ring stays behind";
+  EXPECT_TRUE(ring_at("#btn-login", kButtonRing)) << "no ring round the focused button";
+  EXPECT_TRUE(logins.empty());
+  page().key(engine::events::kKeyDown, engine::events::kVkEnter);
+  page().key(engine::events::kKeyUp, engine::events::kVkEnter);
+  bench.pump();
+  ASSERT_EQ(logins.size(), 1u) << "Enter on the focused button did not sign in";
+  EXPECT_EQ(logins[0]->account, u"demo");
 }
 
 }  // namespace
