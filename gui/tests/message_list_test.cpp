@@ -103,12 +103,13 @@ TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
   ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10))) << "the book's request never came";
   bench.page().view().layout().set_viewport({420, 1600});
   ASSERT_TRUE(bench.load_page(1001));
-  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 1u; })) << "the list waited for the address book";
+  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 1u; }))
+      << "the list waited for the address book";
   EXPECT_EQ(shown_names(), std::vector<std::string>{"13800000002"});
   gate->open();
   sign_in_refresh.join();
   settle();
-  EXPECT_EQ(shown_names(), std::vector<std::string>{"LiLei"});
+  EXPECT_EQ(shown_names(), std::vector<std::string>{"Li Lei"});
   EXPECT_EQ(engine::css::select_first(row(0), ".from-title").attribute("title"), "13800000002");
 }
 
@@ -273,12 +274,14 @@ TEST_F(MessageListTest, TwoListsOnOnePageKeepTheirOwnFolderAndRows) {
   second.remove_attribute("name");  // not a panel of the tabs
   first.parent().insert(second, first.index() + 1);
   auto rows_of = [](const Element& messages) { return engine::css::select_all(messages, "[role=option]"); };
-  ASSERT_TRUE(bench.pump_until([&] { return rows_of(second).size() == 3u; })) << "the second list loaded nothing";
+  ASSERT_TRUE(bench.pump_until([&] { return rows_of(second).size() == 3u; }))
+      << "the second list loaded nothing";
   settle();
 
   bench.page().click(engine::css::select_first(second, "button[btnid=\"16\"][value=\"5\"]"));
   settle();
-  auto& lists = dynamic_cast<TeGui::list_behavior<TeGui::message_ctrl>&>(*bench.registry().find("message-ctrl"));
+  auto& lists =
+      dynamic_cast<TeGui::list_behavior<TeGui::message_ctrl>&>(*bench.registry().find("message-ctrl"));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "after the click" : "after a signal");
     if (round == 1) {
