@@ -4,6 +4,9 @@
 
 #include <malloc.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tecore/services/contact_service.h"
 
 namespace TeGui {
@@ -12,6 +15,21 @@ namespace TeGui {
 // read of the address book of its temporaries: the free pages of every arena
 // go back to the system instead of waiting there for a next sign-in.
 inline void release_free_heap() { malloc_trim(0); }
+
+// A window has closed: the free pages its page and lists leave go back too,
+// but off the GUI thread, as a trim of a big heap walks all of it. Asks that
+// come while a trim runs make it run once more rather than start another.
+inline void release_free_heap_soon() {
+  static std::atomic<unsigned> asks{0};
+  if (asks.fetch_add(1) != 0) return;
+  std::thread([] {
+    unsigned served = 0;
+    do {
+      served = asks.load();
+      release_free_heap();
+    } while (asks.fetch_sub(served) != served);
+  }).detach();
+}
 
 // The core runs each request on a thread of its own, and glibc gives busy
 // threads arenas of their own (up to eight per core), each keeping the

@@ -6,7 +6,8 @@
 // client's alone. Per cycle: Enter on the password to the first painted
 // conversation list and to the first row painted with a contact's name (the
 // address book read), the resident memory and malloc's figures once the
-// phone's synchronisation reports are over, and again after the sign-out.
+// phone's synchronisation reports are over, after the contacts manager has
+// been opened and closed twice, and again after the sign-out.
 #include <cairo.h>
 #include <malloc.h>
 
@@ -33,6 +34,7 @@
 #include "tecore/services/contact_service.h"
 #include "tecore/transport/service_settings.h"
 #include "testing/gui_bench.h"
+#include "testing/main_view_probe.h"
 #include "views/page_ids.h"
 
 namespace {
@@ -89,7 +91,7 @@ class SignInCycles {
     windows_.show(frame_, engine::host::ShowState::normal);
     TeGui::main_view_seams seams = TeGui::core_seams();
     seams.init_user_data = [](TeCore::Mdl::User&) {};
-    view_ = std::make_unique<TeGui::MainView>(windows_, frame_, bench_.registry(), seams);
+    view_ = std::make_unique<TeGui::testing::main_view_probe>(windows_, frame_, bench_.registry(), seams);
     view_->create();
     bench_.pump();
   }
@@ -142,6 +144,18 @@ class SignInCycles {
     return pump_until([] { return !TeCore::Svc::ContactService::refresh_under_way(); });
   }
 
+  // Opens the contacts manager, lets it read and paint its lists, and closes
+  // it again.
+  bool open_and_close_contacts_manager() {
+    view_->show_contacts_manager();
+    if (!view_->contacts_manager().exists()) return false;
+    let_run(std::chrono::seconds(1));
+    paint(view_->contacts_manager().window(), 600, 600);
+    windows_.close(view_->contacts_manager().window());
+    bench_.pump();
+    return !view_->contacts_manager().exists();
+  }
+
   bool sign_out() {
     bench_.sessions().logoff();
     return pump_until([this] {
@@ -191,11 +205,13 @@ class SignInCycles {
     return false;
   }
 
-  void paint() {
-    page().layout().update();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  void paint() { paint(frame_, kWidth, kHeight); }
+  void paint(engine::loop::WindowId window, int width, int height) {
+    engine::page::PageView& shown = *windows_.page(window);
+    shown.layout().update();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    engine::paint::paint_page(page().layout(), cr, {0, 0, kWidth, kHeight});
+    engine::paint::paint_page(shown.layout(), cr, {0, 0, width, height});
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
   }
@@ -204,7 +220,7 @@ class SignInCycles {
   engine::host::HeadlessWindowHost windows_{bench_.loop(), bench_.page().resources(), bench_.registry()};
   engine::testing::ScriptedMessageBoxes boxes_{bench_.loop()};
   engine::loop::WindowId frame_ = 0;
-  std::unique_ptr<TeGui::MainView> view_;
+  std::unique_ptr<TeGui::testing::main_view_probe> view_;
 };
 
 }  // namespace
@@ -233,6 +249,14 @@ int main() {
       return 1;
     }
     print_memory("signed in", cycle);
+    for (int round = 0; round < 2; ++round) {
+      if (!cycles.open_and_close_contacts_manager()) {
+        std::fprintf(stderr, "cycle %d: the contacts manager did not open and close\n", cycle);
+        return 1;
+      }
+    }
+    cycles.let_run(std::chrono::seconds(1));  // what closing gives back is given off the GUI thread
+    print_memory("manager x2", cycle);
     if (!cycles.sign_out()) {
       std::fprintf(stderr, "cycle %d: the sign-out never finished\n", cycle);
       return 1;

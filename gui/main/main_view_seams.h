@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/heap_limits.h"
 #include "tecore/model/user.h"
 #include "tecore/services/update_service.h"
 #include "views/url_fetch.h"
@@ -22,6 +23,9 @@ struct main_view_seams {
   std::function<void(TeCore::Mdl::User& user)> init_user_data;
   // The web pages (registration, password reset).
   url_fetcher fetch = &http_get;
+  // A window the main view opened has closed: the memory its page held is
+  // given back (off the GUI thread).
+  std::function<void()> release_heap = &release_free_heap_soon;
 };
 
 // The seams that reach the core.

@@ -23,7 +23,19 @@ window_openers::window_openers(engine::host::WindowHost& windows, engine::loop::
       toast_(windows),
       settings_(windows),
       register_(windows, behaviors, web_page_url(IDS_REGISTER_URL), seams_.fetch),
-      reset_password_(windows, behaviors, web_page_url(IDS_RESET_PASSWORD_URL), seams_.fetch) {}
+      reset_password_(windows, behaviors, web_page_url(IDS_RESET_PASSWORD_URL), seams_.fetch) {
+  // A closed window's page, lists and texts are freed in between memory that
+  // stays, where malloc keeps them: opening the contacts manager twice held
+  // some 25 MB more of a big address book for good.
+  const auto release = [this] {
+    if (seams_.release_heap) seams_.release_heap();
+  };
+  contacts_.set_on_destroyed(release);
+  compose_.set_on_destroyed(release);
+  settings_.set_on_destroyed(release);
+  register_.dialog().set_on_destroyed(release);
+  reset_password_.dialog().set_on_destroyed(release);
+}
 
 void window_openers::create() { toast_.create_window(frame_); }
 
@@ -156,6 +168,7 @@ void window_openers::on_thread_closed() {
   for (auto& [key, found] : threads_.all())
     if (!found.window || !found.window->exists()) gone.push_back(found.target);
   for (const thread_target& target : gone) threads_.erase(threads_.find(target));
+  if (seams_.release_heap) seams_.release_heap();
 }
 
 void window_openers::close_thread_windows() {

@@ -20,6 +20,7 @@ class main_view_probe : public MainView {
   }
   void show_compose() { openers_.show_compose(); }
   void show_settings() { openers_.show_settings(); }
+  void show_contacts_manager() { openers_.show_contacts_manager(); }
   void show_register_page() { openers_.show_register_page(); }
   // The GUI task of a finished download.
   void on_update_downloaded(const std::u16string& path) { update_.on_downloaded(path); }

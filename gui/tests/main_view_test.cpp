@@ -425,6 +425,33 @@ TEST_F(MainViewTest, OpenersPlaceTheirWindows) {
   EXPECT_EQ(windows.rect(view->compose().window()).y, 395);
 }
 
+// A closed window's page and lists are freed in between memory that stays:
+// every close gives what malloc holds back (off the GUI thread in the program).
+TEST_F(MainViewTest, EveryClosedWindowGivesItsMemoryBack) {
+  start();
+  sign_in(true, true);
+  const int at_start = heap_releases;
+  for (int round = 1; round <= 2; ++round) {
+    view->show_contacts_manager();
+    ASSERT_TRUE(view->contacts_manager().exists());
+    bench.pump();
+    EXPECT_EQ(heap_releases, at_start + 2 * (round - 1)) << "given back before the window closed";
+    windows.close(view->contacts_manager().window());
+    bench.pump();
+    EXPECT_FALSE(view->contacts_manager().exists());
+    EXPECT_EQ(heap_releases, at_start + 2 * round - 1);
+    view->show_settings();
+    windows.close(view->settings().window());
+    bench.pump();
+    EXPECT_EQ(heap_releases, at_start + 2 * round);
+  }
+  std::u16string number = u"+8613900000001";
+  bench.loop().send({frame, WM_OPEN_CONVERSATION, reinterpret_cast<std::uintptr_t>(&number), 0});
+  view->close_thread_windows();
+  bench.pump();
+  EXPECT_EQ(heap_releases, at_start + 5);
+}
+
 TEST_F(MainViewTest, TheDashboardsSettingsLinkOpensTheSettingsWindowOnce) {
   start();
   sign_in(true, true);
@@ -496,7 +523,7 @@ TEST_F(MainViewTest, TheLatestLinkBringsTheFirstPageAndOpensNoWindow) {
   ASSERT_GT(latest.width, 0) << "«最后 is not shown on the third page";
   click_at({latest.x + latest.width / 2, latest.y + latest.height / 2});
   EXPECT_EQ(text(".nav .range"), "1-10");
-  EXPECT_EQ(engine::css::select_first(rows().at(0), ".from-title").text(), "LiLei");
+  EXPECT_EQ(engine::css::select_first(rows().at(0), ".from-title").text(), "Li Lei");
   EXPECT_FALSE(view->contacts_manager().exists());
   EXPECT_EQ(windows.owned_windows(frame).size(), 0u);
 }
@@ -516,7 +543,7 @@ TEST_F(MainViewTest, PressesOnRowsOpenConversationsAndOnALinkOnlyTheLink) {
     return engine::css::select_first(rows().at(row), selector);
   };
   const engine::layout::Rect name = box_of(part(0, ".from-title"));
-  ASSERT_EQ(part(0, ".from-title").text(), "LiLei");
+  ASSERT_EQ(part(0, ".from-title").text(), "Li Lei");
   click_at({name.x + 2, name.y + name.height / 2});
   EXPECT_EQ(view->conversations().size(), 1u) << "a press on a name did nothing";
 

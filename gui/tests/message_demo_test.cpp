@@ -67,13 +67,15 @@ TEST_F(DemoAccountTest, ConversationsComeNewestFirstAndMailboxesPage) {
   }
 }
 
-// A conversation with a contact is named as the contacts panel names the
-// contact, family name then given name, also where the service's own text
-// for it reads otherwise ("João Silva").
-TEST_F(DemoAccountTest, ConversationsNameContactsAsTheContactsDo) {
+// A conversation with a contact is named by the address book's own text for
+// the contact, also where it is not the family name then the given name
+// ("João Silva", never "SilvaJoão").
+TEST_F(DemoAccountTest, ConversationsNameContactsByTheirShownName) {
   open_page();
   const auto book = service().model().account(u"demo")->address_book;
-  const auto key = [](std::u16string number) { return number.size() > 11 ? number.substr(number.size() - 11) : number; };
+  const auto key = [](std::u16string number) {
+    return number.size() > 11 ? number.substr(number.size() - 11) : number;
+  };
   int latin = 0;
   for (const Element& row : rows()) {
     Element title = engine::css::select_first(row, ".from-title");
@@ -81,9 +83,10 @@ TEST_F(DemoAccountTest, ConversationsNameContactsAsTheContactsDo) {
     for (const auto& [id, contact] : book.contacts()) {
       bool matches = false;
       for (const auto& field : contact.fields)
-        matches = matches || (field.primary_type == model::kFieldTelephone && key(field.value) == key(number));
+        matches =
+            matches || (field.primary_type == model::kFieldTelephone && key(field.value) == key(number));
       if (!matches) continue;
-      EXPECT_EQ(title.text(), TeCore::utf16_to_utf8(contact.last_name + contact.first_name)) << title.attribute("title");
+      EXPECT_EQ(title.text(), TeCore::utf16_to_utf8(contact.display_name)) << title.attribute("title");
       if (contact.display_name != contact.last_name + contact.first_name) ++latin;
       break;
     }

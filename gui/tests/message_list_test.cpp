@@ -116,7 +116,7 @@ TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
   gate->open();
   sign_in_refresh.join();
   settle();
-  EXPECT_EQ(shown_names(), std::vector<std::string>{"LiLei"});
+  EXPECT_EQ(shown_names(), std::vector<std::string>{"Li Lei"});
   EXPECT_EQ(engine::css::select_first(row(0), ".from-title").attribute("title"), "13800000002");
 }
 

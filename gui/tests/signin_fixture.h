@@ -112,6 +112,7 @@ class signin_fixture : public ::testing::Test {
     made.contact_name = [](const std::u16string&) { return std::u16string(u"王五"); };
     made.find_thread_id = [this](const std::u16string&) { return next_thread_id; };
     made.init_user_data = [this](TeCore::Mdl::User&) { ++data_inits; };
+    made.release_heap = [this] { ++heap_releases; };
     made.fetch = [](const std::string&, const std::atomic<bool>&) {
       return fetch_result{200, "<html></html>"};
     };
@@ -188,6 +189,7 @@ class signin_fixture : public ::testing::Test {
   engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   std::vector<boost::shared_ptr<recording_login>> logins;
   engine::loop::WindowId frame = 0;
+  int heap_releases = 0;  // closed windows' memory given back (declared before the view that counts)
   std::unique_ptr<main_view_probe> view;
   int next_thread_id = 0;
   int data_inits = 0;

@@ -69,6 +69,8 @@ class dialog_wnd {
   // Where the next window's page finds its behaviors (null: the host's); it
   // must outlive the window.
   void set_registry(engine::events::BehaviorRegistry* registry) { registry_ = registry; }
+  // Called each time the window is gone, after its view is released.
+  void set_on_destroyed(std::function<void()> destroyed) { on_destroyed_ = std::move(destroyed); }
 
  private:
   std::intptr_t proc(const engine::loop::Message& m) {
@@ -101,6 +103,7 @@ class dialog_wnd {
     }
     view_.reset();
     window_ = 0;
+    if (on_destroyed_) on_destroyed_();
   }
 
   engine::host::WindowHost& host_;
@@ -109,6 +112,7 @@ class dialog_wnd {
   engine::events::BehaviorRegistry* registry_ = nullptr;
   engine::loop::WindowId window_ = 0;
   std::unique_ptr<View> view_;
+  std::function<void()> on_destroyed_;
 };
 
 }  // namespace TeGui

@@ -61,10 +61,6 @@ parser_text_source::parser_text_source(std::u16string_view text, bool keep_u_esc
       count_(text.size()),
       keep_u_escapes_(keep_u_escapes) {}
 
-char16_t parser_text_source::unit(std::size_t at) const {
-  return static_cast<char16_t>(bytes_[2 * at] | (bytes_[2 * at + 1] << 8));
-}
-
 std::size_t parser_text_source::next(char* const out, std::size_t room) {
   char* at = out;
   char* const last_step = out + room - kMinRoom;

@@ -32,7 +32,10 @@ class parser_text_source {
   std::size_t next(char* out, std::size_t room);
 
  private:
-  char16_t unit(std::size_t at) const;
+  // Defined here so that it is inlined into the loop over every unit.
+  char16_t unit(std::size_t at) const {
+    return static_cast<char16_t>(bytes_[2 * at] | (bytes_[2 * at + 1] << 8));
+  }
   char* write_unit(char* out);
   char* copy_escape(char* out);
 
