@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "app/behavior_registration.h"
+#include "app/main_frame.h"
+#include "app/single_instance.h"
+#include "app/tray_wnd.h"
 #include "base/confirm_delete.h"
 #include "base/core_links.h"
 #include "base/frame_rect.h"
 #include "base/gui_dispatch.h"
 #include "base/heap_limits.h"
-#include "app/main_frame.h"
 #include "base/messages_table.h"
 #include "base/program_resources.h"
-#include "app/single_instance.h"
-#include "app/tray_wnd.h"
 #include "base/window_messages.h"
 #include "engine/controls/message_box.h"
 #include "engine/host/fallback_tray_icon.h"
@@ -25,6 +25,7 @@
 #include "engine/host/gtk/status_notifier_icon.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
+#include "tecore/util/gui_thread.h"
 #include "tecore/util/utf.h"
 #include "views/about_dialog.h"
 #include "views/page_loading.h"
@@ -78,6 +79,8 @@ int run(single_instance& instance) {
   auto behaviors = register_behaviors();
   auto runtime = runtime_behaviors();
   core() = process_core_links();
+  // The core keeps this thread from waiting on the network.
+  TeCore::Util::mark_gui_thread();
 
   gui_dispatch dispatch(loop, *core().signals);
   // A status notifier item where a host shows one, else the XEmbed icon.

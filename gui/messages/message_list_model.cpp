@@ -150,6 +150,7 @@ void message_list_model::clear_search() {
 
 void message_list_model::apply_threads(TeCore::Svc::page_thread page) {
   if (page.names_pending && load_ != names_reload_) reload_when_book_ready();
+  names_pending_ = page.names_pending;
   const message_paging paging{page.total, static_cast<int>(page.data.size()), page.delta, page.cur_page};
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
@@ -157,6 +158,7 @@ void message_list_model::apply_threads(TeCore::Svc::page_thread page) {
 }
 
 void message_list_model::apply_messages(TeCore::Svc::page_message page) {
+  names_pending_ = false;  // the folders' pages wait for the book
   const message_paging paging{page.total, static_cast<int>(page.data.size()), page.delta, page.cur_page};
   items_.set_messages(std::move(page.data));
   items_.show_threads(false);
@@ -164,6 +166,7 @@ void message_list_model::apply_messages(TeCore::Svc::page_message page) {
 }
 
 void message_list_model::apply_results(std::vector<TeCore::Mdl::Message> results) {
+  names_pending_ = false;
   const auto paging = message_paging::results(static_cast<int>(results.size()));
   items_.set_messages(std::move(results));
   items_.show_threads(false);
