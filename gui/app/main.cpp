@@ -25,6 +25,7 @@
 #include "engine/host/gtk/status_notifier_icon.h"
 #include "tecore/lifecycle/shutdown.h"
 #include "tecore/services/data_service.h"
+#include "tecore/util/gui_thread.h"
 #include "tecore/util/utf.h"
 #include "views/about_dialog.h"
 #include "views/page_loading.h"
@@ -78,6 +79,8 @@ int run(single_instance& instance) {
   auto behaviors = register_behaviors();
   auto runtime = runtime_behaviors();
   core() = process_core_links();
+  // The core keeps this thread from waiting on the network.
+  TeCore::Util::mark_gui_thread();
 
   gui_dispatch dispatch(loop, *core().signals);
   // A status notifier item where a host shows one, else the XEmbed icon.

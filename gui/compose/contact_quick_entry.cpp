@@ -13,6 +13,7 @@
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/page/page_view.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/util/utf.h"
 #include "views/main_page_ids.h"
 
@@ -163,8 +164,10 @@ bool contact_quick_entry::update_contact(const Element& self) {
   }
   auto service = core().make_contact_service();
   if (!service) return false;
+  // The picked contact as the core's copy of the book holds it: the picker
+  // listed it from there.
   TeCore::Mdl::Contact contact;
-  service->getContactById(contact, id);
+  TeCore::Svc::ContactService::peek_contact_by_id(contact, id);
   if (contact.id != id) return false;
   add_fields(self, "upd", contact);
   watch_write(self, *service);

@@ -31,7 +31,11 @@ engine::loop::WindowId editor_window() { return window_slot(); }
 
 TeCore::Mdl::Contact read_contact(int id) {
   TeCore::Mdl::Contact contact;
-  if (id > 0) new_contact_service()->getContactById(contact, id);
+  if (id <= 0) return contact;
+  // The editor shows what the lists showed: the core's copy of the book as it
+  // is now. One out of date is brought on a worker, and the lists reload.
+  TeCore::Svc::ContactService::peek_contact_by_id(contact, id);
+  TeCore::Svc::ContactService::refresh_in_background();
   return contact;
 }
 

@@ -17,7 +17,8 @@ namespace TeGui {
 void set_editor_window(engine::loop::WindowId window);
 engine::loop::WindowId editor_window();
 
-// The stored contact; an empty one (id 0) when there is none.
+// The stored contact as the core's copy of the book holds it now (never
+// waiting for the network); an empty one (id 0) when there is none.
 TeCore::Mdl::Contact read_contact(int id);
 bool network_online();
 

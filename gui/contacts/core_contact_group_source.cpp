@@ -38,10 +38,18 @@ void core_contact_group_source::load_book(book_done done) {
 }
 
 void core_contact_group_source::search(const std::u16string& text, search_done done) {
-  // The search box already waited for a pause in the typing: the match runs here, at once.
-  std::vector<TeCore::Mdl::Contact> found;
-  new_contact_service()->getMatchedContacts(found, text, 0, 0);
-  done(std::move(found));
+  // On a worker, which may wait for the book; the model keeps only the
+  // newest search's answer.
+  using adapter = request_adapter<core_contact_group_source>;
+  using found_contacts = std::vector<TeCore::Mdl::Contact>;
+  auto service = new_contact_service();
+  requests_.start(*service,
+                  adapter::payload<found_contacts>(
+                      [done = std::move(done)](core_contact_group_source&, found_contacts found) {
+                        done(std::move(found));
+                      }),
+                  {}, adapter::policy::every);
+  service->getMatchedContactsAsync(text, 0).detach();
 }
 
 void core_contact_group_source::delete_contact(int id) {

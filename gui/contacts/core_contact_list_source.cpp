@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "base/core_links.h"
-#include "contacts/contact_matches.h"
 #include "tecore/services/contact_service.h"
 
 namespace TeGui {
@@ -30,7 +29,16 @@ void core_contact_list_source::load_all(std::function<void(contacts)> done, std:
 }
 
 void core_contact_list_source::find(const std::u16string& text, std::function<void(contacts)> done) {
-  done(contact_matches(text));
+  // On a worker, which may wait for the book; the model keeps only the
+  // newest search's answer.
+  auto service = new_contact_service();
+  using requests = request_adapter<core_contact_list_source>;
+  requests_.start(
+      *service,
+      requests::payload<contacts>(
+          [done = std::move(done)](core_contact_list_source&, contacts found) { done(std::move(found)); }),
+      {}, requests::policy::every);
+  service->getMatchedContactsAsync(text, 0).detach();
 }
 
 }  // namespace TeGui

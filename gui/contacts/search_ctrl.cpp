@@ -1,9 +1,10 @@
 #include "contacts/search_ctrl.h"
 
 #include "base/app_events.h"
+#include "base/core_links.h"
+#include "base/element_monitor.h"
 #include "base/element_settings.h"
 #include "common/page_template.h"
-#include "contacts/contact_matches.h"
 #include "contacts/picker_area.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
@@ -37,6 +38,7 @@ search_ctrl::search_ctrl() : ElementHandler(kSearchCtrlEvents) {}
 
 void search_ctrl::attached(const Element& self) {
   element_ = self;
+  requests_.bind(monitor_table::instance().watch(self));
   input_ = engine::css::select_first(self, "input[type=text]");
   popup_ = engine::css::select_first(self, "popup");
   list_ = engine::css::select_first(self, "#result-list");
@@ -87,8 +89,18 @@ void search_ctrl::clear() {
 
 void search_ctrl::fill(const std::u16string& text) {
   if (!list_) return;
+  auto service = new_contact_service();
+  if (!service) return;
+  using adapter = request_adapter<search_ctrl>;
+  using found_contacts = std::vector<TeCore::Mdl::Contact>;
+  requests_.start(*service, adapter::payload<found_contacts>(
+                                [](search_ctrl& self, found_contacts found) { self.show_found(found); }));
+  service->getMatchedContactsAsync(text, kFetched).detach();
+}
+
+void search_ctrl::show_found(const std::vector<TeCore::Mdl::Contact>& found) {
+  if (!list_) return;
   std::string rows;
-  const auto found = contact_matches(text, kFetched);
   for (std::size_t i = 0; i < found.size() && i < kShownRows; ++i)
     rows += fill_template(std::string_view(row_template_), 0, found[i].id, found[i].display_name);
   list_.set_inner_html(rows);

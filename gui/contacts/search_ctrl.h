@@ -3,13 +3,17 @@
 // ("#panel-search"): a text box whose popup lists the first four contacts
 // that match what was typed, 250 ms after the typing paused. Picking a row
 // puts its name into the box, posts 287 with the contact's id and closes the
-// popup. 281 opens the popup, 282 closes it (so do Escape, picking, and a
+// popup. The matches are read on a worker; the rows show the newest
+// search's answer when it comes. 281 opens the popup, 282 closes it (so do Escape, picking, and a
 // click outside the picker); the clear button (btnid 6) empties the box.
 
 #include <string>
+#include <vector>
 
+#include "common/request_adapter.h"
 #include "engine/dom/element.h"
 #include "engine/events/behavior.h"
+#include "tecore/model/contact.h"
 
 namespace TeGui {
 
@@ -33,6 +37,7 @@ class search_ctrl : public engine::events::ElementHandler {
   void close();
   void clear();
   void fill(const std::u16string& text);
+  void show_found(const std::vector<TeCore::Mdl::Contact>& found);
   void pick();
   void show_clear_button(bool shown);
   void post(unsigned code, std::uintptr_t reason = 0) const;
@@ -44,6 +49,7 @@ class search_ctrl : public engine::events::ElementHandler {
   engine::dom::Element clear_;
   std::string row_template_;
   bool shown_ = false;
+  request_adapter<search_ctrl> requests_{*this};
 };
 
 }  // namespace TeGui

@@ -9,9 +9,12 @@ namespace TeGui {
 
 main_view_seams core_seams() {
   main_view_seams seams;
+  // The name as the core's copy of the book holds it now: a book out of date
+  // is brought on a worker, and the window opens at once with what there is.
   seams.contact_name = [](const std::u16string& key) {
     TeCore::Mdl::Contact contact;
-    core().make_contact_service()->getContactByFieldContent(contact, key);
+    TeCore::Svc::ContactService::peek_contact_by_number(contact, key);
+    TeCore::Svc::ContactService::refresh_in_background();
     return contact.display_name;
   };
   seams.find_thread_id = [](const std::u16string& number) {

@@ -128,7 +128,7 @@ bool message_ctrl::on_timer(const Element& self, unsigned id) {
 
 void message_ctrl::render_item(const Element& /*list*/, Element row, int index, int /*count*/) {
   const message_items& items = model_->items();
-  render_message_row(row, items.message(index), items.name(index));
+  render_message_row(row, items.message(index), items.name(index), model_->names_pending());
   if (model_->selection().is_checked(index)) {
     row.set_state(engine::dom::kStateChecked);
   } else {

@@ -139,6 +139,7 @@ void message_list_model::clear_search() {
 
 void message_list_model::apply_threads(TeCore::Svc::page_thread page) {
   const bool wait_for_names = page.names_pending && loads_.newest() != names_reload_;
+  names_pending_ = page.names_pending;
   const message_paging paging{page.total, static_cast<int>(page.data.size()), page.delta, page.cur_page};
   items_.set_threads(std::move(page.data));
   items_.show_threads(true);
@@ -149,6 +150,7 @@ void message_list_model::apply_threads(TeCore::Svc::page_thread page) {
 }
 
 void message_list_model::apply_messages(TeCore::Svc::page_message page) {
+  names_pending_ = false;  // the folders' pages wait for the book
   const message_paging paging{page.total, static_cast<int>(page.data.size()), page.delta, page.cur_page};
   items_.set_messages(std::move(page.data));
   items_.show_threads(false);
@@ -156,6 +158,7 @@ void message_list_model::apply_messages(TeCore::Svc::page_message page) {
 }
 
 void message_list_model::apply_results(std::vector<TeCore::Mdl::Message> results) {
+  names_pending_ = false;
   const auto paging = message_paging::results(static_cast<int>(results.size()));
   items_.set_messages(std::move(results));
   items_.show_threads(false);

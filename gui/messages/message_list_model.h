@@ -63,6 +63,9 @@ class message_list_model {
   bool searching() const { return searching_; }
   const std::u16string& search_text() const { return search_text_; }
   const message_items& items() const { return items_; }
+  // The rows were named while the address book was still coming: a row
+  // without a name may yet get one, so its number is not offered for adding.
+  bool names_pending() const { return names_pending_; }
   const message_selection& selection() const { return selection_; }
   const message_paging& paging() const { return paging_; }
   // The page and the last page the paging links go from: those of the last
@@ -123,6 +126,7 @@ class message_list_model {
   int last_page_ = 0;
   load_numbers loads_;
   bool waiting_for_book_ = false;
+  bool names_pending_ = false;
   // The load that followed the book's arrival: a page of it that still lacks
   // names (the book could not be had) waits for no other.
   unsigned names_reload_ = 0;

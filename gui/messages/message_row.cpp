@@ -15,14 +15,18 @@ std::string message_body_markup(const std::u16string& body) {
   return TeCore::utf16_to_utf8(markup);
 }
 
-void render_message_row(Element row, const TeCore::Mdl::Message& message, const std::u16string& name) {
+void render_message_row(Element row, const TeCore::Mdl::Message& message, const std::u16string& name,
+                        bool names_pending) {
   row.set_attribute("msg-dir", std::to_string(message.direction));
   const std::string number = TeCore::utf16_to_utf8(message.number);
   if (Element from = engine::css::select_first(row, ".from-title")) {
     // Names and numbers go in as text and as an attribute value, never as markup.
     if (name.empty()) {
       from.set_text(number);
-      from.set_attribute("link", "");
+      if (names_pending)
+        from.remove_attribute("link");
+      else
+        from.set_attribute("link", "");
     } else {
       from.set_text(TeCore::utf16_to_utf8(name));
       from.remove_attribute("link");

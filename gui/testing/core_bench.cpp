@@ -2,6 +2,8 @@
 
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/core_links.h"
 #include "devservice/model/model_file.h"
@@ -17,6 +19,7 @@
 #include "tecore/services/update_service.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
+#include "tecore/util/gui_thread.h"
 #include "tecore/util/worker_count.h"
 #include "tecore/zrp/replies.h"
 
@@ -24,6 +27,13 @@ namespace TeGui::testing {
 
 namespace {
 constexpr char kSession[] = "gui-bench-session";
+
+// The window never waits on the network: a core call that would make the
+// test's GUI thread wait ends the test there, naming the wait.
+[[noreturn]] void gui_thread_waited(const char* what) {
+  std::fprintf(stderr, "the GUI thread would wait for %s\n", what);
+  std::abort();
+}
 }  // namespace
 
 void callback_latch::arrive() {
@@ -97,7 +107,11 @@ core_bench::~core_bench() {
   service_->stop();
   road_.reset();
   TeCore::set_proxy_source({});
-  if (linked_) core() = saved_->links;
+  if (linked_) {
+    core() = saved_->links;
+    TeCore::Util::mark_gui_thread(std::thread::id());
+    TeCore::Util::set_gui_wait_handler(nullptr);
+  }
   TeCore::set_service_settings(TeCore::service_settings());
   reset_core_caches();
 }
@@ -105,6 +119,8 @@ core_bench::~core_bench() {
 void core_bench::link() {
   if (!linked_) saved_->links = core();
   linked_ = true;
+  TeCore::Util::mark_gui_thread();
+  TeCore::Util::set_gui_wait_handler(gui_thread_waited);
   core_links links;
   links.signals = &signals_;
   links.sessions = &sessions_;

@@ -108,7 +108,9 @@ class core_bench {
   const std::vector<boost::shared_ptr<bench_login_service>>& login_services() const {
     return login_services_;
   }
-  // Links core() to this core; the destructor puts back what was there.
+  // Links core() to this core and marks the calling thread as the GUI's: a
+  // core call that would make it wait for the network ends the test. The
+  // destructor puts back what was there.
   void link();
 
  private:

@@ -23,6 +23,7 @@
 #include "road_fixture.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/model/number_key.h"
+#include "tecore/services/contact_service.h"
 #include "tecore/util/utf.h"
 #include "tecore/util/worker_count.h"
 #include "testing/gui_bench.h"
@@ -215,6 +216,38 @@ TEST_F(ConversationRoad, AMessageForTheOpenConversationJoinsItsWindow) {
   const engine::loop::WindowId opened = view->conversations().find(other)->window->window();
   EXPECT_EQ(windows.show_state(opened), engine::host::ShowState::minimized);
   EXPECT_EQ(windows.flash_count(opened), 1);
+}
+
+// The window never waits for the address book: with the book out of date
+// and its page held at the simulator, an SMS from a contact opens its window
+// at once, named from the book as the core last had it, while a worker asks
+// for the new one.
+TEST_F(ConversationRoad, AnSmsWhileTheAddressBookIsHeldOpensItsWindowAtOnce) {
+  sign_in();
+  std::u16string number;
+  std::u16string name;
+  for (const auto& [id, contact] : road_model().account(u"demo")->address_book.contacts()) {
+    for (const auto& field : contact.fields)
+      if (field.primary_type == model::kFieldTelephone && number.empty()) number = field.value;
+    if (!number.empty()) break;
+  }
+  ASSERT_FALSE(number.empty());
+  ASSERT_TRUE(settle([&] {
+    TeCore::Mdl::Contact known;
+    TeCore::Svc::ContactService::peek_contact_by_number(known, number);
+    name = known.display_name;
+    return known.id > 0 && !TeCore::Svc::ContactService::refresh_under_way();
+  })) << "the sign-in's address book never came";
+  bench.core().hold_replies();
+  TeCore::Svc::ContactService::invalid_data();  // as a pushed change of the book does
+  road.phone(u"demo").receive_sms(number, u"书还在路上");
+  ASSERT_TRUE(settle([&] { return view->conversations().size() == 1; })) << "no window opened";
+  const thread_target wanted{0, TeCore::Mdl::number_key(number), number, u"", 0, false};
+  ASSERT_NE(view->conversations().find(wanted), nullptr);
+  EXPECT_EQ(view->conversations().find(wanted)->target.name, name);
+  EXPECT_TRUE(bench.core().wait_held(1)) << "no worker asked for the new book";
+  bench.core().release_replies();
+  EXPECT_TRUE(settle([] { return !TeCore::Svc::ContactService::refresh_under_way(); }));
 }
 
 }  // namespace

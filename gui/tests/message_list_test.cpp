@@ -94,9 +94,14 @@ TEST_F(MessageListTest, RowsShowNamesNumbersAndSafeBodies) {
 
 // The sign-in fetches the address book while the main page loads; on a big
 // one that is megabytes, and the conversations must not wait behind it: they
-// show with their numbers, and with their names once the book is in.
+// show with their numbers, as plain text (a known number is not offered for
+// adding), and with their names once the book is in; a number the book does
+// not know then becomes the blue link that adds it.
 TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
-  store([](model::MessageStore& messages) { messages.put(stored(u"13800000002", u"ok", 0, 1000)); });
+  store([](model::MessageStore& messages) {
+    messages.put(stored(u"13800000002", u"ok", 0, 1000));
+    messages.put(stored(u"13900009999", u"who", 0, 900));
+  });
   service().model().change(u"alice", [](model::Account& account) {
     account.address_book.put_contact(
         {2, u"Li", u"Lei", u"Li Lei", u"li lei", {{0, model::kFieldTelephone, {6}, u"", u"13800000002"}}});
@@ -110,14 +115,23 @@ TEST_F(MessageListTest, TheFirstPageDoesNotWaitForTheAddressBookUnderWay) {
   ASSERT_TRUE(gate->wait_for_arrivals(1, std::chrono::seconds(10))) << "the book's request never came";
   bench.page().view().layout().set_viewport({420, 1600});
   ASSERT_TRUE(bench.load_page(1001));
-  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 1u; }))
+  ASSERT_TRUE(bench.pump_until([this] { return rows().size() == 2u; }))
       << "the list waited for the address book";
-  EXPECT_EQ(shown_names(), std::vector<std::string>{"13800000002"});
+  EXPECT_EQ(shown_names(), (std::vector<std::string>{"13800000002", "13900009999"}));
+  const auto sender = [this](std::size_t index) {
+    return engine::css::select_first(row(index), ".from-title");
+  };
+  const std::string plain_colour = bench.page().style(sender(0), "color");
+  for (std::size_t index : {0u, 1u}) EXPECT_FALSE(sender(index).has_attribute("link")) << index;
   gate->open();
   sign_in_refresh.join();
   settle();
-  EXPECT_EQ(shown_names(), std::vector<std::string>{"Li Lei"});
-  EXPECT_EQ(engine::css::select_first(row(0), ".from-title").attribute("title"), "13800000002");
+  EXPECT_EQ(shown_names(), (std::vector<std::string>{"Li Lei", "13900009999"}));
+  EXPECT_EQ(sender(0).attribute("title"), "13800000002");
+  EXPECT_FALSE(sender(0).has_attribute("link"));
+  EXPECT_TRUE(sender(1).has_attribute("link"));
+  EXPECT_EQ(bench.page().style(sender(0), "color"), plain_colour);
+  EXPECT_NE(bench.page().style(sender(1), "color"), plain_colour);
 }
 
 TEST_F(MessageListTest, EmptyFolderShowsTheEmptyTextAndHidesTheNav) {
