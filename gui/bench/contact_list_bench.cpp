@@ -241,7 +241,7 @@ class PanelScene {
       ContactService::m_groups_is_valid = false;
     }
     // Two of the 60 groups open, as a user leaves them.
-    TeCore::_history.set_expanded_group_ids({1, 2});
+    bench.core().history().set_expanded_group_ids({1, 2});
     bench.page().view().layout().set_viewport({kPanelWidth, kPanelHeight});
     bench.load_page(1001);
     bench.click(".tab-strip li[panel=contacts]");

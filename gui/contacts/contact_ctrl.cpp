@@ -44,9 +44,10 @@ void contact_ctrl::attach_hook(const Element& list) {
 
 void contact_ctrl::detach_hook(const Element& /*list*/) {
   connection_.disconnect();
-  // The load under way ends without a result.
-  model_.reset();
+  // The load under way ends without a result; the source goes first, so
+  // that no answer finds the model gone.
   source_.reset();
+  model_.reset();
   element_ = Element();
 }
 
@@ -65,18 +66,15 @@ void contact_ctrl::start() {
 }
 
 void contact_ctrl::rows_ready() {
-  set_current(model_->current());
   if (auto* view = engine::page::page_of(element_))
     view->post_event(element_, EV_LIST_DATA_READY, 0, element_);
 }
 
 void contact_ctrl::searched(std::size_t rows) {
-  set_current(model_->current());
   if (rows > 0) announce();
 }
 
 void contact_ctrl::current_moved() {
-  set_current(model_->current());
   announce();
   refresh();
 }
@@ -91,7 +89,6 @@ void contact_ctrl::announce() {
 
 // The user moved to another row (a press, the arrow keys).
 void contact_ctrl::current_changed() {
-  model_->set_current(current());
   announce();
   refresh();
 }
@@ -155,7 +152,6 @@ bool contact_ctrl::event_hook(const Element& list, BehaviorEvent& event) {
       if (event.reason) *event.reason_as<Contact>() = *current;
       if (current->id > 0) {
         model_->remove(current->id);
-        set_current(model_->current());
         refresh();
         announce();
       }

@@ -39,6 +39,8 @@ class contact_ctrl : public virtual_list, protected contact_list_model::listener
   const std::vector<TeCore::Mdl::Contact>& items() const { return model_->rows(); }
   // The current item; null when there is none.
   const TeCore::Mdl::Contact* current_contact() const { return model_->current_contact(); }
+  // The model's current row.
+  int current() const override { return model_ ? model_->current() : -1; }
 
  protected:
   explicit contact_ctrl(contact_list_model::kind shown);
@@ -49,6 +51,7 @@ class contact_ctrl : public virtual_list, protected contact_list_model::listener
   void detach_hook(const engine::dom::Element& list) override;
   bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
   bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
+  void set_current(int index) override { model_->set_current(index); }
   void current_changed() override;
 
   // contact_list_model::listener
@@ -70,8 +73,8 @@ class contact_ctrl : public virtual_list, protected contact_list_model::listener
   bool press_row(const engine::dom::Element& target);
 
   const contact_list_model::kind kind_;
-  std::unique_ptr<core_contact_list_source> source_;
   std::unique_ptr<contact_list_model> model_;
+  std::unique_ptr<core_contact_list_source> source_;  // goes before the model
   boost::signals2::scoped_connection connection_;
 };
 

@@ -83,10 +83,7 @@ bool contact_group_ctrl::on_button(BehaviorEvent& event) {
   int chosen = get_int_setting(event.target, "-value", 0);
   if (chosen == 0) chosen = decimal(event.target.attribute("value"));
   // The same mode again only ends a search: the groups come back at once.
-  if (model_->choose_mode(chosen)) {
-    show_current();
-    show(element_, false);
-  }
+  if (model_->choose_mode(chosen)) show(element_, false);
   return true;
 }
 
@@ -114,7 +111,6 @@ bool contact_group_ctrl::mouse_hook(const Element& /*list*/, MouseEvent& event) 
 void contact_group_ctrl::press_row(const Element& row, bool twice) {
   const int index = item_of(row);
   model_->set_current(index);
-  show_current();
   refresh_card();
   const Contact* contact = contact_at(index);
   if (twice && contact) write_message(*contact);
@@ -127,7 +123,6 @@ void contact_group_ctrl::press_row(const Element& row, bool twice) {
 
 void contact_group_ctrl::toggle_group(int index) {
   model_->toggle_group(index);
-  show_current();
   redraw(element_, true);
 }
 
@@ -136,10 +131,9 @@ void contact_group_ctrl::key_hook(const Element& /*list*/, KeyEvent& event) {
   if (const Contact* contact = contact_at(current())) write_message(*contact);
 }
 
-// The arrow keys moved the list's current item.
+// The arrow keys moved the model's current item.
 void contact_group_ctrl::current_changed() {
   if (!model_) return;
-  model_->set_current(current());
   if (!model_->searching()) refresh_card();
 }
 
@@ -191,7 +185,6 @@ void contact_group_ctrl::open_conversation(const Element& from, thread_target ta
 void contact_group_ctrl::delete_contact(const Contact& contact) {
   if (!confirm_delete(engine::page::page_of(element_), contact.display_name)) return;
   model_->delete_contact(contact.id);
-  show_current();
   hide_card();
   show(element_, true);
 }

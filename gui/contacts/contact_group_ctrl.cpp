@@ -36,17 +36,20 @@ void contact_group_ctrl::attach_hook(const Element& panel) {
       card_width_ = 0;
     }
   }
+  source_.reset();
   model_.reset();
   source_ = std::make_unique<core_contact_group_source>(monitor_table::instance().watch(panel));
-  model_ = std::make_unique<contact_group_model>(*source_, model_listener());
+  contact_group_model::listener& as_listener = *this;
+  model_ = std::make_unique<contact_group_model>(*source_, as_listener);
   if (auto* view = engine::page::page_of(panel)) view->set_timer(panel, kGroupStartTimer, 1);
 }
 
 void contact_group_ctrl::detach_hook(const Element& /*list*/) {
   if (model_) model_->stop();
-  // Reads under way belong to the page that went.
-  model_.reset();
+  // Reads under way belong to the page that went; the source goes first,
+  // so that no answer finds the model gone.
   source_.reset();
+  model_.reset();
 }
 
 bool contact_group_ctrl::on_timer(const Element& self, unsigned id) {
@@ -64,36 +67,30 @@ unsigned contact_group_ctrl::item_count() const {
   return model_ ? static_cast<unsigned>(model_->row_count()) : 0;
 }
 
-contact_group_model::listener contact_group_ctrl::model_listener() {
-  contact_group_model::listener news;
-  news.loading = [this] { show_current(); };
-  news.book_shown = [this] { data_ready(); };
-  news.results_shown = [this] { results_ready(); };
-  news.search_left = [this] { clear_search_box(); };
-  return news;
-}
-
-// The list's current item follows the model's.
-void contact_group_ctrl::show_current() { set_current(model_ ? model_->current() : -1); }
-
-void contact_group_ctrl::data_ready() {
-  show_current();
+void contact_group_ctrl::book_shown() {
   hide_card();
   if (auto* view = engine::page::page_of(element_))
     view->post_event(element_, EV_LIST_DATA_READY, 0, element_);
 }
 
-void contact_group_ctrl::results_ready() {
+void contact_group_ctrl::results_shown() {
   hide_card();
-  show_current();
   show_from_first();
   show(element_, false);
 }
 
-void contact_group_ctrl::clear_search_box() {
+void contact_group_ctrl::search_left() {
   if (!search_box_) return;
   if (auto* view = engine::page::page_of(search_box_))
     view->post_event(search_box_, EV_CLEAR_SEARCH, 0, element_);
+}
+
+// The page's notification bar says why the row came back.
+void contact_group_ctrl::delete_failed(const std::u16string& text) {
+  Element bar = engine::css::select_first(element_.root(), "#notifier");
+  std::u16string shown = text;
+  if (auto* view = engine::page::page_of(bar))
+    view->send_event(bar, EV_NOTIFY_TEXT, reinterpret_cast<std::uintptr_t>(&shown), element_);
 }
 
 }  // namespace TeGui

@@ -15,7 +15,7 @@
 
 namespace TeGui {
 
-class contact_group_ctrl : public virtual_list {
+class contact_group_ctrl : public virtual_list, private contact_group_model::listener {
  public:
   contact_group_ctrl();
   ~contact_group_ctrl() override;
@@ -24,6 +24,8 @@ class contact_group_ctrl : public virtual_list {
 
   // The contact of item `index`; null for a group's own row or no item.
   const TeCore::Mdl::Contact* contact_at(int index) const;
+  // The model's current row.
+  int current() const override { return model_ ? model_->current() : -1; }
 
  protected:
   void render_item(const engine::dom::Element& list, engine::dom::Element row, int index, int count) override;
@@ -33,15 +35,16 @@ class contact_group_ctrl : public virtual_list {
   bool mouse_hook(const engine::dom::Element& list, engine::events::MouseEvent& event) override;
   bool event_hook(const engine::dom::Element& list, engine::events::BehaviorEvent& event) override;
   void key_hook(const engine::dom::Element& list, engine::events::KeyEvent& event) override;
+  void set_current(int index) override { model_->set_current(index); }
   void current_changed() override;
 
  private:
   // The model's news (contact_group_ctrl.cpp).
-  contact_group_model::listener model_listener();
-  void show_current();
-  void data_ready();
-  void results_ready();
-  void clear_search_box();
+  void loading() override {}
+  void book_shown() override;
+  void results_shown() override;
+  void search_left() override;
+  void delete_failed(const std::u16string& text) override;
 
   // Rendering (contact_group_rows.cpp).
   void render_contact(engine::dom::Element row, const TeCore::Mdl::Contact& contact) const;
@@ -64,9 +67,8 @@ class contact_group_ctrl : public virtual_list {
   engine::dom::Element card_;
   engine::dom::Element search_box_;
   int card_width_ = 0;
-  // The model goes before its source.
-  std::unique_ptr<contact_group_source> source_;
   std::unique_ptr<contact_group_model> model_;
+  std::unique_ptr<contact_group_source> source_;  // goes before the model
 };
 
 }  // namespace TeGui

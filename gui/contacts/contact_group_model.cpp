@@ -19,14 +19,11 @@ constexpr int kLastGroupAction = 32;
 
 }  // namespace
 
-contact_group_model::contact_group_model(contact_group_source& source, listener view)
-    : source_(source), view_(std::move(view)) {}
+contact_group_model::contact_group_model(contact_group_source& source, listener& view)
+    : source_(source), view_(view) {}
 
 void contact_group_model::start() {
-  std::weak_ptr<int> alive = alive_;
-  source_.watch_changes([this, alive](int action, const boost::any& value) {
-    if (!alive.expired()) on_signal(action, value);
-  });
+  source_.watch_changes([this](int action, const boost::any& value) { on_signal(action, value); });
   expanded_ = source_.saved_expanded_groups();
   started_ = true;
   reload();
@@ -39,17 +36,15 @@ void contact_group_model::stop() {
 void contact_group_model::reload() {
   current_ = -1;
   leave_search();
-  tell(view_.loading);
+  view_.loading();
   // Every mode reads the core's shared book: the groups and both orders of
   // the contacts, made once per change of the address book, so switching
   // modes copies no contact.
-  const unsigned generation = ++book_generation_;
-  std::weak_ptr<int> alive = alive_;
-  source_.load_book([this, alive, generation](contact_group_source::book_ptr book,
-                                              contact_group_source::status_map status) {
-    if (alive.expired() || generation != book_generation_) return;
-    apply_book(std::move(book), std::move(status));
-  });
+  source_.load_book(book_loads_.answer<contact_group_source::book_ptr, contact_group_source::status_map>(
+      book_loads_.next(),
+      [this](contact_group_source::book_ptr book, contact_group_source::status_map status) {
+        apply_book(std::move(book), std::move(status));
+      }));
 }
 
 void contact_group_model::apply_book(contact_group_source::book_ptr book,
@@ -67,7 +62,7 @@ void contact_group_model::apply_book(contact_group_source::book_ptr book,
     sort_contacts();
   }
   current_ = -1;
-  tell(view_.book_shown);
+  view_.book_shown();
 }
 
 bool contact_group_model::choose_mode(int chosen) {
@@ -85,20 +80,17 @@ bool contact_group_model::choose_mode(int chosen) {
 
 void contact_group_model::search(const std::u16string& text) {
   search_text_ = text;
-  const unsigned generation = ++search_generation_;
+  const unsigned load = searches_.next();
   if (text.empty()) {
     if (!searching_) return;
     searching_ = false;
     results_.clear();
     current_ = -1;
-    tell(view_.results_shown);
+    view_.results_shown();
     return;
   }
-  std::weak_ptr<int> alive = alive_;
-  source_.search(text, [this, alive, generation](std::vector<Contact> found) {
-    if (alive.expired() || generation != search_generation_) return;
-    apply_results(std::move(found));
-  });
+  source_.search(text, searches_.answer<std::vector<Contact>>(
+                           load, [this](std::vector<Contact> found) { apply_results(std::move(found)); }));
 }
 
 void contact_group_model::apply_results(std::vector<Contact> found) {
@@ -119,15 +111,15 @@ void contact_group_model::apply_results(std::vector<Contact> found) {
   }
   searching_ = true;
   current_ = results_.empty() ? -1 : 0;
-  tell(view_.results_shown);
+  view_.results_shown();
 }
 
 void contact_group_model::leave_search() {
-  ++search_generation_;  // a search still under way is not shown
+  searches_.drop_all();  // a search still under way is not shown
   if (!searching_) return;
   searching_ = false;
   results_.clear();
-  tell(view_.search_left);
+  view_.search_left();
 }
 
 void contact_group_model::on_signal(int action, const boost::any& value) {
@@ -147,6 +139,10 @@ void contact_group_model::on_signal(int action, const boost::any& value) {
       if (action < kFirstGroupAction || action > kLastGroupAction) return;
       break;
   }
+  read_again();
+}
+
+void contact_group_model::read_again() {
   if (searching_)
     search(search_text_);
   else
@@ -167,7 +163,7 @@ void contact_group_model::toggle_group(int index) {
 }
 
 void contact_group_model::delete_contact(int id) {
-  source_.delete_contact(id);
+  // The row goes at once; should the service keep the contact, it comes back.
   const row_key was = key_of(current_);
   auto same = [id](const Contact* c) { return c->id == id; };
   if (searching_) {
@@ -183,6 +179,10 @@ void contact_group_model::delete_contact(int id) {
     if (found != contacts_.end()) contacts_.erase(found);
   }
   keep_current(was, current_);
+  source_.delete_contact(id, [this](const std::u16string& text) {
+    view_.delete_failed(text);
+    read_again();
+  });
 }
 
 int contact_group_model::row_count() const {

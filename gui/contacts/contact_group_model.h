@@ -6,19 +6,20 @@
 // the matches, one row per mobile number. The model keeps the current row
 // (by its contact across a rebuild of the rows), the expanded groups (read
 // from and saved to the account's history through the source), drops the
-// replies of reads superseded by newer ones and decides what a change of
-// the address book does. Plain C++: it reaches the core only through its
-// `contact_group_source` and tells its view through `listener`.
+// replies of reads superseded by newer ones (`load_numbers`) and decides
+// what a change of the address book, or a delete the service refused, does.
+// Plain C++: it reaches the core only through its `contact_group_source`,
+// which must not answer once the model is gone, and tells its view through
+// `listener`.
 
 #include <boost/any.hpp>
-#include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "contacts/contact_group_source.h"
+#include "lists/load_numbers.h"
 #include "tecore/model/contact.h"
 #include "tecore/model/status.h"
 #include "tecore/services/contact_book.h"
@@ -35,15 +36,24 @@ class contact_group_model {
     bool expanded = false;
   };
 
-  // What the view does on each; empty ones are skipped.
-  struct listener {
-    std::function<void()> loading;        // a read of the book started; no row is current
-    std::function<void()> book_shown;     // a new book's rows are in place; no row is current
-    std::function<void()> results_shown;  // the search's rows (or the end of it) are in place
-    std::function<void()> search_left;    // the search ended without the box: it is to be cleared
+  // What the view must do.
+  class listener {
+   public:
+    virtual ~listener() = default;
+    // A read of the book started; no row is current.
+    virtual void loading() = 0;
+    // A new book's rows are in place; no row is current.
+    virtual void book_shown() = 0;
+    // The search's rows (or the end of it) are in place.
+    virtual void results_shown() = 0;
+    // The search ended without the box: it is to be cleared.
+    virtual void search_left() = 0;
+    // The service did not delete a contact (the rows are read again).
+    virtual void delete_failed(const std::u16string& text) = 0;
   };
 
-  contact_group_model(contact_group_source& source, listener view);
+  // Both outlive the model.
+  contact_group_model(contact_group_source& source, listener& view);
   contact_group_model(const contact_group_model&) = delete;
   contact_group_model& operator=(const contact_group_model&) = delete;
 
@@ -69,7 +79,8 @@ class contact_group_model {
 
   // Expands or collapses the group of row `index` (a group's own row).
   void toggle_group(int index);
-  // Deletes the contact through the source and takes its rows away.
+  // Deletes the contact through the source and takes its rows away; a
+  // delete that fails reads the rows again, and the view says so.
   void delete_contact(int id);
 
   int filter_mode() const { return mode_; }
@@ -99,6 +110,8 @@ class contact_group_model {
     bool operator==(const row_key&) const = default;
   };
 
+  // The rows anew: the search again, or the book.
+  void read_again();
   void apply_book(contact_group_source::book_ptr book, contact_group_source::status_map status);
   void apply_results(std::vector<TeCore::Mdl::Contact> found);
   void build_group_rows();
@@ -107,12 +120,9 @@ class contact_group_model {
   // Puts the current row back on `was` (at `index` before), or on the row
   // now at `index` when it is gone.
   void keep_current(const row_key& was, int index);
-  static void tell(const std::function<void()>& what) {
-    if (what) what();
-  }
 
   contact_group_source& source_;
-  listener view_;
+  listener& view_;
   int mode_ = MODE_GROUP;
   // The core's shared book, which the members and contacts below point into.
   contact_group_source::book_ptr book_;
@@ -127,10 +137,8 @@ class contact_group_model {
   std::vector<TeCore::Mdl::Contact> results_;
   int current_ = -1;
   // Only the reply of the newest read of each kind is taken.
-  unsigned book_generation_ = 0;
-  unsigned search_generation_ = 0;
-  // Replies that come after the model went find it expired.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  load_numbers book_loads_;
+  load_numbers searches_;
 };
 
 }  // namespace TeGui

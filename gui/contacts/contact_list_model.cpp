@@ -57,16 +57,15 @@ void contact_list_model::reload() {
     start_search(search_text_);
     return;
   }
-  const unsigned generation = ++load_generation_;
   // A failed load leaves the rows as they are; the next change the core
   // reports loads again.
   source_.load_all(
-      [this, generation](contact_list_source::contacts contacts) { loaded(generation, std::move(contacts)); },
+      loads_.answer<contact_list_source::contacts>(
+          loads_.next(), [this](contact_list_source::contacts contacts) { loaded(std::move(contacts)); }),
       [] {});
 }
 
-void contact_list_model::loaded(unsigned generation, contact_list_source::contacts contacts) {
-  if (generation != load_generation_) return;
+void contact_list_model::loaded(contact_list_source::contacts contacts) {
   if (!search_text_.empty()) {
     // A search under way shows the book as it is now: a contact restored or
     // added while the text stands is among its matches.
@@ -87,7 +86,7 @@ void contact_list_model::search(const std::u16string& text) {
     if (kind_ == kind::pick_list) return;
     // Back to the whole book; a search still under way is of no use now.
     search_text_.clear();
-    ++search_generation_;
+    searches_.drop_all();
     first_row_due_ = false;
     searching_ = false;
     current_ = contacts_.empty() ? -1 : 0;
@@ -101,16 +100,14 @@ void contact_list_model::search(const std::u16string& text) {
 }
 
 void contact_list_model::start_search(const std::u16string& text) {
-  const unsigned generation = ++search_generation_;
   const number_filter filter = filter_;
-  source_.find(text, [this, generation, filter](contact_list_source::contacts matches) {
-    found(generation, filter, std::move(matches));
-  });
+  source_.find(text, searches_.answer<contact_list_source::contacts>(
+                         searches_.next(), [this, filter](contact_list_source::contacts matches) {
+                           found(filter, std::move(matches));
+                         }));
 }
 
-void contact_list_model::found(unsigned generation, number_filter filter,
-                               contact_list_source::contacts matches) {
-  if (generation != search_generation_) return;
+void contact_list_model::found(number_filter filter, contact_list_source::contacts matches) {
   const int id = current_contact() ? current_contact()->id : 0;
   const int index = current_;
   results_ = kind_ == kind::pick_list ? one_row_per_number(matches, filter) : std::move(matches);

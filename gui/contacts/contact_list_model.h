@@ -3,10 +3,12 @@
 // page that shows them. The contacts manager's list ("contact-ctrl") shows
 // the whole book, or the matches of the search box; the compose page's pick
 // list ("contact-search-ctrl") shows only matches, one row per telephone
-// number. The model numbers its loads and searches and drops a reply that a
-// newer one superseded, keeps a contact asked for before the first load
-// until the view has shown that load, and decides what the core's contact
-// signals do to the list.
+// number. The model numbers its loads and searches (`load_numbers`) and
+// drops a reply that a newer one superseded, keeps a contact asked for
+// before the first load until the view has shown that load, and decides
+// what the core's contact signals do to the list. Its source may answer
+// before a call returns, or later; it must not answer once the model is
+// gone.
 
 #include <boost/any.hpp>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "contacts/contact_list_source.h"
+#include "lists/load_numbers.h"
 #include "tecore/model/contact.h"
 
 namespace TeGui {
@@ -36,6 +39,7 @@ class contact_list_model {
     virtual void current_moved() = 0;
   };
 
+  // Source and view outlive the model.
   contact_list_model(kind shown, contact_list_source& source, listener& view);
 
   // Reads the rows anew: the book, or (pick list) every contact's numbers.
@@ -63,16 +67,15 @@ class contact_list_model {
   // Null when no row is current.
   const TeCore::Mdl::Contact* current_contact() const;
   bool searching() const { return searching_; }
-  const std::u16string& search_text() const { return search_text_; }
   int pending_id() const { return pending_id_; }
   // Set once the view has shown the first load.
   bool has_data() const { return has_data_; }
   number_filter filter() const { return filter_; }
 
  private:
-  void loaded(unsigned generation, contact_list_source::contacts contacts);
+  void loaded(contact_list_source::contacts contacts);
   void start_search(const std::u16string& text);
-  void found(unsigned generation, number_filter filter, contact_list_source::contacts matches);
+  void found(number_filter filter, contact_list_source::contacts matches);
   void rows_replaced();
   void keep_current(int id, int index);
   void select_by_id(int id);
@@ -89,8 +92,8 @@ class contact_list_model {
   int pending_id_ = 0;
   bool has_data_ = false;
   number_filter filter_ = MOBILE_ONLY;
-  unsigned load_generation_ = 0;
-  unsigned search_generation_ = 0;
+  load_numbers loads_;
+  load_numbers searches_;
   // Owed by the search under way to whichever search reply stands: a load
   // waits for its refreshed matches, a typed text for its first row.
   bool rows_due_ = false;

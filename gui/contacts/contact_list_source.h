@@ -1,7 +1,10 @@
 #pragma once
-// Where the contact lists' models read the address book. Calls answer
-// through their callbacks, on the GUI thread; a call may answer later, after
-// a newer one, or never (the list went, or a newer load ended it).
+// Where the contact lists' models read the address book. A call answers
+// once through its callback, on the GUI thread, or never (the list went, a
+// newer load ended it, or the load failed and said so). A call may answer
+// before it returns (the program's source matches the core's copy of the
+// book at once) or later, after a newer one (the program's loads run on a
+// worker); which answer is still wanted is the model's call.
 
 #include <functional>
 #include <string>

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/core_links.h"
+#include "base/messages_table.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
-#include "tecore/settings/globals.h"
 
 namespace TeGui {
 
@@ -27,13 +27,15 @@ void core_contact_group_source::load_book(book_done done) {
   using adapter = request_adapter<core_contact_group_source>;
   auto service = new_contact_service();
   // The reader runs on the service's worker, the status read with it.
-  requests_.start(*service, [done = std::move(done)](boost::any value) -> adapter::work {
-    book_ptr book;
-    if (auto* given = boost::any_cast<book_ptr>(&value)) book = std::move(*given);
-    return [done, book = std::move(book), status = group_panel_status()](core_contact_group_source&) mutable {
-      done(std::move(book), std::move(status));
-    };
-  });
+  requests_.start(
+      *service,
+      [done = std::move(done)](boost::any value) -> adapter::work {
+        book_ptr book;
+        if (auto* given = boost::any_cast<book_ptr>(&value)) book = std::move(*given);
+        return [done, book = std::move(book), status = group_panel_status()](
+                   core_contact_group_source&) mutable { done(std::move(book), std::move(status)); };
+      },
+      {}, adapter::policy::every);
   service->getContactBookAsync().detach();
 }
 
@@ -52,16 +54,24 @@ void core_contact_group_source::search(const std::u16string& text, search_done d
   service->getMatchedContactsAsync(text, 0).detach();
 }
 
-void core_contact_group_source::delete_contact(int id) {
-  new_contact_service()->delContactAsync(id).detach();
+void core_contact_group_source::delete_contact(int id, delete_failed failed) {
+  using adapter = request_adapter<core_contact_group_source>;
+  auto service = new_contact_service();
+  // Only the text travels; the table of texts is read on the GUI thread.
+  requests_.watch_failure(*service,
+                          adapter::payload<std::u16string>(
+                              [failed = std::move(failed)](core_contact_group_source&, std::u16string text) {
+                                failed(text.empty() ? lookup_message(u"network-error") : text);
+                              }));
+  service->delContactAsync(id).detach();
 }
 
 std::set<unsigned> core_contact_group_source::saved_expanded_groups() {
-  return TeCore::_history.get_expanded_group_ids();
+  return core().history ? core().history->get_expanded_group_ids() : std::set<unsigned>();
 }
 
 void core_contact_group_source::save_expanded_groups(const std::set<unsigned>& ids) {
-  TeCore::_history.set_expanded_group_ids(ids);
+  if (core().history) core().history->set_expanded_group_ids(ids);
 }
 
 void core_contact_group_source::watch_changes(change_slot changed) {

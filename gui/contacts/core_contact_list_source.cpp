@@ -24,7 +24,7 @@ void core_contact_list_source::load_all(std::function<void(contacts)> done, std:
   };
   auto fail = [failed = std::move(failed)](core_contact_list_source&) { failed(); };
   requests_.start(*loading_, requests::payload<contacts>(std::move(deliver)),
-                  requests::ignoring_value(std::move(fail)));
+                  requests::ignoring_value(std::move(fail)), requests::policy::every);
   loading_->getContactsAsync(-1);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The contact lists' source in the program: loads run on a ContactService
-// worker through the request adapter (replies reach the list only while it
-// and its element live; a load a newer one superseded is cancelled and its
-// reply dropped), and so do searches (the model keeps the newest one's).
+// worker through the request adapter (replies come later and reach the list
+// only while it and its element live; a load a newer one superseded is
+// cancelled), and so do searches (the model keeps the newest one's).
 
 #include <boost/shared_ptr.hpp>
 

@@ -71,7 +71,6 @@ void virtual_list::attached(const Element& self) {
   rows_current_ = false;
   pending_ = false;
   first_shown_ = 0;
-  current_ = -1;
   attach_hook(self);
 }
 
@@ -125,7 +124,7 @@ bool virtual_list::on_key(const Element& self, KeyEvent& event) {
   // Only the arrow and scrolling keys are the list's own: Tab, Enter and
   // letters go on to the page and the controls around the list.
   bool consumed = false;
-  if (current_ >= 0 && event.cmd == kKeyDown && !event.sinking()) {
+  if (current() >= 0 && event.cmd == kKeyDown && !event.sinking()) {
     if (event.key_code == kVkUp || event.key_code == kVkDown) {
       move_current(event.key_code == kVkUp ? -1 : 1, self);
       consumed = true;
@@ -290,10 +289,10 @@ void virtual_list::move_current(int step, const Element& list) {
   const int items = count();
   if (step == 0 || items <= 1) return;
   // The items may have shrunk since the current one was chosen.
-  const int from = std::min(current_, items - 1);
+  const int from = std::min(current(), items - 1);
   const int next = std::clamp(from + step, 0, items - 1);
-  if (next == current_) return;
-  current_ = next;
+  if (next == current()) return;
+  set_current(next);
   ensure_visible(next);
   redraw(list, false);
   current_changed();
@@ -313,7 +312,5 @@ void virtual_list::remeasure_later(const Element& list) {
     show(list, true);
   });
 }
-
-void virtual_list::set_current(int index) { current_ = std::clamp(index, -1, count() - 1); }
 
 }  // namespace TeGui

@@ -2,9 +2,11 @@
 // The windowed list every long list derives from. Whatever the number of
 // items, the page holds only as many row elements as fit in the visible
 // height plus one; the list fills them from the first shown item, moves that
-// index on scrolling, drives the "[type=vscrollbar]" widget, keeps a current
-// item for the arrow keys and marks the list `empty`. The derived behavior
-// owns the items: it gives their number and renders one into a row.
+// index on scrolling, drives the "[type=vscrollbar]" widget, moves the
+// current item on the arrow keys and marks the list `empty`. The derived
+// behavior owns the items and which one is current (its model keeps both):
+// it gives their number, renders one into a row and takes the current one
+// the keys chose.
 //
 // The list element holds "[role=container]" (its children are the rows; the
 // first "[role]" child is the template row) and "[type=vscrollbar]"; the
@@ -47,8 +49,10 @@ class virtual_list : public engine::events::EventHandler {
   bool loaded() const { return loaded_; }
   int first_shown() const { return first_shown_; }
   int rows() const { return rows_; }
-  int current() const { return current_; }
   const engine::dom::Element& container() const { return container_; }
+  // The current item, as the derived list's model keeps it; -1: none (also
+  // for a list without one, which leaves the arrow keys to the page).
+  virtual int current() const { return -1; }
 
  protected:
   // Fills `row` for item `index` and gives it a `role` other than "none".
@@ -65,10 +69,11 @@ class virtual_list : public engine::events::EventHandler {
     return false;
   }
   virtual void key_hook(const engine::dom::Element& /*list*/, engine::events::KeyEvent& /*event*/) {}
+  // The arrow keys chose item `index`: the model takes it as current before
+  // the rows are drawn again; `current_changed` follows the drawing.
+  virtual void set_current(int /*index*/) {}
   virtual void current_changed() {}
 
-  // The current item, for derived lists that pick one; clamped to the items.
-  void set_current(int index);
   // Shows the items from the first again (a new search).
   void show_from_first() { first_shown_ = 0; }
   // Moves the first shown item so that item `index` is in sight.
@@ -87,7 +92,6 @@ class virtual_list : public engine::events::EventHandler {
   bool loaded_ = false;
   int first_shown_ = 0;
   int rows_ = 0;
-  int current_ = -1;
   bool pending_ = false;
   bool rows_current_ = false;  // row i shows item first_shown_ + i
   engine::dom::Element scroll_bar_;

@@ -30,11 +30,18 @@ using rows = std::vector<std::string>;
 
 class recording_group_source : public contact_group_source {
  public:
-  void load_book(book_done done) override { book_reads.push_back(std::move(done)); }
-  void search(const std::u16string& text, search_done done) override {
-    searches.emplace_back(text, std::move(done));
+  void load_book(book_done done) override {
+    book_reads.push_back(done);
+    if (book_at_once) done(book_at_once(), {});
   }
-  void delete_contact(int id) override { deleted.push_back(id); }
+  void search(const std::u16string& text, search_done done) override {
+    searches.emplace_back(text, done);
+    if (search_at_once) done(search_at_once(text));
+  }
+  void delete_contact(int id, delete_failed failed) override {
+    deleted.push_back(id);
+    delete_failures.push_back(std::move(failed));
+  }
   std::set<unsigned> saved_expanded_groups() override { return history; }
   void save_expanded_groups(const std::set<unsigned>& ids) override { history = ids; }
   void watch_changes(change_slot slot) override { changed = std::move(slot); }
@@ -48,8 +55,28 @@ class recording_group_source : public contact_group_source {
   std::vector<book_done> book_reads;
   std::vector<std::pair<std::u16string, search_done>> searches;
   std::vector<int> deleted;
+  std::vector<delete_failed> delete_failures;
   std::set<unsigned> history;  // the account's expanded groups
   change_slot changed;
+  // Set: reads are answered before the call that asked returns.
+  std::function<book_ptr()> book_at_once;
+  std::function<std::vector<Contact>(const std::u16string&)> search_at_once;
+};
+
+// What the view was told, in order.
+class recording_news final : public contact_group_model::listener {
+ public:
+  explicit recording_news(std::vector<std::string>& heard) : heard_(heard) {}
+  void loading() override { heard_.push_back("loading"); }
+  void book_shown() override { heard_.push_back("book"); }
+  void results_shown() override { heard_.push_back("results"); }
+  void search_left() override { heard_.push_back("left"); }
+  void delete_failed(const std::u16string& text) override {
+    heard_.push_back("delete failed: " + TeCore::utf16_to_utf8(text));
+  }
+
+ private:
+  std::vector<std::string>& heard_;
 };
 
 // A contact with its mobile numbers (field ids: contact id * 10 + n) and
@@ -124,14 +151,7 @@ rows shown(const model& panel) {
 
 class ContactGroupModelTest : public ::testing::Test {
  protected:
-  ContactGroupModelTest() {
-    model::listener news;
-    news.loading = [this] { heard.push_back("loading"); };
-    news.book_shown = [this] { heard.push_back("book"); };
-    news.results_shown = [this] { heard.push_back("results"); };
-    news.search_left = [this] { heard.push_back("left"); };
-    panel = std::make_unique<model>(source, std::move(news));
-  }
+  ContactGroupModelTest() { panel = std::make_unique<model>(source, news); }
 
   // Started over the sample book, in `mode`, with `expanded` in the history.
   void start_with(int mode = model::MODE_GROUP, std::set<unsigned> expanded = {}) {
@@ -147,8 +167,9 @@ class ContactGroupModelTest : public ::testing::Test {
   }
 
   recording_group_source source;
-  std::unique_ptr<model> panel;
   std::vector<std::string> heard;
+  recording_news news{heard};
+  std::unique_ptr<model> panel;
 };
 
 TEST_F(ContactGroupModelTest, RowsOfEachMode) {
@@ -174,7 +195,7 @@ TEST_F(ContactGroupModelTest, RowsOfEachMode) {
   for (const auto& c : cases) {
     recording_group_source fresh;
     fresh.history = c.expanded;
-    model one(fresh, {});
+    model one(fresh, news);
     one.start();
     one.choose_mode(c.mode);
     fresh.answer_book(fresh.book_reads.size() - 1, sample_book(), sample_status());
@@ -302,7 +323,7 @@ TEST_F(ContactGroupModelTest, CurrentRowFollowsItsContact) {
   for (const auto& c : cases) {
     recording_group_source fresh;
     fresh.history = c.expanded;
-    model one(fresh, {});
+    model one(fresh, news);
     one.start();
     one.choose_mode(c.mode);
     fresh.answer_book(fresh.book_reads.size() - 1, sample_book(), sample_status());
@@ -327,6 +348,51 @@ TEST_F(ContactGroupModelTest, DeletingGoesToTheSourceAndLeavesEveryGroup) {
   panel->delete_contact(2);
   EXPECT_EQ(shown(*panel), rows{});
   EXPECT_EQ(panel->current(), -1);
+}
+
+// A delete the service refused: the view says why and the rows are read
+// again (the search run again while searching), so the contact comes back.
+TEST_F(ContactGroupModelTest, AFailedDeleteIsToldAndReadsTheRowsAgain) {
+  for (const bool searching : {false, true}) {
+    SCOPED_TRACE(searching ? "searching" : "the book");
+    start_with(model::MODE_GROUP, {10});
+    if (searching) search_for(u"b", {person(1, u"b", {u"131"})});
+    panel->delete_contact(1);
+    const std::size_t reads = source.book_reads.size(), searches = source.searches.size();
+    heard.clear();
+    source.delete_failures.back()(u"网络错误");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "delete failed: 网络错误");
+    EXPECT_EQ(source.book_reads.size(), reads + (searching ? 0 : 1));
+    EXPECT_EQ(source.searches.size(), searches + (searching ? 1 : 0));
+    if (searching) {
+      source.answer_search(source.searches.size() - 1, {person(1, u"b", {u"131"})});
+      EXPECT_EQ(shown(*panel), rows{"c1:131"});
+    } else {
+      source.answer_book(source.book_reads.size() - 1, sample_book(), sample_status());
+      EXPECT_EQ(shown(*panel), (rows{"family(2)+", "c1", "c2", "work(1)-", "none(0)-"}));
+    }
+  }
+}
+
+// A source may answer before its call returns: the book and a search are
+// taken as later answers would be, in the order the view expects.
+TEST_F(ContactGroupModelTest, ASourceThatAnswersAtOnceIsTakenInOrder) {
+  source.book_at_once = [] { return sample_book(); };
+  source.search_at_once = [](const std::u16string&) {
+    return std::vector<Contact>{person(3, u"d", {u"133"})};
+  };
+  source.history = {20};
+  panel->start();
+  EXPECT_EQ(heard, (std::vector<std::string>{"loading", "book"}));
+  EXPECT_EQ(shown(*panel), (rows{"family(2)-", "work(1)+", "c3", "none(0)-"}));
+  panel->search(u"d");
+  EXPECT_EQ(shown(*panel), rows{"c3:133"});
+  EXPECT_EQ(panel->current(), 0);
+  panel->choose_mode(model::MODE_RECENCY);
+  EXPECT_FALSE(panel->searching());
+  EXPECT_EQ(heard, (std::vector<std::string>{"loading", "book", "results", "left", "loading", "book"}));
+  EXPECT_EQ(shown(*panel), (rows{"c2", "c1", "c4", "c3"}));
 }
 
 // Each read's reply is taken only while no newer read of its kind was asked for.
@@ -356,11 +422,6 @@ TEST_F(ContactGroupModelTest, RepliesOfSupersededReadsAreDropped) {
   source.answer_search(4, {person(1, u"b", {u"131"})});
   EXPECT_FALSE(panel->searching());
   EXPECT_EQ(shown(*panel), (rows{"c3", "c1", "c2", "c4"}));
-
-  // Nor are replies that come after the model went.
-  const std::size_t last = source.book_reads.size() - 1;
-  panel.reset();
-  source.answer_book(last, sample_book(), sample_status());
 }
 
 TEST_F(ContactGroupModelTest, SearchRowsCarryOneMobileNumberEach) {
@@ -414,12 +475,7 @@ TEST_F(ContactGroupModelTest, LeavingTheSearch) {
   for (const auto& c : cases) {
     heard.clear();
     source.book_reads.clear();
-    panel = std::make_unique<model>(source, model::listener{
-                                                [this] { heard.push_back("loading"); },
-                                                [this] { heard.push_back("book"); },
-                                                [this] { heard.push_back("results"); },
-                                                [this] { heard.push_back("left"); },
-                                            });
+    panel = std::make_unique<model>(source, news);
     start_with(model::MODE_GROUP, {10});
     search_for(u"b", {person(1, u"b", {u"131"}), person(2, u"a", {u"132"})});
     panel->set_current(1);

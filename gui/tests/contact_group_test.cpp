@@ -7,11 +7,13 @@
 #include "base/string_table.h"
 #include "contacts/contact_group_ctrl.h"
 #include "devservice/model/model_file.h"
+#include "devservice/reply.h"
 #include "engine/controls/controls.h"
 #include "engine/events/key_codes.h"
 #include "engine/paint/render.h"
 #include "message_list_fixture.h"
 #include "tecore/settings/history.h"
+#include "tecore/zrp/commands.h"
 
 namespace message_list_test {
 namespace {
@@ -24,7 +26,7 @@ class ContactPanelTest : public MessageListTest {
     MessageListTest::SetUp();
     model::load_model_file(service().model(), KILVO_DEMO_JSON);
     service().model().change(u"demo", [](model::Account& account) { account.session_id = "S1"; });
-    TeCore::_history.set_expanded_group_ids({});
+    bench.core().history().set_expanded_group_ids({});
   }
 
   void open_panel() {
@@ -90,7 +92,7 @@ TEST_F(ContactPanelTest, GroupsShowTheirCountsAndStayExpandedAcrossReloads) {
   ASSERT_TRUE(bench.load_page(1001));
   bench.click(".tab-strip li[panel=contacts]");
   settle_contacts();
-  EXPECT_EQ(TeCore::_history.get_expanded_group_ids(), (std::set<unsigned>{4}));
+  EXPECT_EQ(bench.core().history().get_expanded_group_ids(), (std::set<unsigned>{4}));
   EXPECT_EQ(contact_rows().size(), 14u);
   press(contact_rows()[3]);
   EXPECT_EQ(contact_rows().size(), 6u);
@@ -299,6 +301,23 @@ TEST_F(ContactPanelTest, DeleteAsksAndRemovesTheRow) {
   choose_from_menu(contact_rows()[5], 3);
   EXPECT_EQ(contact_rows("[role=option]").size(), 5u);
   EXPECT_EQ(names()[4], "客户 (5)");
+}
+
+// A delete the service's answer fails (a reply that is no frame) is not a
+// silent loss: the page's notification bar says so, and the row comes back
+// with the book read again.
+TEST_F(ContactPanelTest, AFailedDeleteBringsTheRowBackAndSaysSo) {
+  open_panel();
+  press(contact_rows()[4]);  // 客户, six members
+  service().push_command_reply(TeCore::Zrp::Cmd::CONTACT_DELETE, kilvo::dev::Reply::octets("not a frame"));
+  answers = {true};
+  choose_from_menu(contact_rows()[5], 3);
+  EXPECT_EQ(contact_rows("[role=option]").size(), 5u);
+  ASSERT_TRUE(bench.pump_until([&] { return bench.text("#notifier").find("网络错误") != std::string::npos; }))
+      << bench.text("#notifier");
+  settle_contacts();
+  EXPECT_EQ(contact_rows("[role=option]").size(), 6u);
+  EXPECT_EQ(names()[4], "客户 (6)");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class recording_source : public contact_list_source {
   };
 
   void load_all(std::function<void(contacts)> done, std::function<void()> failed) override {
-    loads.push_back({std::move(done), std::move(failed)});
+    loads.push_back({done, std::move(failed)});
+    if (answer_loads_at_once) done(book);
   }
   void find(const std::u16string& text, std::function<void(contacts)> done) override {
     if (answer_finds_at_once)
@@ -75,6 +76,7 @@ class recording_source : public contact_list_source {
   std::vector<search> finds;
   contacts book;
   bool answer_finds_at_once = true;
+  bool answer_loads_at_once = false;  // with `book`
 };
 
 // What the model told its view, with the current contact at the time.
@@ -204,6 +206,26 @@ TEST(ContactListModelTest, DropsRepliesThatANewerRequestSuperseded) {
     EXPECT_EQ(t.model.searching(), c.searching);
     EXPECT_EQ(t.view.told, c.told);
   }
+}
+
+// A source whose loads answer before the call returns, as its finds do: a
+// reload shows the book, and one under a standing search shows its matches.
+TEST(ContactListModelTest, ASourceThatAnswersLoadsAtOnceIsTakenInOrder) {
+  list_bench bench;
+  bench.source.answer_loads_at_once = true;
+  bench.source.book = kBook;
+  bench.model.reload();
+  EXPECT_EQ(bench.view.told, std::vector<std::string>{"rows_ready"});
+  EXPECT_EQ(bench.row_ids(), (std::vector<int>{1, 2, 3, 4}));
+  bench.model.rows_shown();
+  bench.model.search(u"a");
+  EXPECT_EQ(bench.row_ids(), (std::vector<int>{1, 3}));
+  bench.view.told.clear();
+  bench.source.book.push_back(person(5, u"dan"));
+  bench.model.reload();
+  EXPECT_EQ(bench.view.told, std::vector<std::string>{"rows_ready"});
+  EXPECT_EQ(bench.row_ids(), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(bench.current_id(), 1);
 }
 
 TEST(ContactListModelTest, AFailedLoadKeepsTheRowsAndALaterLoadStillLands) {
@@ -451,9 +473,10 @@ TEST(ContactPickRowsTest, OneRowPerNumberMobileOnlyOrEveryNumber) {
 
 TEST(ContactPickListModelTest, LoadsEveryNumberSearchesWithTheFilterAskedAndIgnoresAnEmptyText) {
   list_bench t{contact_list_model::kind::pick_list};
-  t.source.book = {person(1, u"ann", {number(u"139", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL}),
-                                    number(u"010", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_OFFICE})}),
-                 person(2, u"bob", {number(u"138", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL})})};
+  t.source.book = {person(1, u"ann",
+                          {number(u"139", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL}),
+                           number(u"010", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_OFFICE})}),
+                   person(2, u"bob", {number(u"138", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL})})};
   t.model.reload();
   EXPECT_TRUE(t.source.loads.empty());
   EXPECT_TRUE(t.model.searching());
@@ -481,7 +504,7 @@ TEST(ContactPickListModelTest, LoadsEveryNumberSearchesWithTheFilterAskedAndIgno
 TEST(ContactPickListModelTest, ATypedSearchSupersedesTheEveryContactLoad) {
   list_bench t{contact_list_model::kind::pick_list};
   t.source.book = {person(1, u"ann", {number(u"139", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL})}),
-                 person(2, u"bob", {number(u"138", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL})})};
+                   person(2, u"bob", {number(u"138", TeCore::Zrp::VCARD_TEL, {TeCore::Zrp::VCARD_CELL})})};
   t.source.answer_finds_at_once = false;
   t.model.reload();
   t.model.search(u"bob");

@@ -25,7 +25,11 @@ class number_list : public TeGui::virtual_list {
   int items = 0;
   int current_changes = 0;
   int renders = 0;
-  using virtual_list::set_current;
+  int current_item = -1;
+
+  // The list's own model of the current item.
+  int current() const override { return current_item; }
+  void set_current(int index) override { current_item = index; }
 
  protected:
   void render_item(const Element& /*list*/, Element row, int index, int /*count*/) override {
