@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Folder include graph of one component and the circles in it.
 
-usage: include_graph.py COMPONENT [PREFIX]
+usage: include-graph.py COMPONENT [PREFIX]
 COMPONENT is a top folder (gui, engine, tecore). A file belongs to the folder
 under COMPONENT/ or COMPONENT/include/PREFIX/ that holds it; an include
-"PREFIX/area/x.h" (or "area/x.h" when PREFIX is empty) is an edge to `area`.
+"PREFIX/area/x.h" or "area/x.h" (a private header) is an edge to `area`.
 Tests, benchmarks and test benches are leaves and left out."""
 import os, re, sys, collections
 
@@ -32,9 +32,7 @@ for base in bases:
                     if not m:
                         continue
                     target = m.group(1)
-                    if prefix:
-                        if not target.startswith(prefix + "/"):
-                            continue
+                    if prefix and target.startswith(prefix + "/"):
                         target = target[len(prefix) + 1:]
                     top = target.split("/")[0]
                     if top in folders and top != area:

@@ -2,45 +2,12 @@
 // Every behavior of the program is created here, by explicit calls, so that
 // none depends on a static initialiser that the linker may drop.
 
-#include <array>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "engine/events/behavior.h"
 
 namespace TeGui {
-
-// The names pages bind: the shared set registered before the frame exists,
-// then the four created at run time by the start-up code.
-inline constexpr std::array<std::string_view, 24> kStaticBehaviorNames = {
-    "about-ctrl",
-    "access-text",
-    "addr-edit-ctrl",
-    "addr-editbox",
-    "check-list",
-    "collapsible",
-    "contact-ctrl",
-    "contact-group-ctrl",
-    "contact-search-ctrl",
-    "contact-quick-entry",
-    "contact-edit-control",
-    "field-select",
-    "form-ex",
-    "message-ctrl",
-    "message-input",
-    "mobile-status",
-    "notifier",
-    "quick-search",
-    "search-input-ctrl",
-    "search-ctrl",
-    "search-input",
-    "settings-ctrl",
-    "thread-ctrl",
-    "thread-message",
-};
-inline constexpr std::array<std::string_view, 4> kRuntimeBehaviorNames = {"resource", "login-ctrl",
-                                                                          "register-ctrl", "modified-button"};
 
 // Owns a group of registered behaviors; they leave the registry, newest
 // first, when the group is destroyed.
@@ -63,7 +30,7 @@ class behavior_set {
   std::vector<std::unique_ptr<engine::events::Behavior>> behaviors_;
 };
 
-// The shared behaviors, one for each name of kStaticBehaviorNames.
+// The shared behaviors pages bind, registered before the frame exists.
 std::unique_ptr<behavior_set> register_behaviors(
     engine::events::BehaviorRegistry& registry = engine::events::BehaviorRegistry::global());
 // "resource", "login-ctrl", "register-ctrl", "modified-button", in that order.

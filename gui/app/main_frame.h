@@ -50,7 +50,6 @@ class main_frame {
   // The main view's page.
   engine::page::PageView* page() const { return windows_.page(window_); }
   MainView* view() const { return view_.get(); }
-  bool quitting() const { return quitting_; }
 
   // GUI thread: hide, sign out, close conversations, announce, destroy.
   void exit();

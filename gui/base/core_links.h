@@ -1,11 +1,14 @@
 #pragma once
-// How the GUI reaches the core, and the only way it does: the signal queue
+// How GUI code reaches the core's session and services: the signal queue
 // and the session it shows, the settings and the history, and the factories
 // of the per-request services. The program links these to the core's
 // process-wide objects at start-up; the test bench links its own, against
 // the in-process service simulator. GUI code asks here instead of naming the
 // process-wide objects or taking them in constructors, so that each test
-// gets a fresh core.
+// gets a fresh core. Besides these, GUI code calls a few of the core's free
+// functions directly: the start-up and exit steps in app/ (the address
+// book's after-refresh hook, TeCore::shutdown), the update's install, and
+// reads of the last network failure and of the service settings.
 
 #include <boost/shared_ptr.hpp>
 #include <functional>

@@ -50,8 +50,6 @@ void post_gui_task(tvr_gui_task* task) {
   gui_task_queue::instance().post(std::unique_ptr<tvr_gui_task>(task));
 }
 
-std::unique_ptr<tvr_gui_task> pop_gui_task() { return gui_task_queue::instance().pop(); }
-
 void run_gui_tasks() { gui_task_queue::instance().run_all(); }
 
 }  // namespace TeGui

@@ -46,7 +46,6 @@ class gui_task_queue {
 
 // The queue's operations under the names the controls use.
 void post_gui_task(tvr_gui_task* task);
-std::unique_ptr<tvr_gui_task> pop_gui_task();
 void run_gui_tasks();
 
 }  // namespace TeGui

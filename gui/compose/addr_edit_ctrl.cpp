@@ -15,6 +15,7 @@
 #include "engine/page/page_view.h"
 #include "tecore/model/contact.h"
 #include "tecore/util/utf.h"
+#include "views/compose_ids.h"
 
 namespace TeGui {
 namespace {
@@ -153,7 +154,7 @@ bool addr_edit_ctrl::on_event(const Element& /*self*/, ev::BehaviorEvent& event)
 
 bool addr_edit_ctrl::on_button(const Element& button) {
   const int id = get_int_setting(button, "-btnid", 0);
-  if (id == kRemoveButton) {
+  if (id == kRemoveRecipientButton) {
     remove_chip(button.parent());
     update_count();
     return true;
@@ -308,8 +309,8 @@ bool addr_editbox::on_key(const Element& self, ev::KeyEvent& event) {
     case ev::kVkSpace:
       view->post_event(self, EV_COMMIT_RECIPIENT, 0, self);
       return true;
-    case 38:
-    case 40:
+    case ev::kVkUp:
+    case ev::kVkDown:
       view->post_event(self, EV_OPEN_POPUP, event.key_code, self);
       return true;
     case ev::kVkEscape:
@@ -319,7 +320,7 @@ bool addr_editbox::on_key(const Element& self, ev::KeyEvent& event) {
       // Only a Backspace that has no character left to delete takes a chip.
       if (control_text(self).empty()) view->post_event(self, EV_REMOVE_LAST_CHIP, 0, self);
       return false;
-    case 46:
+    case ev::kVkDelete:
       if (control_text(self).empty()) view->post_event(self, EV_CLOSE_POPUP, 0, self);
       return false;
     default:

@@ -34,8 +34,6 @@ class addr_edit_ctrl : public engine::events::ElementHandler {
  public:
   static constexpr unsigned kSearchTimer = 0;
   static constexpr unsigned kSearchDelayMs = 250;
-  static constexpr int kRemoveButton = 200;
-  static constexpr int kMobileOnlyButton = 201;
 
   addr_edit_ctrl();
 

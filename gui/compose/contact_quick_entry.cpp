@@ -11,14 +11,13 @@
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "tecore/util/utf.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 namespace {
 
 using engine::dom::Element;
 namespace ev = engine::events;
-
-constexpr int kNoteLabel = 33;  // "备注"
 
 Element find(const Element& self, const std::string& selector) {
   return engine::css::select_first(self, selector);
@@ -65,9 +64,9 @@ bool contact_quick_entry::on_event(const Element& self, ev::BehaviorEvent& event
   switch (event.cmd) {
     case ev::kButtonClick: {
       const int id = get_int_setting(event.target, "-btnid", 0);
-      if (id == kAddButton) add_contact(self);
-      if (id == kUpdateButton && !update_contact(self)) return false;
-      if (id == kCancelButton) hide(self);
+      if (id == kQuickEntryAddButton) add_contact(self);
+      if (id == kQuickEntryUpdateButton && !update_contact(self)) return false;
+      if (id == kQuickEntryCancelButton) hide(self);
       set_control_text(find(self, "#f-add-first"), u"");
       set_control_text(find(self, "#f-add-last"), u"");
       return false;
@@ -114,7 +113,7 @@ void contact_quick_entry::add_fields(const Element& self, const char* panel, TeC
   if (note.empty()) return;
   TeCore::Mdl::ContactField field;
   field.data.value = note;
-  field.data.text = load_string(kNoteLabel);
+  field.data.text = load_string(IDS_NOTE);
   field.setVCardType(TeCore::Zrp::FIELD_NOTE);
   contact.fields.push_back(field);
 }

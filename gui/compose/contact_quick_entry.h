@@ -11,11 +11,6 @@ namespace TeGui {
 
 class contact_quick_entry : public engine::events::Behavior {
  public:
-  static constexpr int kAddButton = 18;
-  static constexpr int kUpdateButton = 19;
-  static constexpr int kCancelButton = 52;
-  static constexpr int kClearSearchButton = 6;
-
   explicit contact_quick_entry(engine::events::BehaviorRegistry& registry);
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
 

@@ -1,6 +1,7 @@
 #include "compose/message_input.h"
 
 #include <cwctype>
+#include <string>
 #include <vector>
 
 #include "base/app_events.h"
@@ -8,9 +9,11 @@
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
+#include "engine/events/key_codes.h"
 #include "engine/page/page_view.h"
 #include "tecore/model/message.h"
 #include "tecore/util/utf.h"
+#include "views/compose_ids.h"
 
 namespace TeGui {
 namespace {
@@ -18,13 +21,13 @@ namespace {
 using engine::dom::Element;
 namespace ev = engine::events;
 
-constexpr unsigned kEnterKey = 13;
-
 bool is_blank(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 Element text_box(const Element& self) { return engine::css::select_first(self, "plaintext"); }
 
-Element send_button(const Element& self) { return engine::css::select_first(self, "[btnid=\"100\"]"); }
+Element send_button(const Element& self) {
+  return engine::css::select_first(self, "[btnid=\"" + std::to_string(kSendButton) + "\"]");
+}
 
 std::u16string box_text(const Element& self) {
   Element box = text_box(self);
@@ -80,11 +83,11 @@ bool message_input::on_event(const Element& self, ev::BehaviorEvent& event) {
   auto* view = engine::page::page_of(self);
   if (event.cmd == ev::kButtonClick) {
     const int id = get_int_setting(event.target, "-btnid", -1);
-    if (id == static_cast<int>(kSendButton)) {
+    if (id == kSendButton) {
       send(self);
       return true;
     }
-    if (id == static_cast<int>(kCancelButton)) {
+    if (id == kCancelComposeButton) {
       if (view) view->post_event(self, EV_COMPOSE_CANCELLED, 0, self);
       return true;
     }
@@ -125,7 +128,7 @@ bool message_input::on_timer(const Element& self, unsigned id) {
 
 bool message_input::on_key(const Element& self, ev::KeyEvent& event) {
   // Taken while sinking, before the text box would make it a line break.
-  if (!event.sinking() || event.cmd != ev::kKeyDown || event.key_code != kEnterKey ||
+  if (!event.sinking() || event.cmd != ev::kKeyDown || event.key_code != ev::kVkEnter ||
       !(event.alt_state & ev::kCtrlKey) || event.target == self)
     return false;
   Element composer = event.target.parent();

@@ -26,8 +26,6 @@ std::u16string trim_blanks(std::u16string_view text);
 
 class message_input : public engine::events::Behavior {
  public:
-  static constexpr unsigned kSendButton = 100;
-  static constexpr unsigned kCancelButton = 102;
   static constexpr unsigned kCountTimer = 1;
   static constexpr unsigned kCountDelayMs = 100;
 

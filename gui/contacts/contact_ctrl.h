@@ -35,10 +35,6 @@ class contact_ctrl : public virtual_list, protected contact_list_model::listener
 
   // The list's state, while it is bound to its element.
   const contact_list_model& model() const { return *model_; }
-  bool searching() const { return model_->searching(); }
-  int pending_id() const { return model_->pending_id(); }
-  // Set once the list took its first data.
-  bool has_data() const { return model_->has_data(); }
   // What the list shows: the search results while searching, else every contact.
   const std::vector<TeCore::Mdl::Contact>& items() const { return model_->rows(); }
   // The current item; null when there is none.

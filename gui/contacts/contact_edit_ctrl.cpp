@@ -10,6 +10,7 @@
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"
+#include "views/contacts_manager_ids.h"
 
 namespace TeGui {
 
@@ -85,7 +86,7 @@ bool contact_edit_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) 
       if (engine::css::matches(event.target, ".field-select")) mark_modified();
       return false;
     case kHyperlinkClick:
-      if (get_int_setting(event.target, "-linkid", 0) != kUndoLink) return false;
+      if (get_int_setting(event.target, "-linkid", 0) != kUndoDeleteLink) return false;
       undo();
       return true;
     case EV_EDIT_CONTACT:
@@ -104,22 +105,22 @@ bool contact_edit_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) 
 
 bool contact_edit_ctrl::on_button(const Element& button) {
   switch (get_int_setting(button, "-btnid", 0)) {
-    case kSave:
+    case kSaveContactButton:
       save();
       return true;
-    case kCancel:
+    case kCancelEditButton:
       cancel();
       return true;
-    case kNewContact:
+    case kNewContactButton:
       if (ask_to_save()) new_contact();
       return true;
-    case kDelete:
+    case kDeleteContactButton:
       delete_contact();
       return true;
-    case kAddRow:
+    case kAddFieldRowButton:
       add_row(button);
       return true;
-    case kRemoveRow:
+    case kRemoveFieldRowButton:
       remove_row(button);
       return true;
     default:

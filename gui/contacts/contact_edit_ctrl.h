@@ -22,15 +22,6 @@ namespace TeGui {
 class contact_edit_ctrl : public engine::events::Behavior {
  public:
   // Button ids of the page.
-  enum button : int {
-    kSave = 400,
-    kCancel = 401,
-    kNewContact = 402,
-    kDelete = 403,
-    kAddRow = 404,
-    kRemoveRow = 405,
-  };
-  static constexpr int kUndoLink = 4;
   // An insert or update the core has not answered within this time ends the
   // busy mask and shows the error.
   static constexpr unsigned kWriteTimeoutMs = 30000;
@@ -46,7 +37,6 @@ class contact_edit_ctrl : public engine::events::Behavior {
   // What the form shows: above 0 a stored contact, 0 a new one, -1 none.
   int current_id() const { return current_id_; }
   bool modified() const { return modified_; }
-  const TeCore::Mdl::Contact& undo_copy() const { return undo_; }
 
  private:
   // A write the core has not answered yet.

@@ -20,6 +20,7 @@
 #include "tecore/util/format.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/reply_records.h"
+#include "views/contacts_manager_ids.h"
 
 namespace TeGui {
 
@@ -224,9 +225,9 @@ void contact_edit_ctrl::no_network() { tell(body_, load_string(IDS_NO_NETWORK));
 
 void contact_edit_ctrl::show_reminder(const std::u16string& name, const char16_t* what) {
   if (!reminder_) return;
-  const std::u16string markup = fill_template(
-      std::u16string_view(u"<p>%s%s<a href='#' linkid='4'>%s</a></p>"), name, template_arg::markup(what),
-      load_string(IDS_RESTORE));
+  const std::u16string markup =
+      fill_template(std::u16string_view(u"<p>%s%s<a href='#' linkid='%d'>%s</a></p>"), name,
+                    template_arg::markup(what), kUndoDeleteLink, load_string(IDS_RESTORE));
   reminder_.set_inner_html(TeCore::utf16_to_utf8(markup));
   reminder_.set_state(0, engine::dom::kStateDisabled);
 }

@@ -13,6 +13,7 @@
 #include "engine/page/page_view.h"
 #include "tecore/model/number_key.h"
 #include "tecore/util/utf.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -22,10 +23,6 @@ using TeCore::Mdl::Contact;
 
 namespace {
 
-constexpr int kFilterButton = 20;
-constexpr int kCardClose = 64;
-constexpr int kNumberLink = 5;
-constexpr int kEditLink = 6;
 constexpr char kRowSelector[] = "[role=option],[role=options]";
 
 int decimal(const std::string& text) {
@@ -78,11 +75,11 @@ bool contact_group_ctrl::event_hook(const Element& /*list*/, BehaviorEvent& even
 
 bool contact_group_ctrl::on_button(BehaviorEvent& event) {
   const int button = get_int_setting(event.target, "-btnid", 0);
-  if (button == kCardClose) {
+  if (button == kCloseCardButton) {
     hide_card();
     return true;
   }
-  if (button != kFilterButton) return false;
+  if (button != kContactFilterButton) return false;
   int chosen = get_int_setting(event.target, "-value", 0);
   if (chosen == 0) chosen = decimal(event.target.attribute("value"));
   // The same mode again only ends a search: the groups come back at once.
@@ -201,14 +198,14 @@ void contact_group_ctrl::delete_contact(const Contact& contact) {
 
 bool contact_group_ctrl::on_link(BehaviorEvent& event) {
   const int link = get_int_setting(event.target, "-linkid", 0);
-  if (link == kEditLink) {
+  if (link == kCardEditLink) {
     const int id = decimal(card_.attribute("contact-id"));
     if (id > 0)
       if (auto* view = engine::page::page_of(card_))
         view->post_event(card_, EV_EDIT_CONTACT, static_cast<std::uintptr_t>(id), card_);
     return true;
   }
-  if (link != kNumberLink) return false;
+  if (link != kCardNumberLink) return false;
   Element row = engine::css::closest(event.target, ".fields > *");
   if (!row || decimal(row.attribute("fid")) <= 0) return true;
   Element field = engine::css::select_first(row, ".field");

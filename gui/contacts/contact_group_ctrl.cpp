@@ -56,17 +56,6 @@ bool contact_group_ctrl::on_timer(const Element& self, unsigned id) {
   return true;
 }
 
-int contact_group_ctrl::filter_mode() const {
-  return model_ ? model_->filter_mode() : contact_group_model::MODE_GROUP;
-}
-
-bool contact_group_ctrl::searching() const { return model_ && model_->searching(); }
-
-const std::set<unsigned>& contact_group_ctrl::expanded_groups() const {
-  static const std::set<unsigned> none;
-  return model_ ? model_->expanded_groups() : none;
-}
-
 const TeCore::Mdl::Contact* contact_group_ctrl::contact_at(int index) const {
   return model_ ? model_->contact_at(index) : nullptr;
 }

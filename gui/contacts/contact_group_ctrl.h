@@ -6,7 +6,6 @@
 // panel element has a behavior of its own.
 
 #include <memory>
-#include <set>
 
 #include "common/thread_target.h"
 #include "contacts/contact_group_model.h"
@@ -23,9 +22,6 @@ class contact_group_ctrl : public virtual_list {
 
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
-  int filter_mode() const;
-  bool searching() const;
-  const std::set<unsigned>& expanded_groups() const;
   // The contact of item `index`; null for a group's own row or no item.
   const TeCore::Mdl::Contact* contact_at(int index) const;
 

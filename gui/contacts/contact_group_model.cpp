@@ -10,6 +10,15 @@ namespace TeGui {
 
 using TeCore::Mdl::Contact;
 
+namespace {
+
+// The actions of the core's group_changed signal, 30 to 32: nothing raises
+// them yet; each reloads the list like a contact change.
+constexpr int kFirstGroupAction = 30;
+constexpr int kLastGroupAction = 32;
+
+}  // namespace
+
 contact_group_model::contact_group_model(contact_group_source& source, listener view)
     : source_(source), view_(std::move(view)) {}
 
@@ -127,9 +136,6 @@ void contact_group_model::on_signal(int action, const boost::any& value) {
     case CONTACT_ADDED:
     case CONTACT_UPDATED:
     case CONTACTS_REMOVED:
-    case 30:
-    case 31:
-    case 32:
       break;
     case CONTACT_SYNC_STATUS: {
       // Only the end of a synchronisation, not each step of it.
@@ -138,7 +144,8 @@ void contact_group_model::on_signal(int action, const boost::any& value) {
       break;
     }
     default:
-      return;
+      if (action < kFirstGroupAction || action > kLastGroupAction) return;
+      break;
   }
   if (searching_)
     search(search_text_);

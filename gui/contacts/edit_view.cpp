@@ -8,6 +8,7 @@
 #include "contacts/contact_editor_io.h"
 #include "engine/css/selection.h"
 #include "tecore/util/utf.h"
+#include "views/contacts_manager_ids.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
@@ -53,7 +54,7 @@ void edit_view::destroyed() {
 
 bool edit_view::on_event(const engine::dom::Element& /*self*/, BehaviorEvent& event) {
   if (event.sinking() || event.cmd != kButtonClick) return false;
-  if (get_int_setting(event.target, "-btnid", -1) != 50) return false;
+  if (get_int_setting(event.target, "-btnid", -1) != kCloseManagerButton) return false;
   frame_.post_close();
   return true;
 }

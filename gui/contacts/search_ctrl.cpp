@@ -12,6 +12,7 @@
 #include "engine/page/page_view.h"
 #include "engine/page/popup_placement.h"
 #include "tecore/util/utf.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -21,7 +22,6 @@ using namespace engine::events;
 namespace {
 constexpr unsigned kSearchCtrlEvents = kKeyGroup | kFocusGroup | kTimerGroup | kBehaviorGroup;
 constexpr unsigned kPickerPauseTimer = 0;
-constexpr int kPickerClearButton = 6;
 constexpr char kPickerRow[] = "[role=option]";
 
 std::u16string trimmed(const std::u16string& text) {
@@ -131,7 +131,7 @@ bool search_ctrl::on_event(const Element& self, BehaviorEvent& event) {
   if (event.sinking()) return false;
   switch (event.cmd) {
     case kButtonClick:
-      if (get_int_setting(event.target, "-btnid", 0) != kPickerClearButton ||
+      if (get_int_setting(event.target, "-btnid", 0) != kClearSearchButton ||
           !lies_within(event.target, self))
         return false;
       clear();

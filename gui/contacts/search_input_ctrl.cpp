@@ -6,6 +6,7 @@
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"
 #include "tecore/util/utf.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -15,7 +16,6 @@ using namespace engine::events;
 namespace {
 constexpr unsigned kSearchInputEvents = kKeyGroup | kTimerGroup | kBehaviorGroup;
 constexpr unsigned kPauseTimer = 0;
-constexpr int kClearButton = 6;
 }  // namespace
 
 search_input_ctrl::search_input_ctrl() : ElementHandler(kSearchInputEvents) {}
@@ -66,7 +66,7 @@ bool search_input_ctrl::on_event(const Element& self, BehaviorEvent& event) {
   if (event.sinking()) return false;
   switch (event.cmd) {
     case kButtonClick:
-      if (event.target.attribute("btnid") != std::to_string(kClearButton)) return false;
+      if (event.target.attribute("btnid") != std::to_string(kClearSearchButton)) return false;
       clear();
       return true;
     case kEditValueChanged:

@@ -14,6 +14,7 @@
 #include "engine/page/page_view.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/utf.h"
+#include "views/conversation_ids.h"
 
 namespace TeGui {
 
@@ -22,12 +23,6 @@ using namespace engine::events;
 using TeCore::Mdl::Message;
 
 namespace {
-
-constexpr unsigned kDeleteButton = 105;
-constexpr int kForwardItem = 9;
-constexpr int kEarlierLinkId = 60;
-constexpr int kLaterLinkId = 61;
-constexpr int kResendLinkId = 65;
 
 std::u16string wide(const std::string& text) { return TeCore::utf8_to_utf16(text); }
 
@@ -267,11 +262,10 @@ bool thread_ctrl::on_event(const Element& self, BehaviorEvent& event) {
   if (event.sinking()) return false;
   switch (event.cmd) {
     case kButtonClick:
-      if (int_attribute(event.target, "btnid") == static_cast<int>(kDeleteButton))
-        delete_bubble(event.target);
+      if (int_attribute(event.target, "btnid") == kDeleteBubbleButton) delete_bubble(event.target);
       return false;
     case kMenuItemClick:
-      if (int_attribute(event.target, "id") != kForwardItem) return false;
+      if (int_attribute(event.target, "id") != kForwardBubbleItem) return false;
       return forward();
     case kHyperlinkClick:
       return on_link(event.target);
@@ -305,14 +299,14 @@ bool thread_ctrl::on_event(const Element& self, BehaviorEvent& event) {
 
 bool thread_ctrl::on_link(const Element& link) {
   const int link_id = int_attribute(link, "linkid");
-  if (link_id == kResendLinkId) {
+  if (link_id == kResendLink) {
     resend(link);
     return true;
   }
-  if (link_id != kEarlierLinkId && link_id != kLaterLinkId) return false;
+  if (link_id != kEarlierMessagesLink && link_id != kLaterMessagesLink) return false;
   Element paragraph = link.parent();
   Element bubble;
-  if (link_id == kEarlierLinkId) {
+  if (link_id == kEarlierMessagesLink) {
     Element separator = paragraph.next_sibling();
     if (separator) bubble = separator.next_sibling();
   } else {
@@ -321,7 +315,7 @@ bool thread_ctrl::on_link(const Element& link) {
   if (!bubble || !engine::css::matches(bubble, ".message")) return true;
   paragraph.set_state(engine::dom::kStateBusy);
   watch_.leave();
-  model_->load_next_to(int_attribute(bubble, "msg-id"), link_id == kEarlierLinkId);
+  model_->load_next_to(int_attribute(bubble, "msg-id"), link_id == kEarlierMessagesLink);
   return true;
 }
 

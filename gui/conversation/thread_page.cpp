@@ -8,6 +8,7 @@
 #include "common/page_template.h"
 #include "tecore/util/date_time_util.h"
 #include "tecore/util/utf.h"
+#include "views/conversation_ids.h"
 
 namespace TeGui {
 
@@ -15,16 +16,16 @@ using TeCore::DateTimeUtil;
 using TeCore::Mdl::Message;
 
 const std::string& earlier_link_html() {
-  static const std::string html = fill_template(
-      std::string_view("<p .history-ctrl prev><a href=# .rounded linkid=60>&lt;&lt;%s</a></p>"),
-      load_string(IDS_EARLIER_MESSAGES));
+  static const std::string html =
+      fill_template(std::string_view("<p .history-ctrl prev><a href=# .rounded linkid=%d>&lt;&lt;%s</a></p>"),
+                    kEarlierMessagesLink, load_string(IDS_EARLIER_MESSAGES));
   return html;
 }
 
 const std::string& later_link_html() {
-  static const std::string html = fill_template(
-      std::string_view("<p .history-ctrl next><a href=# .rounded linkid=61>%s&gt;&gt;</a></p>"),
-      load_string(IDS_LATER_MESSAGES));
+  static const std::string html =
+      fill_template(std::string_view("<p .history-ctrl next><a href=# .rounded linkid=%d>%s&gt;&gt;</a></p>"),
+                    kLaterMessagesLink, load_string(IDS_LATER_MESSAGES));
   return html;
 }
 
@@ -43,8 +44,9 @@ bool send_failed(int status) {
 
 std::u16string render_message(const thread_templates& templates, const Message& message, bool prev) {
   // Attributes of this program's own making, values escaped.
-  std::u16string extra = fill_template(std::u16string_view(u"raw-body=\"%s\" msg-time=\"%s\""), message.body,
-                                       TeCore::utf8_to_utf16(std::to_string(static_cast<std::uint32_t>(message.time))));
+  std::u16string extra =
+      fill_template(std::u16string_view(u"raw-body=\"%s\" msg-time=\"%s\""), message.body,
+                    TeCore::utf8_to_utf16(std::to_string(static_cast<std::uint32_t>(message.time))));
   if (message.send_token != 0)
     extra += fill_template(std::u16string_view(u" send-token=\"%s\""),
                            TeCore::utf8_to_utf16(std::to_string(message.send_token)));

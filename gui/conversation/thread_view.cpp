@@ -22,12 +22,6 @@ namespace TeGui {
 using engine::dom::Element;
 using TeCore::Mdl::Message;
 
-namespace {
-
-constexpr int kOfflineText = 18;
-
-}  // namespace
-
 thread_view::thread_view(const view_frame& frame) : frame_(frame) {
   engine::page::PageView& page = frame_.page();
   load_page(page, PAGE_CONVERSATION);
@@ -45,7 +39,7 @@ void thread_view::fill_panel() {
   if (core().sessions && core().sessions->network_state() != TeCore::Svc::session_manager::NETWORK_ONLINE) {
     offline_ = true;
     panel.set_inner_html(TeCore::utf16_to_utf8(
-        fill_template(std::u16string_view(u"<p .error-msg>%s</p>"), load_string(kOfflineText))));
+        fill_template(std::u16string_view(u"<p .error-msg>%s</p>"), load_string(IDS_NO_NETWORK))));
     return;
   }
   if (Element loading = find(".loading")) panel.set_inner_html(loading.outer_html());

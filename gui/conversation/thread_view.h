@@ -47,7 +47,6 @@ class thread_view : public engine::events::EventHandler {
   // Signals 20 and 23, on the GUI thread.
   void on_message_signal(int action, const boost::any& value);
 
-  const std::u16string& reply_number() const { return reply_number_; }
   bool mark_read() const { return mark_read_; }
 
  private:

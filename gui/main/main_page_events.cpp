@@ -9,7 +9,7 @@
 #include "main/frame_page.h"
 #include "main/window_openers.h"
 #include "tecore/util/utf.h"
-#include "views/control_ids.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -50,7 +50,7 @@ bool main_page_events::on_button(const Element& target, std::uintptr_t reason) {
       openers_.show_contacts_manager(static_cast<std::uintptr_t>(-1), 0);
       return true;
     case kNewMessageButton:
-      openers_.show_compose(-1, 0);
+      openers_.show_compose();
       return true;
     case kSettingsButton:
       openers_.show_settings();

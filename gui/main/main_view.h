@@ -19,6 +19,9 @@
 #include "main/window_openers.h"
 
 namespace TeGui {
+namespace testing {
+class main_view_probe;
+}
 
 class MainView : public engine::events::EventHandler {
  public:
@@ -41,32 +44,13 @@ class MainView : public engine::events::EventHandler {
   bool handle(const engine::loop::Message& message);
 
   void close_thread_windows() { openers_.close_thread_windows(); }
-  void open_thread_window(thread_target target, engine::host::ShowState show) {
-    openers_.open_thread_window(std::move(target), show);
-  }
-  void show_compose(std::intptr_t wparam, std::intptr_t lparam) { openers_.show_compose(wparam, lparam); }
-  void show_settings() { openers_.show_settings(); }
-  void show_register_page() { openers_.show_register_page(); }
-
-  // What tests look at.
-  bool main_page_shown() const { return page_.main_page_shown(); }
-  bool compact_mode() const { return page_.compact_mode(); }
-  int phone_wait_timer() const { return static_cast<int>(road_.phone_wait_timer()); }
-  thread_windows& conversations() { return openers_.conversations(); }
-  toast_view& toast() { return openers_.toast(); }
-  dialog_wnd<send_view>& compose() { return openers_.compose(); }
-  dialog_wnd<edit_view>& contacts_manager() { return openers_.contacts_manager(); }
-  dialog_wnd<settings_view>& settings() { return openers_.settings(); }
-  html_window& register_window() { return openers_.register_window(); }
-
-  // The GUI task of a finished download: starts the package, which ends
-  // the program; a package that does not start leaves it running.
-  void on_update_downloaded(const std::u16string& path) { update_.on_downloaded(path); }
 
   bool on_event(const engine::dom::Element& self, engine::events::BehaviorEvent& event) override;
   bool on_timer(const engine::dom::Element& self, unsigned id) override;
 
  private:
+  friend class testing::main_view_probe;  // the tests' view of the parts
+
   engine::host::WindowHost& windows_;
   engine::loop::WindowId frame_;
   main_view_seams seams_;

@@ -87,15 +87,12 @@ void window_openers::close_contacts_manager() {
     windows_.message_loop().post({contacts_.window(), engine::loop::kCloseMessage, 0, 0});
 }
 
-void window_openers::show_compose(std::intptr_t wparam, std::intptr_t lparam) {
+void window_openers::show_compose() {
   if (!bring_up(compose_)) open(compose_, centred(400, 250));
-  if (compose_.exists() && wparam + lparam > 0)
-    windows_.message_loop().post(
-        {compose_.window(), WM_COMPOSE, static_cast<std::uintptr_t>(wparam), lparam});
 }
 
 void window_openers::compose_text(const std::u16string& text) {
-  show_compose(-1, 0);
+  show_compose();
   if (!compose_.exists()) return;
   windows_.message_loop().send(
       {compose_.window(), WM_SET_COMPOSE_TEXT, reinterpret_cast<std::uintptr_t>(&text), 0});

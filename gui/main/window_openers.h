@@ -37,7 +37,8 @@ class window_openers {
   void show_contacts_manager(std::uintptr_t wparam, std::intptr_t lparam);
   // Closes the contacts manager by a posted close, if it is open.
   void close_contacts_manager();
-  void show_compose(std::intptr_t wparam, std::intptr_t lparam);
+  // Opens the compose window, or brings the open one up.
+  void show_compose();
   // Opens the compose window with this text in its input.
   void compose_text(const std::u16string& text);
   void show_settings();

@@ -13,7 +13,7 @@
 #include "messages/message_ctrl.h"
 #include "tecore/model/number_key.h"
 #include "tecore/util/format.h"
-#include "views/control_ids.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -153,8 +153,9 @@ void message_ctrl::delete_one(int index) {
 
 void message_ctrl::delete_ids(std::vector<int> ids) {
   if (ids.empty()) return;
-  auto service = make_action_service([](message_ctrl& list) { list.on_deleted(); },
-                                     [](message_ctrl& list) { list.notify(EV_NOTIFY, NOTIFY_DELETING_FAILED); });
+  auto service =
+      make_action_service([](message_ctrl& list) { list.on_deleted(); },
+                          [](message_ctrl& list) { list.notify(EV_NOTIFY, NOTIFY_DELETING_FAILED); });
   const int folder = model_->folder();
   if (model_->searching()) {
     service->removeMessagesAsync(ids).detach();

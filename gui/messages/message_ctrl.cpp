@@ -8,7 +8,7 @@
 #include "engine/page/page_view.h"
 #include "messages/message_nav.h"
 #include "messages/message_row.h"
-#include "views/control_ids.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -89,7 +89,8 @@ void message_ctrl::rows_changed() {
   nav_update(model_->paging()).apply(nav_);
   // Buttons follow every load, so that nothing acts on rows that went.
   update_buttons();
-  if (auto* view = engine::page::page_of(element_)) view->post_event(element_, EV_LIST_DATA_READY, 0, element_);
+  if (auto* view = engine::page::page_of(element_))
+    view->post_event(element_, EV_LIST_DATA_READY, 0, element_);
   notify(EV_NOTIFY_HIDE);
 }
 

@@ -33,14 +33,13 @@ void nav_update::apply(const Element& nav) const {
     const int size = paging_.size();
     const int page = paging_.number();
     const int last = paging_.last();
-    bar.set_attribute("page", std::to_string(page));
-    bar.set_attribute("last-page", std::to_string(last));
     enable(nav, ".first", page > 2);
     enable(nav, ".prev", page > 1);
     enable(nav, ".next", page != last);
     enable(nav, ".last", last > 1 && page < last - 2);
     const int from = size * (page - 1);
-    engine::css::select_first(nav, ".range").set_text(TeCore::format("%d-%d", {from + 1, from + paging_.count}));
+    engine::css::select_first(nav, ".range")
+        .set_text(TeCore::format("%d-%d", {from + 1, from + paging_.count}));
     engine::css::select_first(nav, ".total").set_text(std::to_string(paging_.total));
     bar.set_state(0, engine::dom::kStateDisabled);
   }

@@ -1,7 +1,6 @@
 #pragma once
 // The paging bar of the message list (".nav"): the range shown, the total,
-// and the links to the newest, newer, older and oldest pages. It keeps the
-// page number and the last page in its "page" and "last-page" attributes.
+// and the links to the newest, newer, older and oldest pages.
 
 #include "engine/dom/element.h"
 #include "messages/message_paging.h"

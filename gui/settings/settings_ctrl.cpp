@@ -7,12 +7,14 @@
 #include "base/element_settings.h"
 #include "base/messages_table.h"
 #include "common/control_text.h"
+#include "common/secret_notice_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
 #include "engine/page/page_view.h"
 #include "tecore/session/actions.h"
 #include "tecore/util/utf.h"
+#include "views/settings_ids.h"
 
 namespace TeGui {
 
@@ -21,9 +23,6 @@ using namespace engine::events;
 
 namespace {
 
-constexpr int kSaveButton = 51;
-constexpr int kCancelButton = 52;
-constexpr int kInertButton = 500;
 constexpr unsigned kShownDefaultDelta = 10;
 
 bool is_checked(const Element& box) { return box.is_valid() && box.has_state(engine::dom::kStateChecked); }
@@ -110,13 +109,17 @@ void settings_ctrl::fill() {
   unsigned delta = settings.get_delta();
   set_text(find("f-page-delta"), std::to_string(delta == 0 ? kShownDefaultDelta : delta));
   update_fields();
-  if (settings.take_lost_secret(TeCore::setting::secret::proxy_password)) show_proxy_error(u"proxy-password-lost");
+  const std::u16string notice = secret_notice_text(
+      settings.take_secret_notice(TeCore::setting::secret::proxy_password), u"proxy-password-lost");
+  if (!notice.empty()) show_proxy_error_text(notice);
 }
 
-void settings_ctrl::show_proxy_error(std::u16string_view key) {
+void settings_ctrl::show_proxy_error(std::u16string_view key) { show_proxy_error_text(lookup_message(key)); }
+
+void settings_ctrl::show_proxy_error_text(std::u16string_view text) {
   Element line = find("proxy-error");
   if (!line.is_valid()) return;
-  line.set_text(TeCore::utf16_to_utf8(lookup_message(key)));
+  line.set_text(TeCore::utf16_to_utf8(text));
   line.remove_attribute("collapsed");
 }
 
@@ -136,13 +139,13 @@ bool settings_ctrl::on_event(const Element& /*self*/, BehaviorEvent& event) {
 
 bool settings_ctrl::on_button(const Element& target) {
   switch (get_int_setting(target, "-btnid", -1)) {
-    case kSaveButton:
+    case kSaveSettingsButton:
       save();
       return true;
-    case kCancelButton:
+    case kCancelSettingsButton:
       if (auto* page = engine::page::page_of(element_)) page->post_event(element_, EV_CLOSE_SETTINGS);
       return true;
-    case kInertButton:
+    case kInertSettingsButton:
       return true;
     default:
       // The radio buttons and the check box switch the field sets.
@@ -168,8 +171,14 @@ void settings_ctrl::save() {
     std::u16string port = control_text(find("f-proxy-port"));
     if (is_checked(find("f-proxy-auth"))) {
       // The page stays open with the error, so the user can change it or untick the box.
-      if (!settings.setProxy(host, port, control_text(find("f-proxy-user")), control_text(find("f-proxy-pass")))) {
-        show_proxy_error(u"proxy-password-failed");
+      if (!settings.setProxy(host, port, control_text(find("f-proxy-user")),
+                             control_text(find("f-proxy-pass")))) {
+        // The key file's trouble, when that is the cause, names the file.
+        const std::u16string why = secret_notice_text(settings.why_not_remembered(), {});
+        if (why.empty())
+          show_proxy_error(u"proxy-password-failed");
+        else
+          show_proxy_error_text(why);
         return;
       }
     } else {

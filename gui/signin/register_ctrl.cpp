@@ -10,6 +10,7 @@
 #include "signin/sign_in_slot.h"
 #include "signin/signin_page.h"
 #include "tecore/util/utf.h"
+#include "views/sign_in_ids.h"
 
 namespace TeGui {
 
@@ -18,9 +19,6 @@ using namespace engine::events;
 using TeCore::Svc::session_manager;
 
 namespace {
-
-constexpr int kFinishButton = 800;
-constexpr int kRetryButton = 801;
 
 void set_animation(const Element& progress, bool on) {
   if (progress.is_valid()) Element(progress).set_attribute("animation", on ? "on" : "off");
@@ -109,7 +107,7 @@ bool RegisterCtrl::on_event(const Element& self, BehaviorEvent& event) {
 
 bool RegisterCtrl::on_button(const Element& target) {
   switch (get_int_setting(target, "-btnid", 0)) {
-    case kFinishButton: {
+    case kFinishRegistrationButton: {
       arm_timer(0);
       Element box = find("login");
       if (box.is_valid() && box.has_state(engine::dom::kStateChecked)) {
@@ -119,7 +117,7 @@ bool RegisterCtrl::on_button(const Element& target) {
       core().sessions->logoff();
       return false;
     }
-    case kRetryButton:
+    case kRetryActivationButton:
       retry();
       return false;
     default:

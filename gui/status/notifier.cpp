@@ -13,6 +13,7 @@
 #include "tecore/session/actions.h"
 #include "tecore/transport/last_failure.h"
 #include "tecore/util/utf.h"
+#include "views/main_page_ids.h"
 
 namespace TeGui {
 
@@ -28,19 +29,17 @@ constexpr const char* kItemIds[] = {
     "#contact-sync",
 };
 
-constexpr int kCloseHelpButton = 53;
-constexpr int kConnectNowLink = 70;
-constexpr int kShowHelpLink = 71;
-constexpr int kCloseLink = 72;
+// The kinds of a received message the phone does not pass on.
+enum other_message_kind : int { kMmsMessage = 2, kBluetoothMessage = 3, kInfraredMessage = 4 };
 
 // The engine has no generated content, so the kind's name is written here.
 std::u16string_view message_kind_key(int kind) {
   switch (kind) {
-    case 2:
+    case kMmsMessage:
       return u"message-kind-mms";
-    case 3:
+    case kBluetoothMessage:
       return u"message-kind-bluetooth";
-    case 4:
+    case kInfraredMessage:
       return u"message-kind-infrared";
     default:
       return u"message-kind-unknown";
@@ -128,7 +127,7 @@ bool notifier::on_link(const Element& link) {
     case kShowHelpLink:
       show_help(true);
       return true;
-    case kCloseLink:
+    case kCloseNoticeLink:
       end_passing_line();
       return true;
     default:

@@ -8,13 +8,12 @@
 #include "engine/page/page_view.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
+#include "views/toast_ids.h"
 
 namespace TeGui {
 
 namespace {
 
-constexpr int kCloseButton = 300;
-constexpr int kBodyButton = 301;
 constexpr int kEdgeGap = 5;  // from the work area's right and bottom edges
 constexpr int kExtraHeight = 20;
 
@@ -106,10 +105,10 @@ void toast_view::on_slide_timer() {
 bool toast_view::on_event(const engine::dom::Element& /*self*/, engine::events::BehaviorEvent& event) {
   if (event.sinking() || event.cmd != engine::events::kButtonClick) return false;
   switch (get_int_setting(event.target, "-btnid", -1)) {
-    case kCloseButton:
+    case kCloseToastButton:
       hide();
       return true;
-    case kBodyButton: {
+    case kToastBodyButton: {
       std::u16string number = TeCore::utf8_to_utf16(setting_text(event.target, "-thread-no").value_or(""));
       if (!number.empty() && main_frame_ != 0)
         host_.message_loop().send(

@@ -1,20 +1,20 @@
 #include "testing/core_bench.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/thread/locks.hpp>
 #include <chrono>
 
 #include "base/core_links.h"
 #include "devservice/model/model_file.h"
 #include "devservice/testing/test_pki.h"
 #include "devservice/testing/test_publisher.h"
+#include "tecore/lifecycle/process_objects.h"
+#include "tecore/lifecycle/push_services.h"
+#include "tecore/push/push_channel.h"
 #include "tecore/services/contact_hooks.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/services/message_service.h"
 #include "tecore/services/update_service.h"
-#include "tecore/lifecycle/push_services.h"
-#include "tecore/push/push_channel.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/util/worker_count.h"
@@ -216,22 +216,6 @@ void core_bench::release_replies() {
 }
 
 // The core keeps its caches in statics: each bench starts and ends empty.
-void core_bench::reset_core_caches() {
-  using TeCore::Svc::ContactService;
-  using TeCore::Svc::MessageService;
-  {
-    boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
-    ContactService::m_contacts.clear();
-    ContactService::m_no_contact_id.clear();
-    ContactService::m_group_contact.clear();
-    ContactService::m_groups.clear();
-    ContactService::m_contacts_is_valid = false;
-    ContactService::m_group_contact_is_valid = false;
-    ContactService::m_groups_is_valid = false;
-  }
-  boost::lock_guard<boost::mutex> lock(MessageService::m_mutex);
-  MessageService::m_thread_map.clear();
-  MessageService::m_contact_status.clear();
-}
+void core_bench::reset_core_caches() { TeCore::forget_service_caches(); }
 
 }  // namespace TeGui::testing

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/behavior_registration.h"
-#include "app/placeholder_behavior.h"
 #include "engine/controls/controls.h"
+#include "testing/inert_behavior.h"
 
 namespace TeGui {
 namespace {
 
-// As the program's documentation lists them.
+// Every name pages may bind: the shared set, then the four the start-up code makes.
 constexpr const char* kNames[] = {
     "about-ctrl",
     "access-text",
@@ -58,30 +58,21 @@ TEST(BehaviorRegistry, EveryNameIsRegisteredAndGoesWithItsSet) {
   for (const char* name : kNames) EXPECT_EQ(registry.find(name), nullptr) << name;
 }
 
-TEST(BehaviorRegistry, TheNameListsMatchWhatIsRegistered) {
-  engine::events::BehaviorRegistry registry;
-  auto shared = register_behaviors(registry);
-  auto runtime = runtime_behaviors(registry);
-  for (std::string_view name : kStaticBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
-  for (std::string_view name : kRuntimeBehaviorNames) EXPECT_NE(registry.find(name), nullptr) << name;
-}
-
 // A program behavior under an engine control's name would hide the working
 // control from every page of the program's registry.
 TEST(BehaviorRegistry, ABehaviorNamedLikeAnEngineControlIsRefused) {
   engine::events::BehaviorRegistry registry;
   behavior_set set;
   for (const char* name : {"tabs", "splitter", "edit"}) {
-    EXPECT_FALSE(set.add(std::make_unique<placeholder_behavior>(name, 1u, registry))) << name;
+    EXPECT_FALSE(set.add(std::make_unique<testing::inert_behavior>(name, 1u, registry))) << name;
     EXPECT_EQ(registry.find(name), nullptr) << name;
     EXPECT_NE(engine::controls::builtin_controls().find(name), nullptr) << name;
   }
-  EXPECT_TRUE(set.add(std::make_unique<placeholder_behavior>("notifier", 1u, registry)));
+  EXPECT_TRUE(set.add(std::make_unique<testing::inert_behavior>("notifier", 1u, registry)));
   EXPECT_EQ(set.size(), 1u);
   auto shared = register_behaviors(registry);
   auto runtime = runtime_behaviors(registry);
-  for (std::string_view name : kStaticBehaviorNames)
-    EXPECT_EQ(engine::controls::builtin_controls().find(name), nullptr) << name;
+  for (const char* name : kNames) EXPECT_EQ(engine::controls::builtin_controls().find(name), nullptr) << name;
 }
 
 }  // namespace

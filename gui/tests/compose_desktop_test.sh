@@ -20,9 +20,7 @@ compose_title='发送信息 - Kilvo'
 new_button='button[btnid="2"]'
 picks='#contact-editor>popup [role=option]'
 chips='#to-box > .addr'
-probe=$(mktemp -d)
-export KILVO_LAYOUT_PROBE=$probe
-export KILVO_LAYOUT_PROBE_SELECT="#notifier ;; $new_button ;; $picks ;; $chips ;; #msg-txt ;; #char-count ;; \
+probe_select="#notifier ;; $new_button ;; $picks ;; $chips ;; #msg-txt ;; #char-count ;; \
 #addr-count"
 
 sent_log=$artifacts/compose-sent.log
@@ -37,7 +35,7 @@ unmap_keys() {
   local key
   for key in "${mapped_keys[@]}"; do xmodmap -e "keycode $key =" 2>/dev/null || true; done
 }
-trap 'unmap_keys; cleanup; rm -rf "$probe"' EXIT
+trap 'unmap_keys; cleanup' EXIT
 
 # The probe's line for match `index` of `selector` in the window titled
 # `title`: "x y width height<TAB>states<TAB>text".

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/app_events.h"
-#include "app/placeholder_behavior.h"
 #include "base/window_messages.h"
 #include "compose/addr_edit_ctrl.h"
 #include "compose/message_input.h"
@@ -24,6 +23,7 @@
 #include "tecore/model/contact.h"
 #include "tecore/util/utf.h"
 #include "testing/gui_bench.h"
+#include "testing/inert_behavior.h"
 #include "views/dialog_wnd.h"
 
 namespace compose_test {
@@ -152,7 +152,7 @@ class ComposeTest : public ::testing::Test {
 
   TeGui::testing::GuiBench bench;
   // The stand-in answers for the pick list: the real one is not bound.
-  TeGui::placeholder_behavior no_pick_list{"contact-search-ctrl", 0, bench.registry()};
+  TeGui::testing::inert_behavior no_pick_list{"contact-search-ctrl", 0, bench.registry()};
   engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   TeGui::dialog_wnd<TeGui::send_view> compose{bench.windows()};
   engine::loop::WindowId window = 0;

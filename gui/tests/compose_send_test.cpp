@@ -59,13 +59,9 @@ class ComposeSendTest : public MessageListTest {
   }
   // Runs the loop until the send's outcome reached the window.
   void await_outcome() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      bench.pump();
-      if (!compose.exists() || find("#send-status").text() != "正在发送…") return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "the send never ended";
+    EXPECT_TRUE(bench.pump_until([&] {
+      return !compose.exists() || find("#send-status").text() != "正在发送…";
+    })) << "the send never ended";
   }
   std::vector<model::StoredMessage> outgoing() {
     std::vector<model::StoredMessage> sent;

@@ -29,15 +29,12 @@ save_button='#contact-form button[btnid="400"]'
 delete_button='#contact-form button[btnid="403"]'
 reminder='#reminder-popup'
 undo_link='#reminder-popup a'
-probe=$(mktemp -d)
-export KILVO_LAYOUT_PROBE=$probe
-export KILVO_LAYOUT_PROBE_SELECT="$contacts_tab ;; $add_button ;; $groups ;; $members ;; $edit_item ;; \
+probe_select="$contacts_tab ;; $add_button ;; $groups ;; $members ;; $edit_item ;; \
 $rows ;; #f-lastname ;; #f-firstname ;; #f-mobile input[type=text] ;; #f-note plaintext ;; $save_button ;; \
 $delete_button ;; $reminder ;; $undo_link ;; #busy-mask"
 
 first_shot=contacts-signin
 source "$here/lib/desktop_sign_in_start.sh"
-trap 'cleanup; rm -rf "$probe"' EXIT
 
 # The probe's line for match `index` of `selector` in the window titled
 # `title`: "x y width height<TAB>states<TAB>text".

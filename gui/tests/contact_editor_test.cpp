@@ -6,12 +6,10 @@
 
 #include <deque>
 #include <functional>
-#include <thread>
 
 #include "base/app_events.h"
 #include "base/confirm_delete.h"
 #include "base/gui_task_queue.h"
-#include "common/requests_in_flight.h"
 #include "contacts/contact_ctrl.h"
 #include "contacts/contact_edit_ctrl.h"
 #include "contacts/contact_form.h"
@@ -26,7 +24,6 @@
 #include "keep_png.h"
 #include "painted_image.h"
 #include "tecore/util/utf.h"
-#include "tecore/util/worker_count.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/reply_records.h"
 #include "testing/gui_bench.h"
@@ -107,22 +104,9 @@ class ContactEditorTest : public ::testing::Test {
       values.push_back(value(engine::css::select_first(row, "input[type=text]")));
     return values;
   }
-  // Runs until the writes are answered and their signals delivered. A
-  // worker counts itself only once its thread runs, so one quiet moment is
-  // not enough.
-  // The list beside the form starts its loads on a timer.
-  void settle() {
-    for (int i = 0; i < 8 || requests_in_flight::instance().count() > 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      TeCore::Util::wait_for_workers(std::chrono::seconds(60));
-      bench.advance(2);
-      bench.pump();
-      if (i > 2000) {
-        ADD_FAILURE() << "the page never settled";
-        return;
-      }
-    }
-  }
+  // Runs until the writes are answered and their signals delivered. The
+  // list beside the form starts its loads on a timer, so the clock moves.
+  void settle() { bench.settle("the editor's writes and the list's loads", 2); }
   std::optional<model::Contact> stored(std::int32_t id) {
     const auto holder = bench.core().model().account(account);
     const auto found = holder->address_book.contact(id);
@@ -156,11 +140,7 @@ class ContactEditorTest : public ::testing::Test {
   // network offline and then waits on the bench's clock, which stays put.
   void go_offline() {
     bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
-    for (int i = 0; i < 1000 && bench.core().reconnect_clock().waiting() == 0; ++i) {
-      bench.pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(bench.core().reconnect_clock().waiting(), 1u);
+    ASSERT_TRUE(bench.pump_until([&] { return bench.core().reconnect_clock().waiting() == 1; }));
     bench.pump();
   }
 

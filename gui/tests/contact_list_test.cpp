@@ -37,15 +37,15 @@ TEST_F(ManagerListTest, ListsTheAddressBookInPinyinOrderAndHonoursASelectionSent
   const int wanted = demo().address_book.contacts().rbegin()->first;
   load(1002);
   send(kManagerList, TeGui::EV_SELECT_CONTACT, static_cast<std::uintptr_t>(wanted));
-  EXPECT_FALSE(list().has_data());
-  EXPECT_EQ(list().pending_id(), wanted);
+  EXPECT_FALSE(list().model().has_data());
+  EXPECT_EQ(list().model().pending_id(), wanted);
   settle_list();
 
   ASSERT_EQ(list().items().size(), demo().address_book.contacts().size());
   for (std::size_t i = 1; i < list().items().size(); ++i)
     EXPECT_LE(list().items()[i - 1].pinyin, list().items()[i].pinyin) << i;
   EXPECT_EQ(current_id(), wanted);
-  EXPECT_EQ(list().pending_id(), 0);
+  EXPECT_EQ(list().model().pending_id(), 0);
   EXPECT_EQ(announced(), std::vector<int>{wanted});
   // Its row is in sight and checked; the rows show the names.
   const auto rows = list_rows(kManagerList);
@@ -62,13 +62,13 @@ TEST_F(ManagerListTest, SearchSelectsTheFirstMatchAndClearingSelectsTheFirstCont
   const int id = put_contact(u"欧阳", u"娜娜", {field(8, {6}, u"13700001111")});
   open(1002);
   search(kManagerList, u"欧阳娜娜");
-  EXPECT_TRUE(list().searching());
+  EXPECT_TRUE(list().model().searching());
   EXPECT_EQ(shown_ids(), std::vector<int>{id});
   EXPECT_EQ(row_texts(kManagerList), std::vector<std::string>{"欧阳娜娜"});
   EXPECT_EQ(announced().back(), id);
 
   search(kManagerList, u"");
-  EXPECT_FALSE(list().searching());
+  EXPECT_FALSE(list().model().searching());
   EXPECT_EQ(current_id(), list().items().front().id);
   EXPECT_EQ(announced().back(), list().items().front().id);
   EXPECT_GT(list_rows(kManagerList).size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(ManagerListTest, AnEmptyAddressBookListsNothingAndAnnouncesNothing) {
   service().model().change(u"demo",
                            [](model::Account& account) { account.address_book = model::AddressBook(); });
   open(1002);
-  EXPECT_TRUE(list().has_data());
+  EXPECT_TRUE(list().model().has_data());
   EXPECT_TRUE(list().items().empty());
   EXPECT_TRUE(list_rows(kManagerList).empty());
   EXPECT_TRUE(bench.find(kManagerList).has_attribute("empty"));
@@ -150,8 +150,8 @@ TEST_F(ManagerListTest, AnEmptyAddressBookListsNothingAndAnnouncesNothing) {
 class PickListTest : public ContactListTest {
  protected:
   contact_search_ctrl& list() {
-    auto& lists =
-        dynamic_cast<TeGui::list_behavior<contact_search_ctrl>&>(*bench.registry().find("contact-search-ctrl"));
+    auto& lists = dynamic_cast<TeGui::list_behavior<contact_search_ctrl>&>(
+        *bench.registry().find("contact-search-ctrl"));
     return *lists.handler_for(bench.find(kPickList));
   }
   std::vector<std::u16string> numbers() {
@@ -176,7 +176,7 @@ TEST_F(PickListTest, OneRowPerNumberMobileOnlyUnlessEveryNumberIsAsked) {
                               field(8, {4}, u"010-5550002"), field(9, {}, u"sima@example.com")});
   put_contact(u"司马", u"懿", {field(9, {}, u"yi@example.com")});
   open(1003);
-  EXPECT_TRUE(list().searching());
+  EXPECT_TRUE(list().model().searching());
   EXPECT_EQ(list().filter(), contact_search_ctrl::MOBILE_ONLY);
 
   search(kPickList, u"司马");

@@ -20,13 +20,10 @@ text_box='#message-input-panel plaintext'
 send_button='#message-input-panel button[btnid="100"]'
 bubbles='#message-view-panel > .message'
 column='#thread-panel'
-probe=$(mktemp -d)
-export KILVO_LAYOUT_PROBE=$probe
-export KILVO_LAYOUT_PROBE_SELECT="#notifier ;; $rows ;; $text_box ;; $send_button ;; $bubbles ;; $column"
+probe_select="#notifier ;; $rows ;; $text_box ;; $send_button ;; $bubbles ;; $column"
 
 first_shot=conversation-signin
 source "$here/lib/desktop_sign_in_start.sh"
-trap 'cleanup; rm -rf "$probe"' EXIT
 
 # The probe's line for match `index` of `selector` in the window whose title
 # matches `title`: "x y width height<TAB>states<TAB>text".

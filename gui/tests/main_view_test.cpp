@@ -1,8 +1,6 @@
 // The main view: page switching on the session signals, the phone wait,
 // the end of a session, synchronisation reports, compact mode, the
 // conversation windows, forwarding and the update offer.
-#include <chrono>
-#include <thread>
 
 #include "base/app_events.h"
 #include "base/gui_task_queue.h"
@@ -75,9 +73,17 @@ class MainViewTest : public signin_fixture {
       message.read = true;
       account.messages.put(std::move(message));
     }
-    account.address_book.put_contact({0, u"Li", u"Lei", u"Li Lei", u"li lei",
-                                      {{0, model::kFieldTelephone, {6}, u"",
-                                        u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + count - 1))}}});
+    account.address_book.put_contact(
+        {0,
+         u"Li",
+         u"Lei",
+         u"Li Lei",
+         u"li lei",
+         {{0,
+           model::kFieldTelephone,
+           {6},
+           u"",
+           u"139" + TeCore::utf8_to_utf16(std::to_string(10000000 + count - 1))}}});
     bench.core().model().put_account(std::move(account));
   }
   engine::layout::Rect box_of(const engine::dom::Element& element) {
@@ -87,7 +93,8 @@ class MainViewTest : public signin_fixture {
   void click_at(engine::layout::Point at) {
     using namespace engine::events;
     for (MouseCommand command : {kMouseMove, kMouseDown, kMouseUp})
-      engine::testing::mouse_at(page(), command, at.x, at.y, command == kMouseMove ? 0u : unsigned{kMainButton});
+      engine::testing::mouse_at(page(), command, at.x, at.y,
+                                command == kMouseMove ? 0u : unsigned{kMainButton});
     bench.pump();
     settle_message_list();
   }
@@ -187,11 +194,7 @@ TEST_F(MainViewTest, SignOutNetworkLossAndSessionEnd) {
   // Network down: the core's own reconnect thread signs the session out
   // and waits on the bench's clock; the main page stays.
   bench.signals().signal_session_changed(TeCore::Svc::CONNECTION_LOST, 0);
-  for (int i = 0; i < 1000 && bench.core().reconnect_clock().waiting() == 0; ++i) {
-    bench.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(bench.core().reconnect_clock().waiting(), 1u);
+  ASSERT_TRUE(bench.pump_until([&] { return bench.core().reconnect_clock().waiting() == 1; }));
   bench.pump();
   EXPECT_EQ(bench.sessions().login_state(), session_manager::LOGGED_OUT);
   EXPECT_EQ(page_id(), PAGE_MAIN);
@@ -344,7 +347,8 @@ TEST_F(MainViewTest, ConversationsSharingAKeyButNotAThreadKeepTheirWindows) {
   view->open_thread_window(first, ShowState::normal);
   thread_window* first_window = view->conversations().find(first)->window.get();
   engine::page::PageView& first_page = *windows.page(first_window->window());
-  const engine::dom::Element box = engine::css::select_first(first_page.root(), "#message-input-panel > plaintext");
+  const engine::dom::Element box =
+      engine::css::select_first(first_page.root(), "#message-input-panel > plaintext");
   engine::controls::set_value(box, std::string("还没发的草稿"));
   view->open_thread_window(second, ShowState::normal);
   bench.pump();
@@ -379,7 +383,7 @@ TEST_F(MainViewTest, ConversationsSharingAKeyButNotAThreadKeepTheirWindows) {
 TEST_F(MainViewTest, ForwardIntoAnOpenComposeWindowKeepsTheDraft) {
   start();
   sign_in(true, true);
-  view->show_compose(-1, 0);
+  view->show_compose();
   auto& compose_page = *windows.page(view->compose().window());
   engine::controls::set_value(engine::css::select_first(compose_page.root(), "#msg-txt"),
                               std::string("draft"));
@@ -403,7 +407,7 @@ TEST_F(MainViewTest, OpenersPlaceTheirWindows) {
             (engine::layout::Rect{760, 270, 400, 500}));
   EXPECT_EQ(windows.min_track_size(view->register_window().dialog().window()),
             (engine::layout::Size{400, 500}));
-  view->show_compose(-1, 0);
+  view->show_compose();
   EXPECT_EQ(windows.rect(view->compose().window()).x, 760);
   EXPECT_EQ(windows.rect(view->compose().window()).y, 395);
 }
@@ -437,7 +441,7 @@ TEST_F(MainViewTest, OneUpdateDownloadAtATimeAndAFailedStartKeepsRunning) {
     service = boost::make_shared<TeCore::Svc::update_service>();
     return service;
   };
-  view = std::make_unique<MainView>(windows, frame, bench.registry(), seams_with_update);
+  view = std::make_unique<main_view_probe>(windows, frame, bench.registry(), seams_with_update);
   view->create();
   bench.pump();
   TeCore::Zrp::ZRPUpradeInfo offer;

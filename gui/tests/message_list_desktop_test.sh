@@ -22,14 +22,11 @@ all_button='button[btnid="16"][value="1"]'
 trash_button='button[btnid="16"][value="5"]'
 restore_button='button[btnid="108"]'
 empty_button='button[btnid="109"]'
-probe=$(mktemp -d)
-export KILVO_LAYOUT_PROBE=$probe
-export KILVO_LAYOUT_PROBE_SELECT="#notifier ;; $rows ;; $titles ;; $checks ;; $all_button ;; $trash_button ;; \
+probe_select="#notifier ;; $rows ;; $titles ;; $checks ;; $all_button ;; $trash_button ;; \
 $restore_button ;; $empty_button ;; .nav .range"
 
 first_shot=messages-signin
 source "$here/lib/desktop_sign_in_start.sh"
-trap 'cleanup; rm -rf "$probe"' EXIT
 
 # The probe's line for match `index` of `selector` in the main frame:
 # "x y width height<TAB>states<TAB>text".

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/thread/locks.hpp>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -26,6 +25,7 @@
 #include "engine/layout/page_layout.h"
 #include "engine/testing/test_page.h"
 #include "messages/message_ctrl.h"
+#include "tecore/lifecycle/process_objects.h"
 #include "tecore/services/contact_service.h"
 #include "tecore/services/message_service.h"
 #include "tecore/settings/globals.h"
@@ -95,7 +95,7 @@ class MessageListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::testing::pin_test_fonts();
-    reset_maps();
+    TeCore::forget_service_caches();
     // The bench's session manager took the session over; pages go as "S1".
     TeCore::Zrp::set_session_source(&session);
     model::Account account;
@@ -117,24 +117,7 @@ class MessageListTest : public ::testing::Test {
     bench.pump();
     if (recording_) bench.page().view().detach_window_handler(&recorder);
     TeGui::set_question_box({});
-    reset_maps();
-  }
-
-  static void reset_maps() {
-    {
-      boost::lock_guard<boost::mutex> lock(TeCore::Svc::MessageService::m_mutex);
-      TeCore::Svc::MessageService::m_thread_map.clear();
-      TeCore::Svc::MessageService::m_contact_status.clear();
-    }
-    using TeCore::Svc::ContactService;
-    boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
-    ContactService::m_contacts.clear();
-    ContactService::m_no_contact_id.clear();
-    ContactService::m_group_contact.clear();
-    ContactService::m_groups.clear();
-    ContactService::m_contacts_is_valid = false;
-    ContactService::m_group_contact_is_valid = false;
-    ContactService::m_groups_is_valid = false;
+    TeCore::forget_service_caches();
   }
 
   void store(const std::function<void(model::MessageStore&)>& fill) {

@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "base/core_links.h"
 #include "engine/controls/controls.h"
@@ -35,15 +33,6 @@ class MessagePushTest : public road_fixture {
     bench.pump();
   }
 
-  bool settle(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
   void type(std::string_view selector, std::string_view typed) {
     page().set_focus(find(selector));
     for (char c : typed) page().key(engine::events::kKeyChar, static_cast<unsigned char>(c));

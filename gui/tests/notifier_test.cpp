@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "base/app_events.h"
 #include "engine/controls/controls.h"
@@ -50,16 +49,7 @@ class Notifier : public ::testing::Test {
     bench.pump();
   }
   // Signals raised on a worker arrive through the loop.
-  bool pump_until(const std::function<bool()>& done) {
-    // A deadline a machine with every core busy meets.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+  bool pump_until(const std::function<bool()>& done) { return bench.pump_until(done); }
   // The painted share of an indicator's bar (the white fill over its blue track), in percent.
   int painted_level(std::string_view name) {
     auto input = bench.find(std::string("#dashboard input[name=") + std::string(name) + "]");
@@ -163,9 +153,9 @@ TEST_F(Notifier, CloseLinkHidesAndTheHelpPanelOpensAndCloses) {
   EXPECT_TRUE(visible("#phone-disconnected"));
   // Its "关闭" is painted as a button: framed and filled, not bare text.
   bench.page().view().layout().set_viewport({420, 640});
-  const auto close = bench.page().view().layout().box(bench.find("#phone-disconnected button[btnid=53]"),
-                                                      engine::layout::BoxArea::border,
-                                                      engine::layout::Origin::root);
+  const auto close =
+      bench.page().view().layout().box(bench.find("#phone-disconnected button[btnid=53]"),
+                                       engine::layout::BoxArea::border, engine::layout::Origin::root);
   ASSERT_TRUE(close);
   const std::string png = engine::paint::render_to_png(bench.page().view(), 420, 640);
   painted_image image(png);
@@ -196,7 +186,8 @@ TEST_F(Notifier, ThePhoneOfflineLineComesBackAfterALineThatPassed) {
   EXPECT_EQ(line(), offline);
 
   bench.sessions().mobile_bind_changed(session_manager::BIND_ONLINE);
-  ASSERT_TRUE(pump_until([&] { return line().empty(); })) << "waited for the bar to hide when the phone came back";
+  ASSERT_TRUE(pump_until([&] { return line().empty(); }))
+      << "waited for the bar to hide when the phone came back";
   send(EV_NOTIFY, NOTIFY_LOADING);
   send(EV_NOTIFY_HIDE);
   EXPECT_EQ(line(), "");

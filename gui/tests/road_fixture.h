@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "base/core_links.h"
 #include "engine/controls/controls.h"
@@ -19,9 +17,9 @@
 #include "engine/host/headless_window_host.h"
 #include "engine/page/page_view.h"
 #include "engine/testing/scripted_message_boxes.h"
-#include "main/main_view.h"
 #include "signin/sign_in_slot.h"
 #include "testing/gui_bench.h"
+#include "testing/main_view_probe.h"
 
 namespace TeGui::testing {
 
@@ -51,7 +49,7 @@ class road_fixture : public ::testing::Test {
     windows.show(frame, engine::host::ShowState::normal);
     main_view_seams seams = core_seams();
     seams.init_user_data = [](TeCore::Mdl::User&) {};  // no folder outside the bench's
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams);
+    view = std::make_unique<main_view_probe>(windows, frame, bench.registry(), seams);
     view->create();
   }
 
@@ -62,23 +60,14 @@ class road_fixture : public ::testing::Test {
   int page_id() { return std::atoi(page().root().attribute("resource-id").c_str()); }
 
   // Pumps the loop until `done` holds; the core answers on its own threads.
-  bool settle(const std::function<bool()>& done) {
-    // A deadline a machine with every core busy meets.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-      bench.pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool settle(const std::function<bool()>& done) { return bench.pump_until(done); }
 
   GuiBench bench;
   kilvo::dev::SessionRoad& road;
   engine::host::HeadlessWindowHost windows{bench.loop(), bench.page().resources(), bench.registry()};
   engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
+  std::unique_ptr<main_view_probe> view;
 };
 
 }  // namespace TeGui::testing

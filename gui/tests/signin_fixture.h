@@ -23,13 +23,13 @@
 #include "engine/host/headless_window_host.h"
 #include "engine/page/page_view.h"
 #include "engine/testing/scripted_message_boxes.h"
-#include "main/main_view.h"
 #include "signin/sign_in_slot.h"
 #include "tecore/platform/app_data.h"
 #include "tecore/session/actions.h"
 #include "tecore/settings/globals.h"
 #include "tecore/util/utf.h"
 #include "testing/gui_bench.h"
+#include "testing/main_view_probe.h"
 
 namespace TeGui::testing {
 
@@ -128,7 +128,7 @@ class signin_fixture : public ::testing::Test {
       return view && view->handle(m) ? 1 : 0;
     });
     windows.show(frame, engine::host::ShowState::normal);
-    view = std::make_unique<MainView>(windows, frame, bench.registry(), seams());
+    view = std::make_unique<main_view_probe>(windows, frame, bench.registry(), seams());
     view->create();
     bench.pump();
   }
@@ -188,7 +188,7 @@ class signin_fixture : public ::testing::Test {
   engine::testing::ScriptedMessageBoxes boxes{bench.loop()};
   std::vector<boost::shared_ptr<recording_login>> logins;
   engine::loop::WindowId frame = 0;
-  std::unique_ptr<MainView> view;
+  std::unique_ptr<main_view_probe> view;
   int next_thread_id = 0;
   int data_inits = 0;
 };

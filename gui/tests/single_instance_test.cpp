@@ -2,6 +2,7 @@
 #include "app/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -104,6 +105,26 @@ int connect_silently(const std::string& path) {
   return fd;
 }
 
+// True while a connection to the socket this process listens on at `path`
+// waits to be accepted.
+bool connection_waiting(const std::string& path) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+    sockaddr_un name{};
+    socklen_t name_size = sizeof name;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&name), &name_size) != 0 || name.sun_family != AF_UNIX ||
+        path != name.sun_path)
+      continue;
+    pollfd waiting{fd, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 1;
+  }
+  ADD_FAILURE() << "nothing listens on " << path;
+  return false;
+}
+
 // Set when the running copy was asked to show.
 struct show_flag {
   std::mutex mutex;
@@ -142,8 +163,11 @@ TEST_F(SingleInstance, TheExitDoesNotWaitForASilentClient) {
   ASSERT_TRUE(first.acquire());
   ASSERT_TRUE(first.listen([] {}));
   int silent = connect_silently(first.socket_path());
-  // Give the listener the moment it needs to take the client.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The listener has taken the client (and waits for its byte) when the exit starts.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (connection_waiting(first.socket_path()) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
+  ASSERT_FALSE(connection_waiting(first.socket_path())) << "the listener never took the client";
   first.stop_listening();  // before the mend this never returned
   close(silent);
 }

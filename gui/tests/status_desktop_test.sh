@@ -20,12 +20,10 @@ source "$here/../../scripts/lib/simulator.sh"
 trayer --edge top --align right --widthtype pixel --width 96 --height 24 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
 settings_link='#dashboard a[btnid="10"]'
-probe=$(mktemp -d)
-export KILVO_LAYOUT_PROBE=$probe
-export KILVO_LAYOUT_PROBE_SELECT="#notifier ;; $settings_link ;; #f-use-proxy ;; #f-proxy-host ;; #f-proxy-port"
+probe_select="#notifier ;; $settings_link ;; #f-use-proxy ;; #f-proxy-host ;; #f-proxy-port"
 first_shot=status-signin
 source "$here/lib/desktop_sign_in_start.sh"
-trap 'cleanup; kill "$tray_pid" 2>/dev/null || true; rm -rf "$probe"' EXIT
+trap 'cleanup; kill "$tray_pid" 2>/dev/null || true' EXIT
 
 # The probe's line for `selector` in the window titled `title`:
 # "x y width height<TAB>states<TAB>text".

@@ -2,6 +2,7 @@
 
 #include "base/element_settings.h"
 #include "engine/css/selection.h"
+#include "views/not_found_ids.h"
 #include "views/page_ids.h"
 #include "views/page_loading.h"
 
@@ -59,7 +60,7 @@ void html_view::take_title() {
 
 bool html_view::on_event(const engine::dom::Element& /*self*/, BehaviorEvent& event) {
   if (event.sinking() || event.cmd != kHyperlinkClick) return false;
-  if (get_int_setting(event.target, "-linkid", -1) != 50) return false;
+  if (get_int_setting(event.target, "-linkid", -1) != kRetryLink) return false;
   load_url();
   return true;
 }

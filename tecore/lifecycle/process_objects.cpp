@@ -133,4 +133,9 @@ session_wiring wiring(Svc::_session_mgr, Svc::_signal_mgr, &channel);
 
 session_wiring& process_wiring() { return wiring; }
 
+void forget_service_caches() {
+  Svc::ContactService::forget_data();
+  Svc::MessageService::forget_data();
+}
+
 }  // namespace TeCore

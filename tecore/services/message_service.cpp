@@ -6,8 +6,8 @@
 #include "services/json_readers.h"
 #include "services/query_page.h"
 #include "services/service_texts.h"
-#include "tecore/session/signal_manager.h"
 #include "tecore/services/contact_service.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/transport/network_exception.h"
 #include "tecore/util/utf.h"
 #include "tecore/zrp/session_source.h"
@@ -262,6 +262,12 @@ boost::thread MessageService::getUnreadMessagesAsync(std::vector<Mdl::Message>& 
 void MessageService::get_contact_status(std::map<int, Mdl::contact_status>& out) {
   lock_guard lock(m_mutex);
   if (&out != &m_contact_status) out = m_contact_status;
+}
+
+void MessageService::forget_data() {
+  lock_guard lock(m_mutex);
+  m_thread_map.clear();
+  m_contact_status.clear();
 }
 
 int MessageService::FindThreadId(const std::u16string& number) {

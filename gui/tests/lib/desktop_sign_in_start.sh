@@ -4,10 +4,13 @@
 # sign-in page (its first screenshot named by `first_shot`). Sourced after
 # `tegui`, `devservice`, `data`, `artifacts` and `first_shot` are set and
 # scripts/lib/simulator.sh is sourced; an array `simulator_options`, when
-# set, gives the simulator further options. Leaves `work`, `frame`, `tegui_pid`
-# and the helpers `fail`, `eventually`, `window_named`, `has_window`, `shoot`,
-# `differs_from` and `settled` (and simulator_ctl from simulator.sh); stops
-# tegui and the simulator on exit.
+# set, gives the simulator further options; `probe_select`, when set, names
+# the selectors whose boxes, states and texts the program's layout probe
+# writes after each paint, into the folder `probe`. Leaves `work`, `probe`,
+# `frame`, `tegui_pid` and the helpers `fail`, `eventually`, `window_named`,
+# `has_window`, `shoot`, `differs_from` and `settled` (and simulator_ctl
+# from simulator.sh); stops tegui and the simulator, and removes `work` with
+# the probe, on exit.
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_basics.sh"
 cleanup() {
   stop_process "$tegui_pid"
@@ -15,6 +18,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+if [[ -n ${probe_select:-} ]]; then
+  probe=$work/probe
+  mkdir -p "$probe"
+  export KILVO_LAYOUT_PROBE=$probe KILVO_LAYOUT_PROBE_SELECT=$probe_select
+fi
 # A test CA and a loopback server certificate for the sign-in over TLS.
 pki=$work/pki
 mkdir -p "$pki"

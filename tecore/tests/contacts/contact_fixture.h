@@ -59,16 +59,7 @@ class ContactCacheTest : public ::testing::Test {
     TeCore::set_service_settings(TeCore::service_settings());
   }
 
-  static void reset_caches() {
-    boost::lock_guard<boost::mutex> lock(ContactService::m_mutex);
-    ContactService::m_contacts.clear();
-    ContactService::m_no_contact_id.clear();
-    ContactService::m_group_contact.clear();
-    ContactService::m_groups.clear();
-    ContactService::m_contacts_is_valid = false;
-    ContactService::m_group_contact_is_valid = false;
-    ContactService::m_groups_is_valid = false;
-  }
+  static void reset_caches() { ContactService::forget_data(); }
 
   // Three contacts (ids 1 to 3; 3 and 1 share a number written two ways) and
   // two groups.

@@ -37,11 +37,7 @@ class MessageTest : public ContactCacheTest {
     ContactCacheTest::TearDown();
   }
 
-  static void reset_maps() {
-    boost::lock_guard<boost::mutex> lock(MessageService::m_mutex);
-    MessageService::m_thread_map.clear();
-    MessageService::m_contact_status.clear();
-  }
+  static void reset_maps() { MessageService::forget_data(); }
 
   static model::StoredMessage stored(std::u16string number, std::u16string body, int direction,
                                      std::int32_t time, bool read = true) {

@@ -21,5 +21,14 @@ extern session_manager _session_mgr;
 
 }  // namespace TeCore::Svc
 
+namespace TeCore {
+
+// Empties the services' process-wide caches (the address book's and the
+// conversations'), so that a host running one core after another in one
+// process (the test benches) starts each without the last one's data.
+void forget_service_caches();
+
+}  // namespace TeCore
+
 // TeCore::_trans, the contact writes that wait for the push channel's
 // acknowledgement, is declared in tecore/services/pending_contacts.h.

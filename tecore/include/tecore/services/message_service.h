@@ -136,6 +136,9 @@ class MessageService : public AsyncService, public boost::enable_shared_from_thi
   void get_contact_status(std::map<int, Mdl::contact_status>& out);
   int FindThreadId(const std::u16string& number);
 
+  // Empties both maps.
+  static void forget_data();
+
   // The process-wide maps, guarded by m_mutex.
   static std::map<std::u16string, int> m_thread_map;
   static std::map<int, Mdl::contact_status> m_contact_status;

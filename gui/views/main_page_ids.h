@@ -1,8 +1,9 @@
 #pragma once
-// The numbers that the main window's pages give their controls: "btnid" on
-// buttons, "linkid" on links, "id" on menu items. The markup holds the same
-// values, so a value never changes; the pages reuse a number for different
-// controls, hence one name per meaning.
+// The numbers the main page (and the links of the sign-in page the main view
+// answers) gives its controls: "btnid" on buttons, "linkid" on links, "id"
+// on menu items. Every page has such a header beside page_ids.h. The markup
+// holds the same values, so a value never changes; the pages reuse a number
+// for different controls, hence one name per meaning.
 
 namespace TeGui {
 
@@ -34,7 +35,6 @@ enum message_menu_id : int {
 
 // Buttons of the message list and its action panel.
 enum message_button_id : int {
-  kClearSearchButton = 6,
   kCheckRowButton = 14,
   kFolderButton = 16,  // its "value" names the folder
   kSpamFolderButton = 18,
@@ -56,6 +56,35 @@ enum message_link_id : int {
   kOlderPageLink = 61,
   kNewestPageLink = 63,
   kOldestPageLink = 64,
+};
+
+// The clear button of every search box: the main page's two, the contacts
+// manager's and the quick contact entry's.
+enum search_box_button_id : int { kClearSearchButton = 6 };
+
+// The contacts panel: its mode buttons and the contact card.
+enum contact_panel_button_id : int {
+  kContactFilterButton = 20,  // its "value" names the mode
+  kCloseCardButton = 64,
+};
+enum contact_card_link_id : int {
+  kCardNumberLink = 5,  // a number: the conversation with it
+  kCardEditLink = 6,    // the contact in the contacts manager
+};
+
+// The notification bar above the lists.
+enum notifier_button_id : int { kCloseHelpButton = 53 };
+enum notifier_link_id : int {
+  kConnectNowLink = 70,
+  kShowHelpLink = 71,
+  kCloseNoticeLink = 72,
+};
+
+// The quick contact entry, a dialog on the main page.
+enum quick_entry_button_id : int {
+  kQuickEntryAddButton = 18,
+  kQuickEntryUpdateButton = 19,
+  kQuickEntryCancelButton = 52,
 };
 
 }  // namespace TeGui
