@@ -207,8 +207,8 @@ TEST_F(MessageTest, ConversationListNamesRowsAndKeepsTheMaps) {
   EXPECT_EQ(page.total, 3);
   EXPECT_EQ(page.data[0].name, u"王芳");  // newest first
   EXPECT_EQ(page.data[0].message_count, 3);
-  EXPECT_EQ(page.data[0].aux_count, 1);  // unread
-  EXPECT_EQ(page.data[1].name, u"LiLei");  // family name, given name, as every list shows it
+  EXPECT_EQ(page.data[0].aux_count, 1);     // unread
+  EXPECT_EQ(page.data[1].name, u"Li Lei");  // the address book's own text for the contact
   EXPECT_EQ(page.data[2].number, u"10086");
   EXPECT_EQ(page.data[2].name, u"");
   MessageService lookups;

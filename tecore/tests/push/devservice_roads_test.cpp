@@ -318,7 +318,7 @@ TEST_F(DevserviceRoadsTest, ASignInAndTheEndOfThePhonesSyncEachFetchTheAddressBo
     ASSERT_TRUE(eventually([&] { return syncs_finished() == sign_in_count; }))
         << "the phone's contact synchronisation never finished";
     // The lists read names after the report, as the main page does.
-    EXPECT_EQ(name_of(u"13900000005"), u"LiLei");
+    EXPECT_EQ(name_of(u"13900000005"), u"Li Lei");
     EXPECT_EQ(book_pages(), 2 * sign_in_count);
     session_.logoff();
     threads_->join_all();
@@ -331,7 +331,7 @@ TEST_F(DevserviceRoadsTest, ASignInAndTheEndOfThePhonesSyncEachFetchTheAddressBo
   // A change the phone reports is fetched.
   sign_in(kAccount, kPassword);
   ASSERT_TRUE(eventually([&] { return syncs_finished() == 3; }));
-  EXPECT_EQ(name_of(u"13900000005"), u"LiLei");
+  EXPECT_EQ(name_of(u"13900000005"), u"Li Lei");
   kilvo::dev::model::Contact renamed{
       5,          u"Li",      u"Ming",
       u"Li Ming", u"li ming", {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900000005"}}};
@@ -339,7 +339,7 @@ TEST_F(DevserviceRoadsTest, ASignInAndTheEndOfThePhonesSyncEachFetchTheAddressBo
                  [&](kilvo::dev::model::Account& account) { account.address_book.put_contact(renamed); });
   road_->phone(kAccount).change_contact(renamed);
   ASSERT_TRUE(delivered(Svc::CONTACT_UPDATED)) << "the phone's change never arrived";
-  EXPECT_EQ(name_of(u"13900000005"), u"LiMing");
+  EXPECT_EQ(name_of(u"13900000005"), u"Li Ming");
   EXPECT_EQ(book_pages(), 7u);
   demo.reset();
   session_.logoff();
