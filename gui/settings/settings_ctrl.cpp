@@ -7,6 +7,7 @@
 #include "base/element_settings.h"
 #include "base/messages_table.h"
 #include "common/control_text.h"
+#include "common/secret_notice_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
@@ -108,14 +109,17 @@ void settings_ctrl::fill() {
   unsigned delta = settings.get_delta();
   set_text(find("f-page-delta"), std::to_string(delta == 0 ? kShownDefaultDelta : delta));
   update_fields();
-  if (settings.take_lost_secret(TeCore::setting::secret::proxy_password))
-    show_proxy_error(u"proxy-password-lost");
+  const std::u16string notice = secret_notice_text(
+      settings.take_secret_notice(TeCore::setting::secret::proxy_password), u"proxy-password-lost");
+  if (!notice.empty()) show_proxy_error_text(notice);
 }
 
-void settings_ctrl::show_proxy_error(std::u16string_view key) {
+void settings_ctrl::show_proxy_error(std::u16string_view key) { show_proxy_error_text(lookup_message(key)); }
+
+void settings_ctrl::show_proxy_error_text(std::u16string_view text) {
   Element line = find("proxy-error");
   if (!line.is_valid()) return;
-  line.set_text(TeCore::utf16_to_utf8(lookup_message(key)));
+  line.set_text(TeCore::utf16_to_utf8(text));
   line.remove_attribute("collapsed");
 }
 
@@ -169,7 +173,12 @@ void settings_ctrl::save() {
       // The page stays open with the error, so the user can change it or untick the box.
       if (!settings.setProxy(host, port, control_text(find("f-proxy-user")),
                              control_text(find("f-proxy-pass")))) {
-        show_proxy_error(u"proxy-password-failed");
+        // The key file's trouble, when that is the cause, names the file.
+        const std::u16string why = secret_notice_text(settings.why_not_remembered(), {});
+        if (why.empty())
+          show_proxy_error(u"proxy-password-failed");
+        else
+          show_proxy_error_text(why);
         return;
       }
     } else {

@@ -37,6 +37,7 @@ class settings_ctrl : public engine::events::ElementHandler {
   void update_fields();
   // The text of `key` under the proxy's fields.
   void show_proxy_error(std::u16string_view key);
+  void show_proxy_error_text(std::u16string_view text);
 
   engine::dom::Element element_;
   boost::signals2::scoped_connection session_;

@@ -6,6 +6,7 @@
 #include "common/control_text.h"
 #include "common/markup_text.h"
 #include "common/network_cause_text.h"
+#include "common/secret_notice_text.h"
 #include "engine/controls/controls.h"
 #include "engine/css/selection.h"
 #include "engine/dom/states.h"
@@ -140,7 +141,7 @@ void LoginCtrl::fill_recent_users() {
 
 void LoginCtrl::fill_saved_login() {
   saved_login saved = read_saved_login();
-  tell_lost_secrets();
+  tell_secret_notices();
   if (!saved.usable()) return;
   check_remembered(saved.enable);
   set_text_value(find("text-phone"), TeCore::utf16_to_utf8(saved.user.account));
@@ -158,13 +159,26 @@ void LoginCtrl::focus_first_empty() {
   page->set_focus(account_known && password.is_valid() ? password : account);
 }
 
-// Said once: the core forgets a stored value it can never read again.
-void LoginCtrl::tell_lost_secrets() {
+// Said once: why a remembered password was not read (it was lost for good,
+// or the keyring or the key file keeps it for now), which is also why no
+// automatic sign-in started.
+void LoginCtrl::tell_secret_notices() {
   TeCore::setting& settings = *core().settings;
-  if (settings.take_lost_secret(TeCore::setting::secret::sign_in))
-    show_failure(element_, u"saved-password-lost");
-  else if (settings.take_lost_secret(TeCore::setting::secret::proxy_password))
-    show_failure(element_, u"proxy-password-lost");
+  std::u16string text = secret_notice_text(settings.take_secret_notice(TeCore::setting::secret::sign_in),
+                                           u"saved-password-lost");
+  if (text.empty())
+    text = secret_notice_text(settings.take_secret_notice(TeCore::setting::secret::proxy_password),
+                              u"proxy-password-lost");
+  if (!text.empty()) show_failure_text(element_, text);
+}
+
+// A password that cannot be remembered says why, when the key file is the cause.
+void LoginCtrl::tell_not_remembered() {
+  const std::u16string why = secret_notice_text(core().settings->why_not_remembered(), {});
+  if (why.empty())
+    show_failure(element_, u"remember-password-failed");
+  else
+    show_failure_text(element_, why);
 }
 
 bool LoginCtrl::wants_remembering() const {
@@ -217,7 +231,7 @@ void LoginCtrl::login() {
     user.password = saved.user.password;
   // Asked before signing in: once the sign-in succeeds this page goes away.
   if (wants_remembering() && !core().settings->can_remember_secrets()) {
-    show_failure(element_, u"remember-password-failed");
+    tell_not_remembered();
     return;
   }
   auto service = core().make_login_service();
@@ -326,8 +340,7 @@ void LoginCtrl::store_password() {
     core().settings->delete_auto_login();
     return;
   }
-  if (!core().settings->set_auto_login(user, is_checked(find("auto-login"))))
-    show_failure(element_, u"remember-password-failed");
+  if (!core().settings->set_auto_login(user, is_checked(find("auto-login")))) tell_not_remembered();
 }
 
 }  // namespace TeGui

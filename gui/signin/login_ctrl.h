@@ -41,7 +41,8 @@ class LoginCtrl : public engine::events::ElementHandler {
   void on_login_state(int state);
   void on_bind_changed(int state);
   void store_password();
-  void tell_lost_secrets();
+  void tell_secret_notices();
+  void tell_not_remembered();
   bool wants_remembering() const;
   void check_remembered(bool enable);
 

@@ -26,9 +26,13 @@ void put_block_text(const Element& root, std::string_view block, std::u16string_
 }
 
 void show_failure(const Element& root, std::u16string_view key) {
+  show_failure_text(root, lookup_message(key));
+}
+
+void show_failure_text(const Element& root, std::u16string_view text) {
   Element content = engine::css::select_first(root, "#error>.content");
   if (!content.is_valid()) return;
-  content.set_text(TeCore::utf16_to_utf8(lookup_message(key)));
+  content.set_text(TeCore::utf16_to_utf8(text));
   show_block(content.parent(), true);
 }
 

@@ -23,5 +23,7 @@ void put_block_text(const engine::dom::Element& root, std::string_view block, st
 // The failure view with the text of `key`, as the main view shows it for a
 // phone-wait timeout or a failed update download.
 void show_failure(const engine::dom::Element& root, std::u16string_view key);
+// The failure view with `text` itself, as plain text.
+void show_failure_text(const engine::dom::Element& root, std::u16string_view text);
 
 }  // namespace TeGui

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "engine/paint/render.h"
 #include "painted_pixels.h"
@@ -17,6 +19,27 @@ namespace {
 int failure_background_pixels(const std::string& png) {
   return count_pixels(png, [](uint32_t rgb) { return rgb == 0xFDECEA; });
 }
+
+// An environment variable set for one test, put back afterwards.
+class environment_override {
+ public:
+  environment_override(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~environment_override() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  environment_override(const environment_override&) = delete;
+  environment_override& operator=(const environment_override&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // The settings of one test in a folder of its own, in place of the program's.
 class SignInSecrets : public signin_fixture {
@@ -61,6 +84,54 @@ TEST_F(SignInSecrets, ARememberedPasswordThatCannotBeReadIsSaidOnce) {
   start();
   EXPECT_FALSE(shown("#error")) << "said once";
   EXPECT_EQ(failure_background_pixels(painted()), 0);
+}
+
+// A remembered password that is kept but cannot be read now (no keyring
+// answers, the key file is a folder) is not offered and the page says why,
+// naming the key file; the file keeps the value.
+TEST_F(SignInSecrets, APasswordKeptButNotReadableNowSaysWhy) {
+  const TeCore::Platform::SecretBox key(folder_ / "real.key");
+  const std::string key_file = (folder_ / "secret.key").string();
+  const struct {
+    const char* what;
+    std::string stored;
+    std::string told;
+  } cases[] = {
+      {"no keyring answers", "{keyring}",
+       "钥匙环没有响应,保存的密码这次无法读取,但仍然保留;钥匙环可用后重新启动即可"},
+      {"the key file is a folder", *key.protect(std::string(40, 'd')),
+       "密钥文件 " + key_file + " 是一个文件夹,无法读取或保存密码;保存的密码仍然保留"},
+  };
+  // No session bus: no keyring runs for this test.
+  const environment_override no_bus("DBUS_SESSION_BUS_ADDRESS", "");
+  const environment_override no_bus_socket("XDG_RUNTIME_DIR", folder_.string());
+  std::filesystem::create_directory(folder_ / "secret.key");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = "[Auto Login]\nenable=true\nuser=13800000000\npassword=" + c.stored + "\n";
+    std::ofstream(folder_ / "settings.ini", std::ios::binary | std::ios::trunc) << before;
+    use_settings_in(folder_);
+    start();
+    EXPECT_TRUE(shown("#error"));
+    EXPECT_EQ(text("#error>.content"), c.told);
+    EXPECT_GT(failure_background_pixels(painted()), 1000) << "the failure view is painted";
+    EXPECT_EQ(engine::controls::value_text(find("#text-password")), "") << "nothing remembered is offered";
+    settings_->save();
+    std::ifstream in(folder_ / "settings.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << "the value stays";
+    windows.destroy(frame);
+    view.reset();
+  }
+
+  // Remembering a new sign-in says which file keeps it from being kept.
+  use_settings_in(folder_);
+  start();
+  find("#remember-password").set_state(engine::dom::kStateChecked, 0u);
+  engine::controls::set_value(find("#text-phone"), "13800000000");
+  engine::controls::set_value(find("#text-password"), "secret");
+  press_enter("#text-password");
+  EXPECT_TRUE(logins.empty());
+  EXPECT_EQ(text("#error>.content"), cases[1].told);
 }
 
 TEST_F(SignInSecrets, RememberingThatCannotBeKeptIsShownAndSignsNothingIn) {

@@ -72,9 +72,11 @@ std::optional<std::string> open_sealed(const SecretKey& key, std::string& sealed
 
 std::filesystem::path SecretBox::default_key_file() { return app_data_folder() / "secret.key"; }
 
-std::optional<std::string> SecretBox::protect(std::string_view clear) const {
+std::optional<std::string> SecretBox::protect(std::string_view clear, KeyFile* key_file) const {
   if (clear.empty()) return std::string();
-  std::optional<SecretKey> key = load_secret_key(key_file_, true);
+  KeyFile found = KeyFile::usable;
+  std::optional<SecretKey> key = load_secret_key(key_file_, true, found);
+  if (key_file) *key_file = found;
   if (!key) return std::nullopt;
   KeyGuard guard{*key};
   std::optional<std::string> sealed = seal(*key, clear);
@@ -82,13 +84,15 @@ std::optional<std::string> SecretBox::protect(std::string_view clear) const {
   return std::string(kProtectedMarker) + base64_encode(*sealed);
 }
 
-std::optional<std::string> SecretBox::open(std::string_view stored) const {
+std::optional<std::string> SecretBox::open(std::string_view stored, KeyFile* key_file) const {
   if (!is_protected(stored)) return std::string(stored);
-  std::string sealed;
-  if (!base64_decode(stored.substr(kProtectedMarker.size()), sealed)) return std::nullopt;
-  std::optional<SecretKey> key = load_secret_key(key_file_, false);
+  KeyFile found = KeyFile::usable;
+  std::optional<SecretKey> key = load_secret_key(key_file_, false, found);
+  if (key_file) *key_file = found;
   if (!key) return std::nullopt;
   KeyGuard guard{*key};
+  std::string sealed;
+  if (!base64_decode(stored.substr(kProtectedMarker.size()), sealed)) return std::nullopt;
   return open_sealed(*key, sealed);
 }
 

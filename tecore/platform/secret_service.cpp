@@ -18,15 +18,21 @@ namespace {
 constexpr char kServiceName[] = "org.freedesktop.secrets";
 
 const SecretSchema* schema() {
-  static const SecretSchema kSchema = {
-      "tevaro.relay.Secret",
-      SECRET_SCHEMA_NONE,
-      {
-          {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema kSchema = {"tevaro.relay.Secret",
+                                       SECRET_SCHEMA_NONE,
+                                       {
+                                           {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       },
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
   return &kSchema;
 }
 
@@ -79,6 +85,41 @@ bool session_bus_known() {
   return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
+// The item's secret when one matching item is unlocked; `locked` when items
+// match but every one is locked. Never asks to unlock: a prompt could not be
+// answered within the call's time limit.
+SecretService::Lookup search(const std::string& folder, const std::string& entry, GCancellable* cancellable) {
+  GError* error = nullptr;
+  ::SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error);
+  if (!service) return failed_if(error, SecretService::Status::failed);
+  GHashTable* attributes =
+      secret_attributes_build(schema(), "folder", folder.c_str(), "entry", entry.c_str(), nullptr);
+  GList* items = secret_service_search_sync(
+      service, schema(), attributes,
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), cancellable, &error);
+  g_hash_table_unref(attributes);
+  g_object_unref(service);
+  if (error) return failed_if(error, SecretService::Status::failed);
+  SecretService::Lookup result{SecretService::Status::missing, {}};
+  for (GList* at = items; at && result.status != SecretService::Status::found; at = at->next) {
+    SecretItem* item = SECRET_ITEM(at->data);
+    if (secret_item_get_locked(item)) {
+      result.status = SecretService::Status::locked;
+      continue;
+    }
+    SecretValue* value = secret_item_get_secret(item);
+    const gchar* text = value ? secret_value_get_text(value) : nullptr;
+    // An unlocked item whose secret did not come is not a lost item.
+    if (!text)
+      result.status = SecretService::Status::failed;
+    else
+      result = {SecretService::Status::found, text};
+    if (value) secret_value_unref(value);  // wipes it
+  }
+  g_list_free_full(items, g_object_unref);
+  return result;
+}
+
 }  // namespace
 
 SecretService::SecretService(std::string folder, std::chrono::milliseconds timeout)
@@ -110,17 +151,9 @@ bool SecretService::running() const {
 }
 
 SecretService::Lookup SecretService::lookup(std::string_view entry) const {
-  return run_with_timeout(
-      [folder = folder_, entry = std::string(entry)](GCancellable* cancellable) -> Lookup {
-        GError* error = nullptr;
-        gchar* value = secret_password_lookup_sync(schema(), cancellable, &error, "folder", folder.c_str(),
-                                                   "entry", entry.c_str(), nullptr);
-        if (!value) return failed_if(error, Status::missing);
-        Lookup found{Status::found, value};
-        secret_password_free(value);  // wipes it
-        return found;
-      },
-      timeout_);
+  return run_with_timeout([folder = folder_, entry = std::string(entry)](
+                              GCancellable* cancellable) { return search(folder, entry, cancellable); },
+                          timeout_);
 }
 
 bool SecretService::store(std::string_view entry, std::string_view label, std::string_view value) const {
@@ -129,9 +162,9 @@ bool SecretService::store(std::string_view entry, std::string_view label, std::s
       [folder = folder_, entry = std::string(entry), label = std::string(label),
        secret](GCancellable* cancellable) -> Lookup {
         GError* error = nullptr;
-        const gboolean stored =
-            secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret->c_str(),
-                                       cancellable, &error, "folder", folder.c_str(), "entry", entry.c_str(), nullptr);
+        const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                           secret->c_str(), cancellable, &error, "folder",
+                                                           folder.c_str(), "entry", entry.c_str(), nullptr);
         OPENSSL_cleanse(secret->data(), secret->size());
         return failed_if(error, stored ? Status::found : Status::failed);
       },
@@ -143,8 +176,8 @@ bool SecretService::clear(std::string_view entry) const {
   const Lookup reply = run_with_timeout(
       [folder = folder_, entry = std::string(entry)](GCancellable* cancellable) -> Lookup {
         GError* error = nullptr;
-        secret_password_clear_sync(schema(), cancellable, &error, "folder", folder.c_str(), "entry", entry.c_str(),
-                                   nullptr);
+        secret_password_clear_sync(schema(), cancellable, &error, "folder", folder.c_str(), "entry",
+                                   entry.c_str(), nullptr);
         return failed_if(error, Status::found);
       },
       timeout_);

@@ -15,7 +15,9 @@ namespace TeCore::Platform {
 
 class SecretService {
  public:
-  enum class Status { found, missing, failed };
+  // `locked`: the item is there, in a locked collection; `failed`: no answer
+  // (no service, an error, or the time limit).
+  enum class Status { found, missing, locked, failed };
   struct Lookup {
     Status status = Status::failed;
     std::string value;
@@ -28,6 +30,7 @@ class SecretService {
   // service the caller keeps its own road.
   bool running() const;
 
+  // Never asks the user to unlock a collection.
   Lookup lookup(std::string_view entry) const;
   // Stores or replaces the item in the default collection.
   bool store(std::string_view entry, std::string_view label, std::string_view value) const;

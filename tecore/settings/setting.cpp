@@ -93,6 +93,7 @@ bool setting::setProxy(const std::u16string& host, const std::u16string& port, c
   config_.set_string(kProxy, "port", utf16_to_utf8(port));
   config_.set_string(kProxy, "user", utf16_to_utf8(user));
   config_.set_string(kProxy, kPassword, *stored);
+  secrets_->written(config_, Slot::proxy);
   return config_.save();
 }
 
@@ -113,7 +114,8 @@ void setting::get_auto_login(Mdl::User& user, bool& enable) const {
 bool setting::set_auto_login(const Mdl::User& user, bool enable) {
   if (user.account.empty() || user.password.empty()) return true;
   std::lock_guard lock(mutex_);
-  const std::optional<std::string> stored = secrets_->keep(config_, Slot::sign_in, remembered_password(user.password));
+  const std::optional<std::string> stored =
+      secrets_->keep(config_, Slot::sign_in, remembered_password(user.password));
   // Nothing is remembered when the password cannot be kept safely.
   if (!stored) {
     save_if_modified();
@@ -122,6 +124,7 @@ bool setting::set_auto_login(const Mdl::User& user, bool enable) {
   config_.set_bool(kAutoLogin, "enable", enable);
   config_.set_string(kAutoLogin, "user", utf16_to_utf8(user.account));
   config_.set_string(kAutoLogin, kPassword, *stored);
+  secrets_->written(config_, Slot::sign_in);
   return config_.save();
 }
 
@@ -149,11 +152,17 @@ bool setting::can_remember_secrets() {
   return can;
 }
 
-bool setting::take_lost_secret(secret which) {
+secret_notice setting::why_not_remembered() const {
   std::lock_guard lock(mutex_);
-  const bool lost = secrets_->take_lost(config_, which == secret::sign_in ? Slot::sign_in : Slot::proxy);
+  return secrets_->keep_problem();
+}
+
+secret_notice setting::take_secret_notice(secret which) {
+  std::lock_guard lock(mutex_);
+  secret_notice notice =
+      secrets_->take_notice(config_, which == secret::sign_in ? Slot::sign_in : Slot::proxy);
   save_if_modified();
-  return lost;
+  return notice;
 }
 
 unsigned setting::get_delta() const {

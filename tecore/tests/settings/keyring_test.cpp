@@ -4,12 +4,14 @@
 // process's), stopped at its end.
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -50,8 +52,10 @@ class KeyringSession : public ::testing::Environment {
     std::string pattern = (std::filesystem::temp_directory_path() / "tecore-keyring-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
     const std::filesystem::path socket = root_ / "bus";
-    bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()});
-    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(socket); })) << "waiting for the session bus socket";
+    bus_ = spawn(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()});
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(socket); }))
+        << "waiting for the session bus socket";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
     // The daemon keeps its keyrings under its own HOME, outside every data folder.
     std::filesystem::create_directories(root_ / "keyring-home");
@@ -61,7 +65,8 @@ class KeyringSession : public ::testing::Environment {
     int password[2];
     // Close-on-exec, so that the daemon sees the end of its password.
     ASSERT_EQ(::pipe2(password, O_CLOEXEC), 0);
-    keyring_ = spawn({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, password[0]);
+    keyring_ =
+        spawn({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, password[0]);
     ::close(password[0]);
     ASSERT_EQ(::write(password[1], "test password", 13), 13);
     ::close(password[1]);
@@ -97,6 +102,69 @@ class KeyringSession : public ::testing::Environment {
 
 KeyringSession* const session =
     static_cast<KeyringSession*>(::testing::AddGlobalTestEnvironment(new KeyringSession));
+
+// The keyring daemon's default collection, locked or unlocked the way a
+// desktop does it (unlocking with the password, as at log-in).
+class DefaultCollection {
+ public:
+  DefaultCollection() {
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* alias = call(kService, "ReadAlias", g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"));
+    if (!alias) return;
+    const gchar* path = nullptr;
+    g_variant_get(alias, "(&o)", &path);
+    path_ = path;
+    g_variant_unref(alias);
+  }
+  ~DefaultCollection() {
+    if (bus_) g_object_unref(bus_);
+  }
+
+  bool lock() {
+    const gchar* paths[] = {path_.c_str(), nullptr};
+    return done(call(kService, "Lock", g_variant_new("(^ao)", paths), nullptr));
+  }
+  bool unlock(const char* password) {
+    GVariant* session =
+        call(kService, "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")),
+             G_VARIANT_TYPE("(vo)"));
+    if (!session) return false;
+    const gchar* session_path = nullptr;
+    GVariant* output = nullptr;
+    g_variant_get(session, "(v&o)", &output, &session_path);
+    g_variant_unref(output);
+    GVariant* master = g_variant_new(
+        "(o@ay@ays)", session_path, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, std::strlen(password), 1), "text/plain");
+    const bool unlocked =
+        done(call("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+                  g_variant_new("(o@(oayays))", path_.c_str(), master), nullptr));
+    g_variant_unref(session);
+    return unlocked;
+  }
+
+ private:
+  static constexpr const char* kService = "org.freedesktop.Secret.Service";
+
+  GVariant* call(const char* interface, const char* method, GVariant* arguments, const GVariantType* reply) {
+    GError* error = nullptr;
+    GVariant* answer =
+        g_dbus_connection_call_sync(bus_, "org.freedesktop.secrets", "/org/freedesktop/secrets", interface,
+                                    method, arguments, reply, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (error) {
+      ADD_FAILURE() << method << ": " << error->message;
+      g_error_free(error);
+    }
+    return answer;
+  }
+  static bool done(GVariant* answer) {
+    if (answer) g_variant_unref(answer);
+    return answer != nullptr;
+  }
+
+  GDBusConnection* bus_ = nullptr;
+  std::string path_;
+};
 
 TeCore::Mdl::User user_of(std::u16string account, std::u16string password) {
   TeCore::Mdl::User user;
@@ -191,6 +259,74 @@ TEST_F(Keyring, ValuesStoredTheOldWayAreMovedOnFirstUse) {
   EXPECT_EQ(again.getProxy().user, "u");
 }
 
+// A locked keyring hides the values, it does not lose them: the file keeps
+// its lines, the page is told once, and they are read once it is unlocked.
+TEST_F(Keyring, ALockedKeyringKeepsBothValuesAndSaysSoOnce) {
+  const std::string digest = TeCore::sha1_hex("sign-in secret");
+  {
+    TeCore::setting settings(home_.data_folder());
+    ASSERT_TRUE(settings.set_auto_login(user_of(u"13800138000", u"sign-in secret"), true));
+    ASSERT_TRUE(settings.setProxy(u"proxy.local", u"3128", u"user", u"proxy secret"));
+  }
+  const std::string before = file_text();
+  DefaultCollection collection;
+  ASSERT_TRUE(collection.lock());
+
+  TeCore::setting settings(home_.data_folder());
+  TeCore::Mdl::User user;
+  bool enable = false;
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, u"") << "not readable now";
+  EXPECT_EQ(settings.getProxy().password, "");
+  EXPECT_EQ(settings.take_secret_notice(TeCore::setting::secret::sign_in).what,
+            TeCore::secret_notice::kind::keyring_locked);
+  EXPECT_FALSE(settings.take_secret_notice(TeCore::setting::secret::proxy_password)) << "said once";
+  EXPECT_FALSE(settings.take_secret_notice(TeCore::setting::secret::sign_in)) << "said once";
+  settings.save();
+  EXPECT_EQ(file_text(), before) << "both lines stay";
+
+  ASSERT_TRUE(collection.unlock("test password"));
+  settings.get_auto_login(user, enable);
+  EXPECT_EQ(user.password, TeCore::utf8_to_utf16(digest)) << "read again once unlocked";
+  EXPECT_EQ(settings.getProxy().password, "proxy secret");
+  EXPECT_FALSE(settings.take_secret_notice(TeCore::setting::secret::sign_in));
+  TeCore::setting next_start(home_.data_folder());
+  EXPECT_EQ(next_start.getProxy().password, "proxy secret");
+}
+
+// Two copies over one folder and one keyring: a value is only ever handed
+// out with the user written with it, also when the file's line stays the
+// same kind of note and the item changed behind it.
+TEST_F(Keyring, TwoCopiesNeverPairAValueWithAnotherWrite) {
+  const auto password_of = [](const TeCore::setting& settings) {
+    TeCore::Mdl::User user;
+    bool enable = false;
+    settings.get_auto_login(user, enable);
+    return std::make_pair(user.account, user.password);
+  };
+  const auto digest = [](const char* password) { return TeCore::utf8_to_utf16(TeCore::sha1_hex(password)); };
+  TeCore::setting first(home_.data_folder());
+  ASSERT_TRUE(first.set_auto_login(user_of(u"demo", u"demo123"), true));
+  ASSERT_EQ(password_of(first), std::make_pair(std::u16string(u"demo"), digest("demo123")));
+
+  // The same user remembered anew by the second copy.
+  TeCore::setting second(home_.data_folder());
+  ASSERT_TRUE(second.set_auto_login(user_of(u"demo", u"changed"), true));
+  first.set_delta(30);  // merges the second copy's write
+  EXPECT_EQ(password_of(first), std::make_pair(std::u16string(u"demo"), digest("changed")));
+
+  // A copy whose image is older than the item the second copy just wrote.
+  TeCore::setting older(home_.data_folder());
+  ASSERT_TRUE(second.set_auto_login(user_of(u"other", u"other's"), true));
+  EXPECT_EQ(password_of(older), std::make_pair(std::u16string(u"demo"), std::u16string()))
+      << "demo's line never gets the other write's value";
+  EXPECT_FALSE(older.take_secret_notice(TeCore::setting::secret::sign_in)) << "nothing lost";
+  older.set_delta(40);
+  EXPECT_EQ(password_of(older), std::make_pair(std::u16string(u"other"), digest("other's")));
+  EXPECT_EQ(password_of(TeCore::setting(home_.data_folder())),
+            std::make_pair(std::u16string(u"other"), digest("other's")));
+}
+
 TEST_F(Keyring, AServiceThatHangsDoesNotStallTheCaller) {
   {
     TeCore::setting settings(home_.data_folder());
@@ -202,12 +338,14 @@ TEST_F(Keyring, AServiceThatHangsDoesNotStallTheCaller) {
     TeCore::Mdl::User user;
     bool enable = false;
     settings.get_auto_login(user, enable);
-    return user.password;
+    return std::make_pair(user.password, settings.take_secret_notice(TeCore::setting::secret::sign_in).what);
   });
   const bool returned = read.wait_for(kDeadline) == std::future_status::ready;
   ::kill(session->keyring(), SIGCONT);
   ASSERT_TRUE(returned) << "waiting for a sign-in lookup to give up on a stopped keyring";
-  EXPECT_EQ(read.get(), u"") << "not remembered this time";
+  const auto [password, notice] = read.get();
+  EXPECT_EQ(password, u"") << "not remembered this time";
+  EXPECT_EQ(notice, TeCore::secret_notice::kind::keyring_unavailable) << "and the page says why";
 
   TeCore::setting settings(home_.data_folder());
   TeCore::Mdl::User user;

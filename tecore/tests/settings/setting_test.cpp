@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tecore/platform/secret_box.h"
@@ -15,6 +17,7 @@
 namespace {
 
 using TeCore::setting;
+using Kind = TeCore::secret_notice::kind;
 
 // Users as the GUI fills them: only account and password matter here.
 TeCore::Mdl::User user_of(std::u16string account, std::u16string password) {
@@ -42,7 +45,8 @@ class SettingTest : public ::testing::Test {
 
 TEST_F(SettingTest, ProxyPasswordIsStoredProtectedAndReadBack) {
   std::filesystem::permissions(home_.data_folder(), std::filesystem::perms(0755));
-  EXPECT_TRUE(setting(home_.data_folder()).setProxy(u"proxy.local", u"3128", u"\u7528\u6237", u"s3cr3t \u5BC6"));
+  EXPECT_TRUE(
+      setting(home_.data_folder()).setProxy(u"proxy.local", u"3128", u"\u7528\u6237", u"s3cr3t \u5BC6"));
 
   const std::string text = file_text();
   EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
@@ -96,12 +100,13 @@ TEST_F(SettingTest, DamagedKeyIsReplacedAndWhatItProtectedIsForgottenOnce) {
   settings.get_auto_login(user, enable);
   EXPECT_EQ(user.password, u"") << "not remembered";
   EXPECT_EQ(user.account, u"13800138000");
-  EXPECT_TRUE(settings.take_lost_secret(setting::secret::sign_in));
-  EXPECT_TRUE(settings.take_lost_secret(setting::secret::proxy_password));
-  EXPECT_FALSE(settings.take_lost_secret(setting::secret::sign_in)) << "said once";
-  EXPECT_FALSE(settings.take_lost_secret(setting::secret::proxy_password)) << "said once";
+  EXPECT_EQ(settings.take_secret_notice(setting::secret::sign_in).what, Kind::lost);
+  EXPECT_EQ(settings.take_secret_notice(setting::secret::proxy_password).what, Kind::lost);
+  EXPECT_FALSE(settings.take_secret_notice(setting::secret::sign_in)) << "said once";
+  EXPECT_FALSE(settings.take_secret_notice(setting::secret::proxy_password)) << "said once";
   EXPECT_EQ(file_text().find("{tvp1}"), std::string::npos) << "unreadable values leave the file";
-  EXPECT_FALSE(setting(home_.data_folder()).take_lost_secret(setting::secret::sign_in)) << "not on the next start";
+  EXPECT_FALSE(setting(home_.data_folder()).take_secret_notice(setting::secret::sign_in))
+      << "not on the next start";
 
   EXPECT_TRUE(settings.setProxy(u"h", u"1", u"u", u"new proxy"));
   EXPECT_TRUE(settings.set_auto_login(user_of(u"13800138000", u"new"), true));
@@ -110,6 +115,92 @@ TEST_F(SettingTest, DamagedKeyIsReplacedAndWhatItProtectedIsForgottenOnce) {
   EXPECT_EQ(read.getProxy().password, "new proxy");
   read.get_auto_login(user, enable);
   EXPECT_EQ(user.password, TeCore::utf8_to_utf16(TeCore::sha1_hex("new")));
+}
+
+// A key file that cannot be read at all (a folder, a link, a pipe in its
+// place) may still be mended: what it protects stays in the file, the page
+// is told which file is wrong and how, no new key is written over it, and the
+// values are read again once it is mended.
+TEST_F(SettingTest, AnUnusableKeyFileKeepsTheValuesAndSaysWhatIsWrong) {
+  const std::filesystem::path key_file = home_.data_folder() / "secret.key";
+  const std::filesystem::path real_key = home_.data_folder() / "real.key";
+  const TeCore::Platform::SecretBox box(real_key);
+  const std::string digest(40, 'd');
+  const std::string before =
+      "[Proxy]\nhost=h\nport=1\nuser=u\npassword=" + *box.protect("proxy secret") +
+      "\nenable=true\n[Auto Login]\nenable=true\nuser=13800138000\npassword=" + *box.protect(digest) + "\n";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    Kind told;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(key_file); }, Kind::key_file_is_folder},
+      {"a link to the right key", [&] { std::filesystem::create_symlink(real_key, key_file); },
+       Kind::key_file_is_link},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(key_file.c_str(), 0600), 0); }, Kind::key_file_not_a_file},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    std::filesystem::remove_all(key_file, ignored);
+    write_file(before);
+    c.make();
+    {
+      setting settings(home_.data_folder());
+      TeCore::Mdl::User user;
+      bool enable = false;
+      settings.get_auto_login(user, enable);
+      EXPECT_EQ(user.password, u"");
+      EXPECT_EQ(settings.getProxy().password, "");
+      EXPECT_EQ(settings.take_secret_notice(setting::secret::sign_in),
+                (TeCore::secret_notice{c.told, key_file.string()}));
+      EXPECT_FALSE(settings.take_secret_notice(setting::secret::proxy_password)) << "said once for both";
+      EXPECT_EQ(file_text(), before) << "nothing forgotten";
+
+      // Remembering anew says why it cannot, and writes nothing over the file.
+      EXPECT_FALSE(settings.can_remember_secrets());
+      EXPECT_EQ(settings.why_not_remembered(), (TeCore::secret_notice{c.told, key_file.string()}));
+      EXPECT_FALSE(settings.set_auto_login(user_of(u"13800138000", u"new"), true));
+      EXPECT_EQ(settings.why_not_remembered(), (TeCore::secret_notice{c.told, key_file.string()}));
+      EXPECT_EQ(file_text(), before);
+      EXPECT_EQ(std::filesystem::file_size(real_key), 32u) << "a link is never followed to write a key";
+    }
+    // Mended: both are read again.
+    std::filesystem::remove_all(key_file, ignored);
+    std::filesystem::copy_file(real_key, key_file);
+    const setting mended(home_.data_folder());
+    TeCore::Mdl::User user;
+    bool enable = false;
+    mended.get_auto_login(user, enable);
+    EXPECT_EQ(user.password, TeCore::utf8_to_utf16(digest));
+    EXPECT_EQ(mended.getProxy().password, "proxy secret");
+  }
+}
+
+// Two copies of the program over one folder: what one copy read must never
+// be handed out with the user or host the other copy wrote later, which its
+// next save brings into its image.
+TEST_F(SettingTest, AValueIsNeverPairedWithAnotherCopysUserOrHost) {
+  setting first(home_.data_folder());
+  ASSERT_TRUE(first.set_auto_login(user_of(u"demo", u"demo123"), true));
+  ASSERT_TRUE(first.setProxy(u"one.proxy", u"3128", u"one", u"one's secret"));
+  TeCore::Mdl::User user;
+  bool enable = false;
+  first.get_auto_login(user, enable);
+  ASSERT_EQ(user.password, TeCore::utf8_to_utf16(TeCore::sha1_hex("demo123")));
+  ASSERT_EQ(first.getProxy().password, "one's secret");
+
+  setting second(home_.data_folder());
+  ASSERT_TRUE(second.set_auto_login(user_of(u"other", u"other's password"), true));
+  ASSERT_TRUE(second.setProxy(u"two.proxy", u"8080", u"two", u"two's secret"));
+
+  first.set_delta(30);  // saving merges what the second copy wrote
+  first.get_auto_login(user, enable);
+  EXPECT_EQ(user.account, u"other");
+  EXPECT_EQ(user.password, TeCore::utf8_to_utf16(TeCore::sha1_hex("other's password")));
+  const tvr_proxy proxy = first.getProxy();
+  EXPECT_EQ(proxy.host, "two.proxy");
+  EXPECT_EQ(proxy.password, "two's secret");
 }
 
 TEST_F(SettingTest, AStoreThatFailsIsReportedAndChangesNothing) {

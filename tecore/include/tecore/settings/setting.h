@@ -8,6 +8,7 @@
 
 #include "tecore/model/user.h"
 #include "tecore/settings/ini_file.h"
+#include "tecore/settings/secret_notice.h"
 #include "tecore/settings/tvr_proxy.h"
 
 namespace TeCore {
@@ -21,7 +22,8 @@ class StoredSecrets;
 // keyring when a Secret Service runs on the session bus, else protected in
 // the file by a key in the same folder (see StoredSecrets). The first
 // operation that needs them talks to the keyring, each call bounded by a
-// timeout; later reads come from memory.
+// timeout; later reads come from memory as long as the value, user and host
+// in the file are the ones it was read with (another copy may write them).
 class setting {
  public:
   // The two secrets, for the notices of the pages.
@@ -72,9 +74,14 @@ class setting {
   // Whether a password could be remembered now, for a page to say so before
   // the user relies on it.
   bool can_remember_secrets();
-  // True once after the stored value was found unreadable (its key was lost
-  // or replaced, or the keyring lost it) and forgotten.
-  bool take_lost_secret(secret which);
+  // Why the last attempt to remember a password failed, when the key file is
+  // the cause (it is a folder, a link, ...); none when the cause is not known.
+  secret_notice why_not_remembered() const;
+  // Once per start: why the stored value was not read. `lost`: it can never
+  // be read again (its key was lost or replaced, or the keyring lost it) and
+  // was forgotten; the other kinds leave it stored for a later read. A
+  // notice about the keyring or the key file comes for one of the two only.
+  secret_notice take_secret_notice(secret which);
 
   unsigned get_delta() const;
   void set_delta(unsigned delta);
