@@ -24,6 +24,7 @@
 #include "keep_png.h"
 #include "painted_image.h"
 #include "tecore/util/utf.h"
+#include "tecore/util/worker_count.h"
 #include "tecore/zrp/commands.h"
 #include "tecore/zrp/reply_records.h"
 #include "testing/gui_bench.h"
@@ -104,9 +105,15 @@ class ContactEditorTest : public ::testing::Test {
       values.push_back(value(engine::css::select_first(row, "input[type=text]")));
     return values;
   }
-  // Runs until the writes are answered and their signals delivered. The
-  // list beside the form starts its loads on a timer, so the clock moves.
-  void settle() { bench.settle("the editor's writes and the list's loads", 2); }
+  // Runs until the writes are answered and their signals delivered, then the
+  // loads those start. The writes answer through the core's signals, so their
+  // threads count among the core's workers, not the GUI's requests; the list
+  // beside the form starts its loads on a timer, so the clock moves.
+  void settle() {
+    EXPECT_TRUE(bench.pump_until([] { return TeCore::Util::running_workers() == 0; }, 2))
+        << "waited for the editor's writes";
+    bench.settle("the list's loads", 2);
+  }
   std::optional<model::Contact> stored(std::int32_t id) {
     const auto holder = bench.core().model().account(account);
     const auto found = holder->address_book.contact(id);
