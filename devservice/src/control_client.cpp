@@ -26,8 +26,8 @@ std::string send_control_command(const std::string& address, std::uint16_t port,
     asio::read(socket, asio::dynamic_buffer(answer), end);
     if (end != asio::error::eof) throw boost::system::system_error(end);
   } catch (const boost::system::system_error& error) {
-    throw std::runtime_error("no answer from the control port " + address + ":" + std::to_string(port) + ": " +
-                             error.code().message());
+    throw std::runtime_error("no answer from the control port " + address + ":" + std::to_string(port) +
+                             ": " + error.code().message());
   }
   while (!answer.empty() && answer.back() == '\n') answer.pop_back();
   return answer;

@@ -223,10 +223,9 @@ TEST(DevServiceProgram, HelpListsTheControlCommands) {
   const std::string help = program.rest();
   const int status = program.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (const char* command :
-       {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends", "release-sends",
-        "fail-sends", "sync", "signed-in-elsewhere", "close-sessions", "hold-sign-ins", "release-sign-ins",
-        "delay-queries"})
+  for (const char* command : {"push-sms", "offline", "online", "status", "refuse-sends", "hold-sends",
+                              "release-sends", "fail-sends", "sync", "signed-in-elsewhere", "close-sessions",
+                              "hold-sign-ins", "release-sign-ins", "delay-queries"})
     EXPECT_NE(help.find(std::string("\n") + command + " "), std::string::npos) << command << " in:\n" << help;
 }
 

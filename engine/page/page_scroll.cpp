@@ -88,7 +88,8 @@ bool PageView::scroller_mouse(events::MouseCommand command, const dom::Element& 
     auto client = layout_->box(scroller, layout::BoxArea::padding);
     if (!box || !client) return true;
     const int extent = layout_->scroll_extent(scroller).height;
-    const controls::ThumbSpan thumb = controls::scroller_thumb(client->height, extent, thumb_drag_.from_scroll);
+    const controls::ThumbSpan thumb =
+        controls::scroller_thumb(client->height, extent, thumb_drag_.from_scroll);
     const double travel = client->height - thumb.length;
     if (travel <= 0) return true;
     const double moved = (box->y + y - thumb_drag_.from_y) * (extent - client->height) / travel;
@@ -126,7 +127,7 @@ bool PageView::scroller_mouse(events::MouseCommand command, const dom::Element& 
 bool PageView::scroller_key(const dom::Element& focus, unsigned code, unsigned modifiers) {
   if ((modifiers & (events::kCtrlKey | events::kAltKey | events::kShiftKey)) != 0 || !layout_) return false;
   static constexpr std::array<std::string_view, 6> kEditors{"input",  "textarea", "plaintext",
-                                                           "select", "htmlarea", "widget"};
+                                                            "select", "htmlarea", "widget"};
   if (std::find(kEditors.begin(), kEditors.end(), focus.tag()) != kEditors.end()) return false;
   dom::Element scroller = scrolling_ancestor(focus);
   if (!scroller) return false;

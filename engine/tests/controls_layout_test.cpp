@@ -90,8 +90,9 @@ TEST(ControlsWithLayout, AScrollersThumbDragsPagesAndTheKeysScroll) {
     unsigned key;
     int y;
   };
-  for (const Press& press : {Press{events::kVkPageDown, 80}, Press{events::kVkHome, 0}, Press{events::kVkDown, 16},
-                             Press{events::kVkEnd, 80}, Press{events::kVkPageUp, 30}}) {
+  for (const Press& press :
+       {Press{events::kVkPageDown, 80}, Press{events::kVkHome, 0}, Press{events::kVkDown, 16},
+        Press{events::kVkEnd, 80}, Press{events::kVkPageUp, 30}}) {
     EXPECT_TRUE(view.key(events::kKeyDown, press.key)) << press.key;
     EXPECT_EQ(view.scroll_position(pane).y, press.y) << press.key;
   }

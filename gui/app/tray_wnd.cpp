@@ -32,7 +32,8 @@ void tray_wnd::create(engine::loop::WindowId menu_target) {
   installed_ = icon_.install({[this] { command(ID_OPEN_MAIN); }, [this] { return prepare_menu(); },
                               [this](unsigned id) { command(id); },
                               [this](bool shown) {
-                                if (menu_target_ != 0) loop_.post({menu_target_, WM_TRAY_SHOWN, shown ? 1u : 0u, 0});
+                                if (menu_target_ != 0)
+                                  loop_.post({menu_target_, WM_TRAY_SHOWN, shown ? 1u : 0u, 0});
                               }});
   if (installed_) set_icon(kIconOffline, IDS_TRAY_OFFLINE);
 }

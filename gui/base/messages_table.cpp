@@ -63,5 +63,4 @@ const std::u16string& lookup_message(std::u16string_view key) {
   return found == table.end() ? missing : found->second;
 }
 
-
 }  // namespace TeGui

@@ -65,7 +65,8 @@ merged_bubbles merge_page(Element panel, const thread_templates& templates,
   if (!out.first) return out;
   if (change.later_link) insert_html(panel, later_link_html(), index_after(out.last));
   if (change.before == thread_page_change::before_mark::gap_link) {
-    if (Element before = bubble_beside(out.first, false)) insert_html(panel, later_link_html(), index_after(before));
+    if (Element before = bubble_beside(out.first, false))
+      insert_html(panel, later_link_html(), index_after(before));
   } else if (change.before == thread_page_change::before_mark::earlier_link) {
     if (panel.child_count() == 0 || !engine::css::matches(panel.child(0), ".history-ctrl[prev]"))
       panel.prepend_html(earlier_link_html());

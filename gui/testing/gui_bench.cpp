@@ -80,7 +80,8 @@ bool GuiBench::pump_until(const std::function<bool()>& done, int advance_ms, std
     const auto now = clock::now();
     if (now >= give_up) return false;
     if (gui_task_queue::instance().empty())
-      requests_in_flight::instance().wait_for_change(seen, std::min(give_up, now + std::chrono::milliseconds(20)));
+      requests_in_flight::instance().wait_for_change(seen,
+                                                     std::min(give_up, now + std::chrono::milliseconds(20)));
   }
 }
 

@@ -92,13 +92,13 @@ const std::map<int, std::vector<const char*>> kLookups = {
       "[linkid=1]", "[linkid=2]", "[btnid=106]", "[btnid=107]", "[btnid=108][collapsed]",
       "[btnid=109][collapsed]", "[btnid=110][collapsed]", ".empty-msg", "#spam-button",
       "#message-list[searchable]", "#message-list [role=list] > [role=container]",
-      "#message-list [role=container] > [role=none][msg-dir]", ".title-bar > .from-cell > .from-title[linkid=7]",
-      ".title-bar > .message-date", ".check-panel[btnid=14]", ".message-txt",
-      "#message-list [type=vscrollbar]", ".nav > .first[linkid=63]", ".nav > .prev[linkid=60]",
-      ".nav > .range", ".nav > .total", ".nav > .next[linkid=61]", ".nav > .last[linkid=64]", "#contact-ctrl",
-      "#contact-ctrl [btnid=63]", "#contact-ctrl [btnid=1]", "[btnid=20][value=3]", "#contact-search-ctrl",
-      "#contact-group-list[searchable]", "#contact-group-list [role=container]", "#contact-card",
-      "#notifier-set", "#notifier.notification",
+      "#message-list [role=container] > [role=none][msg-dir]",
+      ".title-bar > .from-cell > .from-title[linkid=7]", ".title-bar > .message-date",
+      ".check-panel[btnid=14]", ".message-txt", "#message-list [type=vscrollbar]", ".nav > .first[linkid=63]",
+      ".nav > .prev[linkid=60]", ".nav > .range", ".nav > .total", ".nav > .next[linkid=61]",
+      ".nav > .last[linkid=64]", "#contact-ctrl", "#contact-ctrl [btnid=63]", "#contact-ctrl [btnid=1]",
+      "[btnid=20][value=3]", "#contact-search-ctrl", "#contact-group-list[searchable]",
+      "#contact-group-list [role=container]", "#contact-card", "#notifier-set", "#notifier.notification",
       // The notifier's nine items are read once when it attaches and the bar
       // then holds only the line shown (the message list shows "loading" at
       // once); notifier_test shows each of them.

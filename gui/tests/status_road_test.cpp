@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "app/tray_wnd.h"
 #include "base/core_links.h"
 #include "base/program_resources.h"
-#include "app/tray_wnd.h"
 #include "base/window_messages.h"
 #include "devservice/demo_phone.h"
 #include "devservice/testing/tiny_proxy.h"

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <memory>
 
+#include "tecore/push/push_channel.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/session/session_hooks.h"
 #include "tecore/session/session_manager.h"
 #include "tecore/session/signal_manager.h"
-#include "tecore/push/push_channel.h"
 
 namespace TeCore {
 

@@ -4,8 +4,8 @@
 #include <boost/asio/post.hpp>
 #include <thread>
 
-#include "transport/name_lookup.h"
 #include "tecore/transport/network_exception.h"
+#include "transport/name_lookup.h"
 
 namespace TeCore::Transport {
 

@@ -25,7 +25,6 @@ constexpr int kCodeAccepted = 0;
 constexpr int kCodeAcceptedPhoneInactive = 6;
 constexpr int kCodeBadCredentials = 2;
 
-
 // A certificate that did not verify will not verify on the next attempt.
 bool worth_retrying(const network_exception& failure) {
   switch (failure.cause()) {
@@ -88,7 +87,8 @@ void LoginService::run_login(Mdl::User& user, bool quiet, unsigned generation) {
   const bool restoring = sessions_.is_restoring_login_session();
   EX_NET_CAUSE tls_cause = NET_CAUSE_UNKNOWN;
   const std::unique_ptr<boost::asio::ssl::context> tls = make_tls_client_context(&tls_cause);
-  if (!tls && tls_cause == NET_CAUSE_UNKNOWN) return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
+  if (!tls && tls_cause == NET_CAUSE_UNKNOWN)
+    return sign_in_failed(SignalManager::LOGIN_FAILED_OTHER, generation);
   // Unusable trusted roots fail like a certificate that does not verify: a
   // network failure with its cause, which the user can mend.
   if (!tls) note_request_outcome(tls_cause);

@@ -12,9 +12,9 @@
 
 #include "services/update_transfer.h"
 #include "services/update_url.h"
-#include "tecore/session/signal_manager.h"
 #include "tecore/platform/app_data.h"
 #include "tecore/platform/package_launcher.h"
+#include "tecore/session/signal_manager.h"
 #include "tecore/transport/service_settings.h"
 #include "tecore/util/log.h"
 #include "tecore/util/utf.h"

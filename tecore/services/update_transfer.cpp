@@ -52,7 +52,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 // Called at least once a second even while nothing arrives, so that cancel()
 // also ends a stalled transfer.
-int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return transfer_interrupted() ? 1 : 0; }
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return transfer_interrupted() ? 1 : 0;
+}
 
 void set_proxy(CURL* easy) {
   const proxy_record proxy = current_proxy();

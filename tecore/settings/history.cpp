@@ -2,9 +2,9 @@
 
 #include <charconv>
 
+#include "settings/ini_syntax.h"
 #include "tecore/platform/app_data.h"
 #include "tecore/util/utf.h"
-#include "settings/ini_syntax.h"
 #include "util/text_scan.h"
 
 namespace TeCore {
@@ -18,7 +18,8 @@ constexpr char kFileName[] = "history.log";
 
 // The file's own rule: a name trimmed otherwise would not read back as written.
 std::u16string trimmed(const std::u16string& text) {
-  return std::u16string(Util::trim(std::u16string_view(text), [](char16_t c) { return IniSyntax::is_blank(c); }));
+  return std::u16string(
+      Util::trim(std::u16string_view(text), [](char16_t c) { return IniSyntax::is_blank(c); }));
 }
 
 void write_rect(IniFile& file, const char* section, long left, long top, long right, long bottom) {

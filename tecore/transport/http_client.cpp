@@ -3,8 +3,8 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <boost/system/system_error.hpp>
+#include <fstream>
 #include <sstream>
 
 #include "exchange.h"

@@ -54,7 +54,8 @@ class ScratchFolder {
   static std::filesystem::path parent() {
     const std::filesystem::path memory = "/dev/shm";
     std::error_code error;
-    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK | X_OK) == 0)
+      return memory;
     return std::filesystem::temp_directory_path();
   }
 

@@ -27,10 +27,11 @@ struct Reading {
   }
 
   bool operator==(const Reading& other) const {
-    return proxy.host == other.proxy.host && proxy.port == other.proxy.port && proxy.user == other.proxy.user &&
-           proxy.password == other.proxy.password && proxy.enable == other.proxy.enable &&
-           auto_login == other.auto_login && user.account == other.user.account &&
-           user.password == other.user.password && enable == other.enable && delta == other.delta;
+    return proxy.host == other.proxy.host && proxy.port == other.proxy.port &&
+           proxy.user == other.proxy.user && proxy.password == other.proxy.password &&
+           proxy.enable == other.proxy.enable && auto_login == other.auto_login &&
+           user.account == other.user.account && user.password == other.user.password &&
+           enable == other.enable && delta == other.delta;
   }
 };
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "devservice/testing/temp_dir.h"
 #include "tecore/services/mock_login_service.h"
 #include "tecore/session/action_payloads.h"
-#include "devservice/testing/temp_dir.h"
 #include "tecore/transport/last_failure.h"
 #include "tecore/transport/transport_hooks.h"
 #include "tecore/util/clock.h"
@@ -427,7 +427,7 @@ TEST_F(LoginServiceTest, MockSignInSendsNothing) {
   struct ProbeMock : MockLoginService {
     using MockLoginService::MockLoginService;
     void join() { worker.join(); }
-  bool join_within(boost::chrono::milliseconds limit) { return worker.try_join_for(limit); }
+    bool join_within(boost::chrono::milliseconds limit) { return worker.try_join_for(limit); }
   };
   auto mock = boost::make_shared<ProbeMock>(sessions_, signals_);
   Mdl::User user = user_of(u"13800138000", u"pw");

@@ -40,7 +40,8 @@ class PasswordLengthTest : public ::testing::Test {
     hooks.send_bind = [](unsigned) -> std::optional<Zrp::ZRPBindResponse> { return Zrp::ZRPBindResponse(); };
     sessions_.set_hooks(hooks);
     signals_.session_changed.connect([this](int action, const boost::any& value) {
-      if (action == LOGIN_FAILED) failures_.push_back(boost::any_cast<SignalManager::LOGIN_FAILURE_REASON>(value));
+      if (action == LOGIN_FAILED)
+        failures_.push_back(boost::any_cast<SignalManager::LOGIN_FAILURE_REASON>(value));
     });
   }
   ~PasswordLengthTest() override { sessions_.shutdown(); }

@@ -23,9 +23,7 @@ std::string id_list(const std::vector<std::uint32_t>& ids) {
   return body;
 }
 
-std::string reply_frame(std::uint16_t cmd, const std::string& body) {
-  return zrp_test::frame(cmd, 1, body);
-}
+std::string reply_frame(std::uint16_t cmd, const std::string& body) { return zrp_test::frame(cmd, 1, body); }
 
 class MessageChangeTest : public MessageTest {
  protected:

@@ -83,7 +83,8 @@ TEST_F(SecretBoxTest, MarkedValuesThatDoNotDecryptReadAsEmpty) {
 TEST_F(SecretBoxTest, DamagedKeyFileIsReplacedByANewKey) {
   for (const std::string& damaged : {std::string("short"), std::string(33, 'k'), std::string()}) {
     std::ofstream(box_.key_file(), std::ios::binary | std::ios::trunc) << damaged;
-    const std::string old_value = std::string(SecretBox::kProtectedMarker) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    const std::string old_value =
+        std::string(SecretBox::kProtectedMarker) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     EXPECT_FALSE(box_.open(old_value)) << "reading never replaces the key and reads nothing";
     EXPECT_EQ(std::filesystem::file_size(box_.key_file()), damaged.size());
 

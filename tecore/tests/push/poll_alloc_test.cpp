@@ -8,8 +8,8 @@
 
 #include "../zrp/alloc_probe.h"
 #include "push_fixture.h"
-#include "tecore/session/session_manager.h"
 #include "tecore/push/zrp_poll_client.h"
+#include "tecore/session/session_manager.h"
 
 namespace {
 

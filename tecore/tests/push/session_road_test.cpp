@@ -12,12 +12,12 @@
 #include "devservice/testing/test_pki.h"
 #include "push_fixture.h"
 #include "road_service.h"
+#include "tecore/lifecycle/push_services.h"
+#include "tecore/push/push_channel.h"
 #include "tecore/services/contact_hooks.h"
 #include "tecore/services/login_hooks.h"
 #include "tecore/services/login_service.h"
 #include "tecore/services/message_service.h"
-#include "tecore/lifecycle/push_services.h"
-#include "tecore/push/push_channel.h"
 
 namespace {
 

@@ -200,7 +200,8 @@ TEST_F(UpdateTest, ASteadyButEndlessDownloadEndsAtTheOverallLimit) {
   trickled.path = "/update/slow";
   const auto start = std::chrono::steady_clock::now();
   download(trickled);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "ended by the limit, not the body";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+      << "ended by the limit, not the body";
   EXPECT_EQ(reports_.failures(), 1);
   EXPECT_EQ(reports_.successes(), 0);
   EXPECT_FALSE(std::filesystem::exists(update_package_path()));

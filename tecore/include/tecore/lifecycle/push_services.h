@@ -3,8 +3,8 @@
 // only dispatches; the wiring to the services lives with the rest of the
 // process's wiring.
 
-#include "tecore/session/signal_manager.h"
 #include "tecore/push/push_dispatcher.h"
+#include "tecore/session/signal_manager.h"
 
 // Returns `hooks` with the core's services connected: the contact caches'
 // invalidation (ContactService::invalid_data), the pending contact writes

@@ -5,9 +5,9 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "tecore/session/session_hooks.h"
 #include "tecore/push/push_dispatcher.h"
 #include "tecore/push/zrp_poll_client.h"
+#include "tecore/session/session_hooks.h"
 
 class push_channel {
  public:

@@ -17,14 +17,14 @@ enum EX_NET_CODE {
 // What else is known of a failure: the causes a user can act on. Kept apart
 // from the code, whose values callers and stored files rely on.
 enum EX_NET_CAUSE {
-  NET_CAUSE_UNKNOWN = 0,            // nothing more than the code
-  NET_CAUSE_CERT_UNTRUSTED = 1,     // the service's certificate does not chain to a trusted root
-  NET_CAUSE_CERT_WRONG_HOST = 2,    // the certificate was made for another host
-  NET_CAUSE_CERT_EXPIRED = 3,       // the certificate has expired or is not valid yet
-  NET_CAUSE_PROXY_UNREACHABLE = 4,  // the configured proxy could not be reached
-  NET_CAUSE_PROXY_REFUSED = 5,      // the proxy refused the credentials (HTTP 407)
-  NET_CAUSE_CA_FILE_UNREADABLE = 6, // the configured file of trusted roots is missing or cannot be read
-  NET_CAUSE_CA_FILE_EMPTY = 7,      // the configured file of trusted roots holds no certificate
+  NET_CAUSE_UNKNOWN = 0,             // nothing more than the code
+  NET_CAUSE_CERT_UNTRUSTED = 1,      // the service's certificate does not chain to a trusted root
+  NET_CAUSE_CERT_WRONG_HOST = 2,     // the certificate was made for another host
+  NET_CAUSE_CERT_EXPIRED = 3,        // the certificate has expired or is not valid yet
+  NET_CAUSE_PROXY_UNREACHABLE = 4,   // the configured proxy could not be reached
+  NET_CAUSE_PROXY_REFUSED = 5,       // the proxy refused the credentials (HTTP 407)
+  NET_CAUSE_CA_FILE_UNREADABLE = 6,  // the configured file of trusted roots is missing or cannot be read
+  NET_CAUSE_CA_FILE_EMPTY = 7,       // the configured file of trusted roots holds no certificate
 };
 
 // Base of the exported failures: an unsigned code. Its description text is
