@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ clang cmake ninja-build pkg-config ccache make
+  # the format check of the test command
+  clang-format
   # libFuzzer and the sanitizer runtimes for clang (the fuzz build)
   libclang-rt-14-dev
   # tests and benchmarks
