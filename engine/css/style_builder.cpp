@@ -137,50 +137,51 @@ void StyleBuilder::apply_sides(const std::array<Property, 4>& sides, std::string
   for (std::size_t i = 0; i < 4; ++i) specify(sides[i], parts[pick[i]]);
 }
 
-// "border[-side]: width style color" in any order; a part left out goes back
-// to its initial value (a width of "medium" once a style is given).
-void StyleBuilder::apply_border(const std::vector<Property>& widths, std::string_view value) {
+namespace {
+
+// The parts of a border or outline shorthand, each at its initial value
+// unless the text gives it: a width of "medium" once a style is given.
+struct LineParts {
   std::string width = "medium", style = "none", color = "currentcolor";
+};
+
+LineParts line_parts(std::string_view value) {
+  LineParts parts;
   if (value == "inherit") {
-    width = style = color = "inherit";
-  } else {
-    for (auto part : tokens(value)) {
-      if (is_border_style(part)) {
-        style = std::string(part);
-      } else if (parse_color(part) || part == "currentcolor") {
-        color = std::string(part);
-      } else {
-        width = std::string(part);
-      }
+    parts.width = parts.style = parts.color = "inherit";
+    return parts;
+  }
+  for (auto part : tokens(value)) {
+    if (is_border_style(part)) {
+      parts.style = std::string(part);
+    } else if (parse_color(part) || part == "currentcolor") {
+      parts.color = std::string(part);
+    } else {
+      parts.width = std::string(part);
     }
   }
+  return parts;
+}
+
+}  // namespace
+
+// "border[-side]: width style color" in any order.
+void StyleBuilder::apply_border(const std::vector<Property>& widths, std::string_view value) {
+  const LineParts parts = line_parts(value);
   for (Property w : widths) {
     auto side = static_cast<std::size_t>(w) - static_cast<std::size_t>(P::border_top_width);
-    specify(kBorderWidths[side], width);
-    specify(kBorderStyles[side], style);
-    specify(kBorderColors[side], color);
+    specify(kBorderWidths[side], parts.width);
+    specify(kBorderStyles[side], parts.style);
+    specify(kBorderColors[side], parts.color);
   }
 }
 
 // "outline: width style color" in any order, as a border.
 void StyleBuilder::apply_outline(std::string_view value) {
-  std::string width = "medium", style = "none", color = "currentcolor";
-  if (value == "inherit") {
-    width = style = color = "inherit";
-  } else {
-    for (auto part : tokens(value)) {
-      if (is_border_style(part)) {
-        style = std::string(part);
-      } else if (parse_color(part) || part == "currentcolor") {
-        color = std::string(part);
-      } else {
-        width = std::string(part);
-      }
-    }
-  }
-  specify(P::outline_width, width);
-  specify(P::outline_style, style);
-  specify(P::outline_color, color);
+  const LineParts parts = line_parts(value);
+  specify(P::outline_width, parts.width);
+  specify(P::outline_style, parts.style);
+  specify(P::outline_color, parts.color);
 }
 
 // "background: color image repeat position" in any order.
