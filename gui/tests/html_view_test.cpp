@@ -182,8 +182,7 @@ TEST(HtmlViewOnTheSimulator, TheWebPagesButtonsArePaintedAsButtons) {
     SCOPED_TRACE(path + " " + selector);
     html_window web{bench.windows(), bench.registry(), TeCore::web_page_url(path)};
     engine::loop::WindowId window = web.dialog().create(0, {0, 0, 400, 500});
-    web.dialog().view()->finish_loading();
-    bench.pump();
+    ASSERT_TRUE(bench.settle("the page's load"));
     engine::page::PageView& page = bench.page(window);
     engine::dom::Element button = engine::css::select_first(page.root(), selector);
     ASSERT_TRUE(button.is_valid());
