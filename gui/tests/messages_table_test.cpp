@@ -45,7 +45,7 @@ TEST(MessagesTable, ReaderRules) {
 
 TEST(MessagesTable, BuiltInTable) {
   messages_table entries = load_messages(program_resources());
-  EXPECT_EQ(entries.size(), 114u);
+  EXPECT_EQ(entries.size(), 124u);
   EXPECT_EQ(entries.at(u"account-settings"), u"Account设置");  // the Chinese heading, defined once
   EXPECT_EQ(entries.at(u"email"), u"Email");
   EXPECT_EQ(entries.at(u"welcome-txt"), u"欢迎使用Kilvo");
