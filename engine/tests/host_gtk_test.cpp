@@ -492,28 +492,6 @@ TEST_F(GtkHostTest, AResizeLaysOutAgainAndSendsASizeEvent) {
   EXPECT_EQ(host_.page(w)->layout().viewport(), (layout::Size{360, 240}));
 }
 
-// The minimum tracking size is the whole window's, as its rectangle is: the
-// window manager's frame is inside it, not added to it.
-TEST_F(GtkHostTest, TheMinimumSizeHoldsForTheWholeFrame) {
-  WindowId w = open_page("<body><p>least</p></body>", {100, 100, 400, 560});
-  host_.set_min_track_size(w, {350, 475});
-  GdkWindow* gdk = gtk_widget_get_window(host_.gtk_window(w));
-  GdkRectangle frame{};
-  int width = 0, height = 0;
-  const auto frame_is = [&](int want_width, int want_height) {
-    return pump_until([&] {
-      gdk_window_get_frame_extents(gdk, &frame);
-      return frame.width == want_width && frame.height == want_height;
-    });
-  };
-  gtk_window_get_size(GTK_WINDOW(host_.gtk_window(w)), &width, &height);
-  ASSERT_TRUE(frame_is(400, 560));
-  const int title = frame.height - height;
-  gtk_window_resize(GTK_WINDOW(host_.gtk_window(w)), 100, 100);
-  EXPECT_TRUE(frame_is(350, 475)) << "the frame is " << frame.width << "x" << frame.height
-                                  << " under a title of " << title;
-}
-
 TEST_F(GtkHostTest, TheTrayMenuHoldsTheItemsTheProgramGives) {
   GtkTrayIcon tray(resources_);
   ASSERT_TRUE(tray.install({{},

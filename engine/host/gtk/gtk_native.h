@@ -21,9 +21,7 @@ struct GtkWindowHost::Native {
   std::string preedit;
   std::string cursor_name = "default";
   bool transparent = false;
-  layout::Rect outer;        // the rectangle asked for: the frame's, not the client's
-  layout::Size min_track;    // the least size of the whole window, its frame included
-  layout::Size frame_extra;  // what the window manager's frame adds to the client area, once framed
+  layout::Rect outer;  // the rectangle asked for: the frame's, not the client's
   // The frame as last seen while mapped; a hidden window keeps it.
   std::optional<layout::Rect> framed;
   int change_listener = 0;

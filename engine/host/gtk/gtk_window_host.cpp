@@ -120,16 +120,6 @@ void apply_style(GtkWindow* window, const WindowStyle& style) {
   gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
 }
 
-// The minimum tracking size holds for the whole window, as the rectangle
-// does, but GTK bounds the client area: the frame's own width and height,
-// once known, come off it.
-void request_client_minimum(const GtkWindowHost::Native& native) {
-  const layout::Size& least = native.min_track;
-  gtk_widget_set_size_request(native.area,
-                              least.width > 0 ? std::max(1, least.width - native.frame_extra.width) : 0,
-                              least.height > 0 ? std::max(1, least.height - native.frame_extra.height) : 0);
-}
-
 // The rectangle a window is given is its outer frame, but GTK sizes the
 // client area: once the window manager has framed the window, the frame's
 // own width and height come off the client area.
@@ -142,8 +132,6 @@ gboolean fit_outer_frame(GtkWidget* widget, GdkEvent* /*event*/, gpointer data) 
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
   const int extra_width = frame.width - width, extra_height = frame.height - height;
   if (extra_width <= 0 && extra_height <= 0) return FALSE;
-  native->frame_extra = {std::max(0, extra_width), std::max(0, extra_height)};
-  request_client_minimum(*native);
   const layout::Rect& outer = native->outer;
   gtk_window_resize(GTK_WINDOW(widget), std::max(1, outer.width - std::max(0, extra_width)),
                     std::max(1, outer.height - std::max(0, extra_height)));
@@ -195,8 +183,7 @@ void GtkWindowHost::platform_create(WindowId window, const Record& record) {
     // A fixed size: the page's area is the whole window.
     gtk_widget_set_size_request(native->area, r.width, r.height);
   } else {
-    native->min_track = record.params.min_track;
-    request_client_minimum(*native);
+    gtk_widget_set_size_request(native->area, record.params.min_track.width, record.params.min_track.height);
     if (record.params.style.decorated)
       g_signal_connect(native->window, "map-event", G_CALLBACK(fit_outer_frame), native.get());
   }
@@ -280,10 +267,7 @@ void GtkWindowHost::platform_move(WindowId window, layout::Rect rect) {
 }
 
 void GtkWindowHost::platform_set_min_track(WindowId window, layout::Size size) {
-  auto it = natives_.find(window);
-  if (it == natives_.end()) return;
-  it->second->min_track = size;
-  request_client_minimum(*it->second);
+  if (const Native* n = native(window)) gtk_widget_set_size_request(n->area, size.width, size.height);
 }
 
 layout::Rect GtkWindowHost::work_area(WindowId window) const {
