@@ -55,7 +55,7 @@ class ContactPanelTest : public MessageListTest {
   void search(std::u16string text) {
     bench.page().view().send_event(bench.find("#contact-group-list"), TeGui::EV_RESULT_PICKED,
                                    reinterpret_cast<std::uintptr_t>(&text));
-    bench.pump();
+    settle_contacts();  // the matches are read on a worker
   }
   void choose_from_menu(const Element& row, int item) {
     bench.page().view().mouse(engine::events::kMouseDown, row, engine::events::kPropButton);
@@ -186,6 +186,7 @@ TEST_F(ContactPanelTest, SearchBoxWaitsForAPauseAndClearsAtOnce) {
   EXPECT_EQ(contact_rows().size(), 6u) << "the pause restarts with every key";
   bench.advance(60);
   EXPECT_TRUE(box.has_state(engine::dom::kStateBusy));
+  settle_contacts();  // the matches are read on a worker
   EXPECT_GT(contact_rows().size(), 6u);
   EXPECT_TRUE(std::regex_search(names()[0], std::regex("<.*>$")));
 
@@ -252,7 +253,8 @@ TEST_F(ContactPanelTest, DoubleClickWritesToAPhoneFieldOnly) {
     model::Contact mail_only{0, u"乙", u"二", u"乙二", u"yi er", {}};
     mail_only.fields = {{0, 9, {}, u"", u"yi@example.cn"}};
     model::Group group{0, u"测试", {}};
-    group.members = {account.address_book.put_contact(company_first), account.address_book.put_contact(mail_only)};
+    group.members = {account.address_book.put_contact(company_first),
+                     account.address_book.put_contact(mail_only)};
     account.address_book.put_group(group);
   });
   open_panel();

@@ -22,7 +22,7 @@ class QuickEntryTest : public MessageListTest {
   void open_with(std::u16string number) {
     bench.page().view().send_event(dialog(), TeGui::EV_QUICK_ENTRY,
                                    reinterpret_cast<std::uintptr_t>(&number));
-    bench.pump();
+    bench.settle();
   }
   void set(std::string_view selector, std::string_view text) {
     engine::controls::set_value(bench.find(selector), std::string(text));
@@ -31,7 +31,7 @@ class QuickEntryTest : public MessageListTest {
   void click(std::string_view selector) {
     Element button = bench.find(selector);
     bench.page().view().send_event(button, ev::kButtonClick, 0, button);
-    bench.pump();
+    bench.settle();
   }
   std::int32_t put_contact(std::u16string last, std::u16string first, std::u16string number) {
     std::int32_t id = 0;
@@ -107,7 +107,7 @@ TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
   EXPECT_TRUE(engine::css::is_visible(hint));
   EXPECT_NE(hint.text().find("选择要更新的联系人"), std::string::npos) << hint.text();
   bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
-  bench.pump();
+  bench.settle();
   EXPECT_FALSE(engine::css::is_visible(hint));
 
   // Picked, then the search text retyped: the pick is gone.
@@ -135,7 +135,8 @@ TEST_F(QuickEntryTest, TheDialogShowsOnePanelWithFramedTabsAndButtons) {
   open_with(u"13912345678");
   auto& view = bench.page().view();
   const auto box = [&](const char* selector) {
-    return view.layout().box(bench.find(selector), engine::layout::BoxArea::border, engine::layout::Origin::root);
+    return view.layout().box(bench.find(selector), engine::layout::BoxArea::border,
+                             engine::layout::Origin::root);
   };
   EXPECT_TRUE(engine::css::is_visible(bench.find("#panel-add")));
   EXPECT_FALSE(engine::css::is_visible(bench.find("#panel-update")));
