@@ -51,6 +51,8 @@ class QuickEntryTest : public MessageListTest {
       contact.fields.push_back(field);
       id = account.address_book.put_contact(contact);
     });
+    // The picker lists, and the update reads, the core's copy of the book.
+    EXPECT_TRUE(bench.load_contact(id)) << "contact " << id << " never reached the core's copy";
     return id;
   }
   std::optional<model::Contact> stored_contact(std::int32_t id) {
