@@ -119,9 +119,6 @@ void contact_list_model::found(number_filter filter, contact_list_source::contac
   } else {
     keep_current(id, index);
   }
-  // The matches come from a worker, after the list drew what it had: it
-  // draws them now.
-  rows_due_ = true;
   rows_replaced();
 }
 
