@@ -139,6 +139,9 @@ void contact_edit_ctrl::show_contact(int id) {
   // unshown until the contact is announced again, since a save from an empty
   // form would write an empty contact over the stored one.
   if (contact.id != id) {
+    // The form's own contact (the report of its write ahead of the copy)
+    // stays as the form shows it.
+    if (id == current_id_) return;
     current_id_ = -1;
     clear_modified();
     show_form(false);
