@@ -71,6 +71,10 @@ void contact_ctrl::rows_ready() {
 }
 
 void contact_ctrl::searched(std::size_t rows) {
+  // The matches come from a worker, after the list drew what it had: they
+  // are drawn from the first.
+  show_from_first();
+  refresh();
   if (rows > 0) announce();
 }
 

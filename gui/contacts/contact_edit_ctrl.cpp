@@ -135,6 +135,18 @@ void contact_edit_ctrl::show_contact(int id) {
   if (!ask_to_save()) return;
   if (id < 1) return;
   const Contact contact = read_contact(id);
+  // Not in the core's copy yet (the book still on its way): the form waits
+  // unshown until the contact is announced again, since a save from an empty
+  // form would write an empty contact over the stored one.
+  if (contact.id != id) {
+    // The form's own contact (the report of its write ahead of the copy)
+    // stays as the form shows it.
+    if (id == current_id_) return;
+    current_id_ = -1;
+    clear_modified();
+    show_form(false);
+    return;
+  }
   show_form(true);
   contact_form::fill(form_, contact);
   current_id_ = id;
@@ -153,9 +165,15 @@ void contact_edit_ctrl::new_contact() {
 }
 
 void contact_edit_ctrl::cancel() {
-  if (current_id_ > 0)
-    contact_form::fill(form_, read_contact(current_id_));
-  else if (current_id_ == 0) {
+  if (current_id_ > 0) {
+    const Contact stored = read_contact(current_id_);
+    if (stored.id == current_id_) {
+      contact_form::fill(form_, stored);
+    } else {  // gone from the core's copy (signed out): no form to go back to
+      current_id_ = -1;
+      show_form(false);
+    }
+  } else if (current_id_ == 0) {
     current_id_ = -1;
     show_form(false);
   }

@@ -154,6 +154,9 @@ std::u16string core_bench::open_session() {
   sessions_.set_hooks(hooks);
   sessions_.set_mobile_active(true);
   sessions_.handle_login(kSession, user);
+  // As a sign-in does, the book is fetched on a worker; the pages opened
+  // next read it from the core's copy.
+  TeCore::Svc::ContactService::init_data().join();
   return account;
 }
 

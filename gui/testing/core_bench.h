@@ -81,7 +81,8 @@ class core_bench {
   const std::string& data_folder() const { return data_.path(); }
 
   // Fills the simulator with the demo data and signs its first account in
-  // (no TLS sign-in; the bind answers bound, the phone is active). Returns
+  // (no TLS sign-in; the bind answers bound, the phone is active) and
+  // fetches its address book on a worker, as a sign-in does. Returns
   // the account's name.
   std::u16string open_session();
   // The whole road instead: the simulator is replaced by one with the TLS

@@ -11,6 +11,7 @@
 #include "common/requests_in_flight.h"
 #include "engine/css/selection.h"
 #include "engine/events/event_types.h"
+#include "tecore/services/contact_service.h"
 
 namespace TeGui::testing {
 
@@ -133,6 +134,17 @@ std::intptr_t GuiBench::frame_proc(const engine::loop::Message& message) {
   ++frame_messages_[message.message];
   if (on_frame_message) on_frame_message(message);
   return dispatch_.frame_message(message) ? 1 : 0;
+}
+
+bool GuiBench::load_contact(int id) {
+  // The copy is marked out of date, so that a worker fetches the book again.
+  TeCore::Svc::ContactService::invalid_data();
+  TeCore::Svc::ContactService::refresh_in_background();
+  return pump_until([id] {
+    TeCore::Mdl::Contact held;
+    TeCore::Svc::ContactService::peek_contact_by_id(held, id);
+    return held.id == id;
+  });
 }
 
 }  // namespace TeGui::testing

@@ -70,6 +70,10 @@ class GuiBench {
   bool settle(std::string_view what = "the GUI's requests", int advance_ms = 0);
   // For benchmarks: `settle` without a deadline.
   void pump_until_idle(int advance_ms = 0);
+  // Brings the simulator's address book as it is now into the core's copy,
+  // as a signed-in program holds it before its pages read contacts, and
+  // pumps until the copy holds contact `id`. False when it never came.
+  bool load_contact(int id);
 
   // Page access by selector; a missing element fails the calling test.
   engine::dom::Element find(std::string_view selector) const;

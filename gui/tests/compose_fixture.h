@@ -118,21 +118,21 @@ class ComposeTest : public ::testing::Test {
       if (!vk || c == u' ') view().key(ev::kKeyChar, c);
       if (vk) view().key(ev::kKeyUp, vk);
     }
-    bench.pump();
+    bench.settle();
   }
   void press(const Element& target, unsigned key, unsigned modifiers = 0) {
     view().set_focus(target);
     view().key(ev::kKeyDown, key, modifiers);
     view().key(ev::kKeyUp, key, modifiers);
-    bench.pump();
+    bench.settle();
   }
   // Puts a text into the composer as a paste would, and lets the counters follow.
   void write(const std::u16string& text) {
     engine::controls::set_value(text_box(), TeCore::utf16_to_utf8(text));
     view().post_event(text_box(), ev::kEditValueChanged, 0, text_box());
-    bench.pump();
+    bench.settle();
     bench.advance(TeGui::message_input::kCountDelayMs);
-    bench.pump();
+    bench.settle();
   }
   std::string composer_text() { return engine::controls::value_text(text_box()); }
   std::string input_text() { return engine::controls::value_text(input()); }

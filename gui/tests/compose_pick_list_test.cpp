@@ -40,15 +40,15 @@ class ComposePickListTest : public ContactListTest {
   void type_and_wait(std::string_view text) {
     view().set_focus(input());
     for (char16_t c : TeCore::utf8_to_utf16(text)) view().key(ev::kKeyChar, c);
-    bench.pump();
+    bench.settle();
     bench.advance(TeGui::addr_edit_ctrl::kSearchDelayMs);
-    bench.pump();
+    bench.settle();
     view().layout().update();
   }
   void press(unsigned key) {
     view().key(ev::kKeyDown, key);
     view().key(ev::kKeyUp, key);
-    bench.pump();
+    bench.settle();
     view().layout().update();
   }
   std::vector<std::string> rows() {
@@ -127,7 +127,7 @@ TEST_F(ComposePickListTest, APressedRowBecomesAChipAndNoMatchClosesTheList) {
   ASSERT_GE(shown.size(), 3u);
   view().mouse(ev::kMouseDown, shown[2]);
   view().mouse(ev::kMouseUp, shown[2]);
-  bench.pump();
+  bench.settle();
   EXPECT_EQ(chips(), std::vector<std::string>{expected[2]});
   EXPECT_FALSE(popup_shown());
   EXPECT_EQ(view().focus(), input());
@@ -156,7 +156,7 @@ TEST_F(ComposePickListTest, EveryNumberOnceTheMobileOnlyBoxIsCleared) {
   Element check = find("#chk-mobile-only");
   view().mouse(ev::kMouseDown, check);
   view().mouse(ev::kMouseUp, check);
-  bench.pump();
+  bench.settle();
   view().layout().update();
   EXPECT_FALSE(check.has_state(engine::dom::kStateChecked));
   EXPECT_GT(rows().size(), mobile_rows);

@@ -129,6 +129,8 @@ class ContactEditorTest : public ::testing::Test {
     std::int32_t id = 0;
     bench.core().model().change(account,
                                 [&](model::Account& a) { id = a.address_book.put_contact(contact); });
+    // The form shows what the lists show: the core's copy of the book.
+    EXPECT_TRUE(bench.load_contact(id)) << "contact " << id << " never reached the core's copy";
     return id;
   }
   static model::ContactField field(int primary, std::vector<int> secondary, std::u16string value,
@@ -176,6 +178,7 @@ TEST_F(ContactEditorTest, GroupsShowOneRowPerFieldAndReadBackWhatIsFilled) {
   EXPECT_TRUE(shown("#contact-form"));
   EXPECT_EQ(value("#f-lastname"), "王");
   EXPECT_EQ(row_values("f-email"), (std::vector<std::string>{"a@example.test", "b@example.test"}));
+  ASSERT_EQ(rows("f-email").size(), 2u);
   EXPECT_EQ(rows("f-email")[1].child(0).attribute("ctype"), "1");
   EXPECT_FALSE(editor().modified());
 
@@ -206,6 +209,31 @@ TEST_F(ContactEditorTest, GroupsShowOneRowPerFieldAndReadBackWhatIsFilled) {
   type("#f-tel input[type=text]", "010-1234");
   click("#f-tel [btnid=\"405\"]");
   EXPECT_EQ(row_values("f-tel"), (std::vector<std::string>{""}));
+}
+
+// A contact the core's copy of the book does not hold yet (the book still on
+// its way) leaves the form unshown rather than empty for a save to write
+// back; once the book is in, the same pick shows it.
+TEST_F(ContactEditorTest, AContactNotYetInTheCoreCopyLeavesTheFormUnshownUntilItArrives) {
+  const std::int32_t shown_before = put({0, u"孙", u"七", u"", u"", {field(8, {6}, u"13900000007")}});
+  pick(shown_before);
+  ASSERT_TRUE(shown("#contact-form"));
+  model::Contact arriving{0, u"钱", u"六", u"", u"", {field(8, {6}, u"13900000006")}};
+  std::int32_t id = 0;
+  bench.core().model().change(account, [&](model::Account& a) { id = a.address_book.put_contact(arriving); });
+
+  pick(id);
+  EXPECT_TRUE(shown(".select-reminder"));
+  EXPECT_FALSE(shown("#contact-form"));
+  EXPECT_EQ(editor().current_id(), -1);
+  EXPECT_FALSE(editor().modified());
+
+  ASSERT_TRUE(bench.load_contact(id));
+  pick(id);
+  EXPECT_TRUE(shown("#contact-form"));
+  EXPECT_EQ(editor().current_id(), id);
+  EXPECT_EQ(value("#f-lastname"), "钱");
+  EXPECT_EQ(row_values("f-mobile"), (std::vector<std::string>{"13900000006"}));
 }
 
 TEST_F(ContactEditorTest, OfficeMobileIsStoredAsCellAndOfficeAndReadsBack) {

@@ -57,7 +57,7 @@ class ContactPanelTest : public MessageListTest {
   void search(std::u16string text) {
     bench.page().view().send_event(bench.find("#contact-group-list"), TeGui::EV_RESULT_PICKED,
                                    reinterpret_cast<std::uintptr_t>(&text));
-    bench.pump();
+    settle_contacts();  // the matches are read on a worker
   }
   void choose_from_menu(const Element& row, int item) {
     bench.page().view().mouse(engine::events::kMouseDown, row, engine::events::kPropButton);
@@ -188,6 +188,7 @@ TEST_F(ContactPanelTest, SearchBoxWaitsForAPauseAndClearsAtOnce) {
   EXPECT_EQ(contact_rows().size(), 6u) << "the pause restarts with every key";
   bench.advance(60);
   EXPECT_TRUE(box.has_state(engine::dom::kStateBusy));
+  settle_contacts();  // the matches are read on a worker
   EXPECT_GT(contact_rows().size(), 6u);
   EXPECT_TRUE(std::regex_search(names()[0], std::regex("<.*>$")));
 

@@ -51,8 +51,10 @@ class ContactListTest : public MessageListTest {
     bench.page().view().send_event(bench.find(list), code, reason);
     bench.pump();
   }
+  // The search runs on a worker: waits for its rows.
   void search(const char* list, std::u16string text) {
     send(list, TeGui::EV_RESULT_PICKED, reinterpret_cast<std::uintptr_t>(&text));
+    bench.settle("the list's search");
   }
   // The ids that 287 announced, oldest first.
   std::vector<int> announced() const {

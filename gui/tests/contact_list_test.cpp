@@ -78,7 +78,7 @@ TEST_F(ManagerListTest, PressingARowAnnouncesItAndTheEditorReadsAndRemovesIt) {
   const auto rows = list_rows(kManagerList);
   ASSERT_GT(rows.size(), 3u);
   bench.page().view().mouse(engine::events::kMouseDown, engine::css::select_first(rows[2], ".name"));
-  bench.pump();
+  bench.settle();
   const Contact pressed = list().items()[2];
   EXPECT_EQ(current_id(), pressed.id);
   EXPECT_EQ(announced().back(), pressed.id);
@@ -108,7 +108,7 @@ TEST_F(ManagerListTest, ContactsTheCoreReportsAddedOrChangedAreCurrentAfterTheRe
   // Another contact was pressed meanwhile; the update of the edited one
   // makes it current again.
   bench.page().view().mouse(engine::events::kMouseDown, list_rows(kManagerList)[0]);
-  bench.pump();
+  bench.settle();
   Contact changed = edited;
   changed.first_name += u"改";
   auto service = TeGui::core().make_contact_service();
@@ -215,7 +215,7 @@ TEST_F(PickListTest, TypingInTheRecipientsBoxShowsTheRowsUnderIt) {
   open(1003);
   bench.type("#to-box > widget[type=text]", "1395555");
   bench.advance(TeGui::addr_edit_ctrl::kSearchDelayMs);
-  bench.pump();
+  bench.settle();
   ASSERT_TRUE(bench.page().view().is_popup_shown(bench.find("#contact-editor > popup")));
   // A demo contact's number holds these digits too: three rows, all in sight.
   EXPECT_EQ(

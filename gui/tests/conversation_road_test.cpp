@@ -226,7 +226,9 @@ TEST_F(ConversationRoad, AnSmsWhileTheAddressBookIsHeldOpensItsWindowAtOnce) {
   sign_in();
   std::u16string number;
   std::u16string name;
-  for (const auto& [id, contact] : road_model().account(u"demo")->address_book.contacts()) {
+  const auto demo = road_model().account(u"demo");
+  ASSERT_TRUE(demo);
+  for (const auto& [id, contact] : demo->address_book.contacts()) {
     for (const auto& field : contact.fields)
       if (field.primary_type == model::kFieldTelephone && number.empty()) number = field.value;
     if (!number.empty()) break;

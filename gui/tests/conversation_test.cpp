@@ -189,9 +189,16 @@ TEST_F(ConversationTest, OpensAsBubblesOldestFirstWithOneSeparatorPerDay) {
   std::stable_sort(stored.begin(), stored.end(),
                    [](const auto& a, const auto& b) { return a.time < b.time; });
   ASSERT_GE(stored.size(), 20u);
+  // The session's book is in the core's copy, as after a sign-in: the title
+  // and header name the number's contact.
+  TeCore::Mdl::Contact contact;
+  TeCore::Svc::ContactService::peek_contact_by_number(contact, conversation.number);
+  ASSERT_GT(contact.id, 0) << "the demo book names the busiest conversation's number";
+  const std::string name = TeCore::utf16_to_utf8(contact.getDisplayName());
   open(target_of(conversation));
-  EXPECT_EQ(TeCore::utf8_to_utf16(bench.windows().title(window)), conversation.number);
-  EXPECT_EQ(all("#header>.name").front().text(), "<" + TeCore::utf16_to_utf8(conversation.number) + ">");
+  EXPECT_EQ(bench.windows().title(window), "与 " + name + " 的短信");
+  EXPECT_EQ(all("#header>.name").front().text(),
+            name + "<" + TeCore::utf16_to_utf8(conversation.number) + ">");
   const auto shown = bubbles();
   ASSERT_EQ(shown.size(), 20u);
   // The newest twenty, oldest at the top, each day opened by its separator.

@@ -18,6 +18,7 @@
 #include "main/main_view.h"
 #include "road_fixture.h"
 #include "signin/sign_in_slot.h"
+#include "tecore/services/contact_service.h"
 #include "testing/gui_bench.h"
 #include "views/page_ids.h"
 
@@ -72,6 +73,32 @@ TEST_F(MessagePushTest, AnSmsThePhoneReceivesComesOnTopOfTheConversations) {
   auto rows = engine::css::select_all(page().root(), "#message-list [role=option]");
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(engine::css::select_first(rows[1], ".from-title").attribute("title"), before.first);
+}
+
+// A contact the phone's synchronisation brought, with no push of its own,
+// names its conversation once the phone reports the synchronisation over:
+// the end fetches the address book again.
+TEST_F(MessagePushTest, AContactTheSyncAddedNamesItsRowAfterTheFinalReport) {
+  start();
+  sign_in();
+  ASSERT_TRUE(settle([this] { return page_id() == PAGE_MAIN; }));
+  road.phone(u"demo").receive_sms(u"13900006666", u"谁呀");
+  ASSERT_TRUE(settle([this] { return first_row().first == "13900006666"; }));
+  const auto sender = [this] {
+    return engine::css::select_first(find("#message-list [role=option]"), ".from-title").text();
+  };
+  ASSERT_TRUE(settle([&] { return !TeCore::Svc::ContactService::refresh_under_way(); }));
+  EXPECT_EQ(sender(), "13900006666");
+  bench.core().model().change(u"demo", [](kilvo::dev::model::Account& account) {
+    account.address_book.put_contact({0,
+                                      u"同",
+                                      u"步",
+                                      u"同步",
+                                      u"tong bu",
+                                      {{0, kilvo::dev::model::kFieldTelephone, {6}, u"", u"13900006666"}}});
+  });
+  road.phone(u"demo").report_contact_sync(1, 0);
+  EXPECT_TRUE(settle([&] { return sender() == "同步"; })) << "the row still shows " << sender();
 }
 
 }  // namespace

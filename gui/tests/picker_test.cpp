@@ -33,7 +33,7 @@ class PickerTest : public ContactListTest {
     Element dialog = bench.find("#dlg-contact-quick-entry");
     bench.page().view().send_event(dialog, TeGui::EV_QUICK_ENTRY, reinterpret_cast<std::uintptr_t>(&number));
     bench.click("li[panel=panel-update]");
-    bench.pump();
+    bench.settle();
   }
 
   Element input() { return bench.find("#quick-search-input"); }
@@ -52,14 +52,14 @@ class PickerTest : public ContactListTest {
   void press(const Element& target) {
     bench.page().view().mouse(ev::kMouseDown, target);
     bench.page().view().mouse(ev::kMouseUp, target);
-    bench.pump();
+    bench.settle();
   }
   // Focuses the box by a press and types `typed`, then lets the pause run out.
   void type_search(std::string_view typed) {
     press(input());
     bench.type("#quick-search-input", typed);
     bench.advance(kPause);
-    bench.pump();
+    bench.settle();
   }
 
   static constexpr int kPause = 260;
@@ -74,10 +74,10 @@ TEST_F(PickerTest, FocusOpensThePopupAndTypingShowsFourOfSevenMatches) {
 
   bench.type("#quick-search-input", "欧阳");
   bench.advance(200);
-  bench.pump();
+  bench.settle();
   EXPECT_NE(rows()[0], "欧阳一") << "the pause is not over yet";
   bench.advance(60);
-  bench.pump();
+  bench.settle();
   EXPECT_EQ(rows(), (std::vector<std::string>{"欧阳一", "欧阳二", "欧阳三", "欧阳四"}));
   for (const Element& row : bench.page().find_all("#result-list [role=option]"))
     EXPECT_EQ(row.attribute("result-type"), "0");
@@ -104,7 +104,7 @@ TEST_F(PickerTest, EscapeClosesAndKeepsTheText) {
   type_search("欧阳");
   ASSERT_TRUE(popup_shown());
   bench.page().press_key(ev::kVkEscape);
-  bench.pump();
+  bench.settle();
   EXPECT_FALSE(popup_shown());
   EXPECT_EQ(text(), "欧阳");
   EXPECT_EQ(clear_display(), "block");
@@ -112,7 +112,7 @@ TEST_F(PickerTest, EscapeClosesAndKeepsTheText) {
   // Typing again opens it after the pause.
   bench.type("#quick-search-input", "一");
   bench.advance(kPause);
-  bench.pump();
+  bench.settle();
   EXPECT_TRUE(popup_shown());
   EXPECT_EQ(rows(), std::vector<std::string>{"欧阳一"});
 }
@@ -142,7 +142,7 @@ TEST_F(PickerTest, APressInsideThePickerKeepsThePopupAndOneElsewhereClosesIt) {
   EXPECT_EQ(input(), bench.page().view().focus());
   bench.type("#quick-search-input", "三");
   bench.advance(kPause);
-  bench.pump();
+  bench.settle();
   EXPECT_TRUE(popup_shown());
   EXPECT_EQ(rows(), std::vector<std::string>{"欧阳三"});
 }
@@ -160,7 +160,7 @@ TEST_F(PickerTest, KeysTypedAnywhereGoToTheQuickSearchBox) {
   bench.page().view().load_html(
       "<div style='behavior: quick-search'><input type=text #other><plaintext #notes></plaintext>"
       "<input type=text #quick-search-input><div #contacts></div></div>");
-  bench.pump();
+  bench.settle();
   Element other = bench.find("#other");
   bench.page().view().set_focus(other);
   bench.page().key(other, 'A');

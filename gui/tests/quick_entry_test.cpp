@@ -26,7 +26,7 @@ class QuickEntryTest : public MessageListTest {
   void open_with(std::u16string number) {
     bench.page().view().send_event(dialog(), TeGui::EV_QUICK_ENTRY,
                                    reinterpret_cast<std::uintptr_t>(&number));
-    bench.pump();
+    bench.settle();
   }
   void set(std::string_view selector, std::string_view text) {
     engine::controls::set_value(bench.find(selector), std::string(text));
@@ -35,7 +35,7 @@ class QuickEntryTest : public MessageListTest {
   void click(std::string_view selector) {
     Element button = bench.find(selector);
     bench.page().view().send_event(button, ev::kButtonClick, 0, button);
-    bench.pump();
+    bench.settle();
   }
   std::int32_t put_contact(std::u16string last, std::u16string first, std::u16string number) {
     std::int32_t id = 0;
@@ -51,6 +51,8 @@ class QuickEntryTest : public MessageListTest {
       contact.fields.push_back(field);
       id = account.address_book.put_contact(contact);
     });
+    // The picker lists, and the update reads, the core's copy of the book.
+    EXPECT_TRUE(bench.load_contact(id)) << "contact " << id << " never reached the core's copy";
     return id;
   }
   std::optional<model::Contact> stored_contact(std::int32_t id) {
@@ -119,7 +121,7 @@ TEST_F(QuickEntryTest, UpdateAddsTheNumberToThePickedContactOnly) {
   EXPECT_TRUE(engine::css::is_visible(hint));
   EXPECT_NE(hint.text().find("选择要更新的联系人"), std::string::npos) << hint.text();
   bench.page().view().send_event(dialog(), TeGui::EV_CURRENT_CONTACT, static_cast<std::uintptr_t>(id));
-  bench.pump();
+  bench.settle();
   EXPECT_FALSE(engine::css::is_visible(hint));
 
   // Picked, then the search text retyped: the pick is gone.
