@@ -117,6 +117,9 @@ TEST(GuiBench, AHeldReplyArrivingAfterThePageWasReplacedDoesNothing) {
     post_gui_task(new set_text_task(token, std::to_string(contacts.size()) + " contacts"));
     answered.arrive();
   };
+  // The bench reads the book when its session opens: out of date again, the
+  // read asks the simulator, whose answer is held.
+  TeCore::Svc::ContactService::invalid_data();
   bench.core().hold_replies();
   service->getContactsAsync(0);
   ASSERT_TRUE(bench.core().wait_held(1));
